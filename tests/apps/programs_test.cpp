@@ -1,0 +1,88 @@
+// Parvela and Tessorin as real processes on the private X server: each shows
+// its window and a termination signal ends it cleanly.
+
+#include "support/testfiles.h"
+#include "support/xvfbsession.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <csignal>
+#include <ostream>
+
+namespace {
+
+struct ProgramCase
+{
+    const char* title;
+    const char* executable;
+    int signal;
+    const char* signalName;
+};
+
+// The pids of the visible windows titled exactly `title`.
+QStringList windowPids(const QProcessEnvironment& env, const QString& title)
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(env);
+    xdotool.start("xdotool",
+                  {"search", "--onlyvisible", "--name", '^' + title + '$', "getwindowpid", "%@"});
+    if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Names the case in test listings (and so in ctest's test names).
+void PrintTo(const ProgramCase& param, std::ostream* out)
+{
+    *out << param.title << '_' << param.signalName;
+}
+
+class ProgramProcess : public ::testing::TestWithParam<ProgramCase>
+{
+};
+
+} // namespace
+
+TEST_P(ProgramProcess, ShowsItsWindowAndQuitsCleanlyOnSignal)
+{
+    const ProgramCase& param = GetParam();
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    const QProcessEnvironment env = XvfbSession::primary()->environment();
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(param.executable, {});
+    ASSERT_TRUE(program.waitForStarted(10000)) << qPrintable(program.errorString());
+    const QString pid = QString::number(program.processId());
+
+    const bool shown = waitUntil(
+        [&] {
+            return windowPids(env, param.title).contains(pid) ||
+                   program.state() == QProcess::NotRunning;
+        },
+        15000);
+    ASSERT_TRUE(shown && program.state() == QProcess::Running)
+        << "no visible window titled exactly \"" << param.title << "\" from pid " << qPrintable(pid)
+        << (program.state() == QProcess::NotRunning ? " (the program ended)" : "");
+
+    ::kill(pid_t(program.processId()), param.signal);
+    const bool ended = program.waitForFinished(5000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << param.signalName << " did not end the program";
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by " << param.signalName;
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The signal handling is shared code: every signal once, and each program once.
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramProcess,
+                         ::testing::Values(ProgramCase{"Parvela", PARVELA_EXE, SIGTERM, "SIGTERM"},
+                                           ProgramCase{"Parvela", PARVELA_EXE, SIGINT, "SIGINT"},
+                                           ProgramCase{"Parvela", PARVELA_EXE, SIGHUP, "SIGHUP"},
+                                           ProgramCase{"Tessorin", TESSORIN_EXE, SIGTERM,
+                                                       "SIGTERM"}));

@@ -1,0 +1,78 @@
+// The main of every test executable. The build picks the application type:
+// core tests get a QGuiApplication and widget tests a QApplication, both on the
+// offscreen platform; xvfb tests get a QApplication on a private Xvfb of their
+// own (with a tray host for xvfb-tray), so they can run in parallel and never
+// touch the developer's desktop.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <QByteArray>
+
+#ifdef PARVELA_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+#include "support/testfiles.h"
+#ifdef PARVELA_TEST_XVFB
+#include "support/xvfbsession.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Qt warns in every test when XDG_RUNTIME_DIR is unset, as on CI machines.
+    std::unique_ptr<TempFolder> runtimeDir;
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        runtimeDir = std::make_unique<TempFolder>();
+        qputenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit());
+    }
+
+#ifdef PARVELA_TEST_XVFB
+    // Discovery at build time only lists the names; it must not need a display.
+    const bool listing = GTEST_FLAG_GET(list_tests);
+    std::unique_ptr<XvfbSession> xvfb;
+    if (listing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        xvfb = std::make_unique<XvfbSession>();
+        QString error;
+        bool ok = xvfb->start(&error);
+#ifdef PARVELA_TEST_TRAY
+        ok = ok && xvfb->startTrayHost(&error);
+#endif
+        if (!ok) {
+            std::fprintf(stderr, "test main: no private X display: %s\n", qPrintable(error));
+            return 1;
+        }
+        XvfbSession::setPrimary(xvfb.get());
+        const QProcessEnvironment env = xvfb->environment();
+        for (const char* name : {"DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"})
+            qputenv(name, env.value(name).toLocal8Bit());
+        qunsetenv("WAYLAND_DISPLAY");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+#else
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+
+    int result = 0;
+    {
+        // The application goes before the server: Qt ends the process when its
+        // X connection breaks.
+        TestApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+#ifdef PARVELA_TEST_XVFB
+    XvfbSession::setPrimary(nullptr);
+    xvfb.reset();
+#endif
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// A temporary folder that is removed with the object; its name shows which
+// tests left it behind if a test process is killed.
+class TempFolder : public QTemporaryDir
+{
+public:
+    TempFolder();
+};
+
+// Writes `bytes` to `path`, creating missing parent folders. False on any failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// The whole content of `path`; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the
+// last result. For waiting on things outside the test's control (windows, child
+// processes), never as a substitute for an injectable clock.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
