@@ -1,0 +1,43 @@
+#pragma once
+// An off-screen 24-bit bitmap: three bytes per pixel in blue, green, red order,
+// rows padded to a multiple of four bytes. Any picture can be copied into it,
+// and it can be drawn elsewhere or written out as JPEG.
+
+#include <QImage>
+
+class QPainter;
+
+class cDIBSection
+{
+public:
+    cDIBSection() = default;
+
+    // Frees any previous bitmap, then makes a black one of the given size.
+    // False, and the object empty, when the size is not positive or the
+    // memory cannot be had.
+    bool Create(int width, int height);
+    // Create with the picture's size and copy the whole picture in.
+    bool CreateFromPicture(const QImage& picture);
+    // Copies from the source at (srcLeft, srcTop) into the bitmap at (0, 0); a
+    // negative width or height stands for the bitmap's own.
+    void LoadPictureBlt(const QImage& source, int srcLeft = 0, int srcTop = 0, int srcWidth = -1,
+                        int srcHeight = -1);
+    // The reverse copy, into a painter's device; negative sizes stand for the
+    // bitmap's own size.
+    void PaintPicture(QPainter& destination, int destLeft, int destTop, int destWidth = -1,
+                      int destHeight = -1, int srcLeft = 0, int srcTop = 0) const;
+    // Frees the bitmap; safe on an empty object.
+    void ClearUp();
+
+    int Width() const { return m_image.width(); }
+    int Height() const { return m_image.height(); }
+    int BytesPerScanLine() const { return (Width() * 3 + 3) & ~3; }
+    uchar* DIBSectionBitsPtr() { return m_image.isNull() ? nullptr : m_image.bits(); }
+    bool isEmpty() const { return m_image.isNull(); }
+
+    // The bitmap as an image (QImage::Format_BGR888), shared, not copied.
+    const QImage& image() const { return m_image; }
+
+private:
+    QImage m_image;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// Opens a web address, a "mailto:" link, a folder or a file with the
+// desktop's default program.
+
+#include <QString>
+
+// True when the desktop accepted the request. Callers may ignore it.
+bool shellOPEN(const QString& target);
