@@ -1,0 +1,92 @@
+#pragma once
+// Decides when the wallpaper changes. A 5-second timer calls tick(); every
+// change, whatever asked for it, goes through cambiaADESSO(). The clock and
+// the actions are injected, so the whole logic runs in tests without waiting.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class SettingsModel;
+
+// The time source; tests set it by hand.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class SystemClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class Scheduler : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int TickMs = 5000;
+
+    struct Actions
+    {
+        std::function<void()> localChange; // cambiaDESKTOP
+        std::function<void()> netChange;   // cambiaDESKTOPnet
+        std::function<void()> requestExit; // set ExitRequested and close the window
+        std::function<void(const QString&)> showStatus; // status panel 1
+        std::function<void()> placeIndicator;           // keep pBAR in panel 2
+    };
+
+    Scheduler(SettingsModel* settings, const Clock* clock, QString triggerFile, Actions actions,
+              QObject* parent = nullptr);
+
+    // The 5-second timer; tick() is all it does.
+    void start();
+    void stop();
+    bool isRunning() const { return m_timer.isActive(); }
+
+    // One tick of the timer.
+    void tick();
+
+    // Change now: pauses the timer and runs the local or the internet change.
+    void cambiaADESSO();
+
+    // NextChangeTime = now + the interval.
+    void trovaNUOVAORA();
+
+    // Invalid (the zero date) when none is scheduled.
+    QDateTime nextChangeTime() const { return m_nextChangeTime; }
+    void setNextChangeTime(const QDateTime& when) { m_nextChangeTime = when; }
+    void clearNextChangeTime() { m_nextChangeTime = QDateTime(); }
+
+    bool startChangeDone() const { return m_startChangeDone; }
+    bool screenSaverRun() const { return m_screenSaverRun; }
+
+    // The prefix of the status text (from the language file; may be empty).
+    void setNextUpdateText(const QString& text) { m_nextUpdateText = text; }
+    QString statusText() const;
+
+private:
+    void onSettingChanged(int field);
+    bool answerTrigger();
+
+    SettingsModel* m_settings;
+    const Clock* m_clock;
+    QString m_triggerFile;
+    Actions m_actions;
+    QTimer m_timer;
+    QDateTime m_nextChangeTime;
+    bool m_startChangeDone = false;
+    bool m_screenSaverRun = false;
+    bool m_ticking = false; // inside tick(): the timer restarts at its end
+    QString m_nextUpdateText;
+    QString m_stuckTrigger; // identity of a trigger file that could not be deleted
+};
+
+// Whole clock minutes from a to b (minute boundaries crossed; seconds ignored).
+qint64 minutesBetween(const QDateTime& a, const QDateTime& b);
