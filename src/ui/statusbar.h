@@ -1,0 +1,81 @@
+#pragma once
+// The settings window's status bar: panel 1 text (next change time), panel 2
+// the busy indicator, panel 3 the current date, panel 4 the current time.
+
+#include <QDateTime>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <functional>
+
+class QLabel;
+class vekWIP;
+
+class MainStatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    // Panel widths and the bar's height, in twips.
+    static constexpr int TextPanelMinTwips = 2000;
+    static constexpr int IndicatorPanelTwips = 1000;
+    static constexpr int DatePanelTwips = 1100;
+    static constexpr int TimePanelTwips = 600;
+    static constexpr int HeightTwips = 300;
+
+    explicit MainStatusBar(QWidget* parent = nullptr);
+
+    // Panel 1.
+    void setPanelText(const QString& text);
+    QString panelText() const;
+
+    // Panels 3 and 4 as shown: the date and the time (hours and minutes) in
+    // the system locale's short formats.
+    QString dateText() const;
+    QString timeText() const;
+
+    // Where the clock panels take the time from; tests set it by hand.
+    void setClock(std::function<QDateTime()> now);
+
+    // pBAR, the busy indicator hosted in panel 2 (style 2, 25 ms, off).
+    vekWIP* indicator() const;
+
+    // The rectangle of panel n (1 to 4) in the status bar's coordinates;
+    // empty while the bar has no room.
+    QRect panelRect(int panel) const;
+
+    // placeINPANEL(this, 2, indicator()): called by the window's layout and
+    // whenever the status text is rewritten.
+    void placeIndicator();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Left edge and width of each panel's column, in pixels.
+    struct Column
+    {
+        int left = 0;
+        int width = 0;
+    };
+    Column column(int panel) const;
+    void updateHeight();
+    // The clock panels changed width: everything right of panel 1 moves.
+    void relayoutPanels();
+    void refreshClock();
+    void scheduleClock();
+
+    QString m_text;
+    QString m_dateText;
+    QString m_timeText;
+    vekWIP* m_indicator = nullptr;
+    std::function<QDateTime()> m_now;
+    QTimer m_clockTimer;
+};
+
+// Puts control into the given 1-based panel of the bar, filling it. Does
+// nothing when the panel's rectangle is empty.
+void placeINPANEL(MainStatusBar* bar, int panel, QWidget* control);
