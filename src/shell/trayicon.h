@@ -1,0 +1,99 @@
+#pragma once
+// Parvela's notification-area icon and its menu mMenu: shows the program's
+// state (manual, automatic, changing), turns clicks on the icon and menu
+// commands into signals for the controller, and keeps the quirks of the
+// notification services (XEmbed trays, StatusNotifierItem hosts) to itself.
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class QAction;
+class QIcon;
+class QMenu;
+class QPoint;
+
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    enum State
+    {
+        Manual = 0,
+        Automatic = 1,
+        Updating = 2
+    };
+    Q_ENUM(State)
+
+    // The tip never holds more characters than this.
+    static constexpr int MaxTipLength = 63;
+
+    explicit TrayIcon(QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // A notification area exists to put the icon in.
+    static bool isAvailable();
+
+    // The picture of a state, at every size a panel may ask for.
+    static QIcon trayStateIcon(int state);
+    // The tip of a state (empty for a state that does not exist).
+    static QString trayTipText(int state);
+    // text cut to MaxTipLength characters, never inside a surrogate pair.
+    static QString fitTip(const QString& text);
+
+    // Shows the picture and tip of `state` (Manual, Automatic or Updating)
+    // and puts the icon up if it is not. Any other value is ignored.
+    void setTrayIcon(int state);
+    int state() const;
+    // Removes the icon; setTrayIcon puts it up again.
+    void distruggiICONA();
+    bool isShown() const;
+
+    QString toolTip() const;
+    QIcon icon() const;
+    // Where the icon is on the screen; empty while it is not docked.
+    QRect geometry() const;
+
+    QMenu* menu() const;
+    QMenu* languageMenu() const;
+    // The menu entry of that name (m_upd, M_AUTO, M_SSAVER, M_PREFER,
+    // M_PreOPEN, m_opt, m_lang, M_ABO, M_END); null for any other name.
+    QAction* action(const QString& name) const;
+
+    // The tick on M_AUTO, which follows chkAUTO.
+    void setAutoChecked(bool checked);
+    bool isAutoChecked() const;
+
+    // Opens mMenu at a point on the screen, as a right press on the icon does.
+    void popUpMenu(const QPoint& globalPos);
+
+signals:
+    void changeNow();
+    // M_AUTO was chosen; its tick has already flipped to the new mode.
+    void toggleAuto();
+    void screenSaver();
+    void saveFavourite();
+    void openFavourites();
+    void showSettings();
+    void about();
+    void exitRequested();
+
+    // A left press on the icon: the settings window is to show or hide.
+    void leftPressed();
+    // A left double-click on the icon: the settings window is to show.
+    void doubleClicked();
+
+private:
+    void buildMenu();
+    QAction* addCommand(const QString& name, const QString& caption, void (TrayIcon::*signal)());
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+
+    std::unique_ptr<QMenu> m_menu;
+    QPointer<QMenu> m_languageMenu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    int m_state = Manual;
+};
