@@ -1,4 +1,5 @@
-#include "ui/appwindow.h"
+#include "shell/apppaths.h"
+#include "shell/parvelaapp.h"
 #include "ui/signalquit.h"
 
 #include <QApplication>
@@ -7,11 +8,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parvela"));
-    // Until the tray icon keeps the program alive, closing the window ends it.
-    QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setDesktopFileName(QStringLiteral("parvela"));
+    // The program lives in the notification area: closing the window only
+    // hides it, and only an exit request ends the process.
+    QApplication::setQuitOnLastWindowClosed(false);
     quitOnTerminationSignals();
 
-    AppWindow window(QStringLiteral("Parvela"));
-    window.show();
+    ParvelaApp parvela(AppPaths::resolve());
+    if (!parvela.startUp())
+        return 1;
     return app.exec();
 }

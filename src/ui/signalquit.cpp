@@ -49,7 +49,9 @@ void quitOnTerminationSignals()
         char bytes[64];
         while (::read(g_signalSockets[1], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() asks every window to close first, and a
+        // window that only hides on close would cancel it.
+        QCoreApplication::exit(0);
     });
 
     struct sigaction action = {};

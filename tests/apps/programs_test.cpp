@@ -51,8 +51,14 @@ TEST_P(ProgramProcess, ShowsItsWindowAndQuitsCleanlyOnSignal)
     ASSERT_NE(XvfbSession::primary(), nullptr);
     const QProcessEnvironment env = XvfbSession::primary()->environment();
 
+    // Everything the programs write goes to a folder of the test's own.
+    TempFolder home;
+    QProcessEnvironment programEnv = env;
+    programEnv.insert(QStringLiteral("PARVELA_HOME"), home.path());
+    programEnv.insert(QStringLiteral("TESSORIN_HOME"), home.path());
+
     QProcess program;
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnv);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(param.executable, {});
     ASSERT_TRUE(program.waitForStarted(10000)) << qPrintable(program.errorString());

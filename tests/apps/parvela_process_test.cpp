@@ -1,0 +1,240 @@
+// Parvela as a real process on a private X server with a tray host.
+
+#include "support/testfiles.h"
+#include "support/xvfbsession.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QRect>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+QStringList xdotoolSearch(const QProcessEnvironment& env, const QStringList& args)
+{
+    QProcess x;
+    x.setProcessEnvironment(env);
+    x.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + args);
+    if (!x.waitForFinished(5000) || x.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+struct WindowInfo
+{
+    quint32 id = 0;
+    QRect geometry;
+};
+
+// Visible windows of a process, each with its place on the screen.
+QList<WindowInfo> visibleWindows(const QProcessEnvironment& env, qint64 pid)
+{
+    QList<WindowInfo> out;
+    for (const QString& id : xdotoolSearch(env, {QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                 QString::number(pid), QStringLiteral("--name"),
+                                                 QStringLiteral(".")})) {
+        QProcess x;
+        x.setProcessEnvironment(env);
+        x.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        x.waitForFinished(5000);
+        QMap<QString, int> v;
+        for (const QString& line : QString::fromLatin1(x.readAllStandardOutput()).split(u'\n')) {
+            const QStringList kv = line.split(u'=');
+            if (kv.size() == 2)
+                v[kv[0]] = kv[1].toInt();
+        }
+        out.append({id.toUInt(), QRect(v[QStringLiteral("X")], v[QStringLiteral("Y")],
+                                       v[QStringLiteral("WIDTH")], v[QStringLiteral("HEIGHT")])});
+    }
+    return out;
+}
+
+// The tray icon is a small window docked in the tray host; anything larger is
+// a real window (the settings window, a message box).
+QList<WindowInfo> visibleWindowsOf(const QProcessEnvironment& env, qint64 pid)
+{
+    QList<WindowInfo> out;
+    for (const WindowInfo& w : visibleWindows(env, pid)) {
+        if (w.geometry.width() > 64 || w.geometry.height() > 64)
+            out.append(w);
+    }
+    return out;
+}
+
+std::optional<WindowInfo> trayIconOf(const QProcessEnvironment& env, qint64 pid)
+{
+    for (const WindowInfo& w : visibleWindows(env, pid)) {
+        if (w.geometry.width() <= 64 && w.geometry.height() <= 64)
+            return w;
+    }
+    return std::nullopt;
+}
+
+// What a window manager sends when the user presses a window's close box.
+void sendCloseRequest(const QString& display, quint32 window)
+{
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto atom = [c](const char* name) {
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return a;
+    };
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = atom("WM_PROTOCOLS");
+    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+class ParvelaProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(XvfbSession::primary(), nullptr);
+        env = XvfbSession::primary()->environment();
+        env.insert(QStringLiteral("PARVELA_HOME"), home.path());
+    }
+
+    void TearDown() override
+    {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    QProcess* start()
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = env;
+        // The program says on stderr when its start-up is over.
+        e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvela.shell.debug=true"));
+        p->setProcessEnvironment(e);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(QStringLiteral(PARVELA_EXE), {});
+        p->waitForStarted(10000);
+        processes.push_back(std::move(p));
+        return processes.back().get();
+    }
+
+    // Start-up shows the window near the bottom right, builds the lists and
+    // hides it again; from then on the program lives in the tray.
+    bool waitForStartUp(QProcess* p)
+    {
+        QByteArray err;
+        const bool done = waitUntil([&] {
+            err += p->readAllStandardError();
+            return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
+        }, 15000);
+        return done && p->state() == QProcess::Running
+               && waitUntil([&] { return visibleWindowsOf(env, p->processId()).isEmpty(); }, 5000);
+    }
+
+    QString ini() const { return home.filePath(QStringLiteral("Parvela.ini")); }
+
+    TempFolder home;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+} // namespace
+
+TEST_F(ParvelaProcess, FirstStartWritesOnlyTheHomeAddress)
+{
+    QProcess* p = start();
+    ASSERT_TRUE(waitForStartUp(p));
+    const QByteArray bytes = readFile(ini());
+    EXPECT_TRUE(bytes.startsWith("[Internet]\r\nhomeURL=")) << bytes.constData();
+    EXPECT_EQ(bytes.count('\n'), 2) << bytes.constData();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(5000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(readFile(ini()), bytes); // nothing is saved at exit
+}
+
+TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)
+{
+    QProcess* first = start();
+    ASSERT_TRUE(waitForStartUp(first));
+    const QByteArray before = readFile(ini());
+
+    QProcess* second = start();
+    QList<WindowInfo> boxes;
+    ASSERT_TRUE(waitUntil([&] { return !(boxes = visibleWindowsOf(env, second->processId())).isEmpty(); }, 15000));
+    const QStringList titled = xdotoolSearch(env, {QStringLiteral("--pid"),
+        QString::number(second->processId()), QStringLiteral("--name"), QStringLiteral("^Parvela$")});
+    EXPECT_FALSE(titled.isEmpty());
+    // A close request the box may not be ready for yet is simply sent again.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const WindowInfo& w : visibleWindowsOf(env, second->processId()))
+            sendCloseRequest(XvfbSession::primary()->display(), w.id);
+        return second->waitForFinished(300);
+    }, 10000));
+    ASSERT_EQ(second->state(), QProcess::NotRunning);
+    EXPECT_NE(second->exitCode(), 0);
+
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(readFile(ini()), before);
+}
+
+TEST_F(ParvelaProcess, ChangeAndQuitEndsAfterLoading)
+{
+    ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nCloseOnChange=1\r\n"));
+    QProcess* p = start();
+    ASSERT_TRUE(p->waitForFinished(15000)) << "change-and-quit did not end the program";
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
+TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
+{
+    // Automatic mode shows that the scheduler keeps running with the window closed.
+    ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nEnabled=1\r\n"));
+    QProcess* p = start();
+    ASSERT_TRUE(waitForStartUp(p));
+
+    // Bring the window back through the tray icon: a click on it.
+    std::optional<WindowInfo> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(env, p->processId())).has_value(); }, 10000));
+    QProcess click;
+    click.setProcessEnvironment(env);
+    const QPoint centre = icon->geometry.center();
+    click.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                            QString::number(centre.y()), QStringLiteral("click"),
+                                            QStringLiteral("1")});
+    ASSERT_TRUE(click.waitForFinished(5000));
+    QList<WindowInfo> windows;
+    ASSERT_TRUE(waitUntil([&] { return !(windows = visibleWindowsOf(env, p->processId())).isEmpty(); }, 10000))
+        << "a click on the tray icon did not show the window";
+
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<WindowInfo> shown = visibleWindowsOf(env, p->processId());
+        for (const WindowInfo& w : shown)
+            sendCloseRequest(XvfbSession::primary()->display(), w.id);
+        return shown.isEmpty();
+    }, 10000));
+    EXPECT_TRUE(trayIconOf(env, p->processId()).has_value());
+    QTest::qWait(500);
+    EXPECT_EQ(p->state(), QProcess::Running);
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(5000));
+    EXPECT_EQ(p->exitCode(), 0);
+}
