@@ -1,11 +1,14 @@
 #include "shell/parvelaapp.h"
 
+#include "library/selection.h"
 #include "settings/settingsfile.h"
 #include "settings/tl_ini_mgr.h"
 #include "shell/screensaver.h"
 #include "shell/trayicon.h"
 #include "ui/settingswindow.h"
+#include "ui/folderlist.h"
 #include "ui/statusbar.h"
+#include "ui/vekwip.h"
 #include "wallpaper/shellopen.h"
 
 #include <QAction>
@@ -13,7 +16,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
+#include <QTreeView>
 
 Q_LOGGING_CATEGORY(lcShell, "parvela.shell", QtWarningMsg)
 
@@ -28,12 +33,6 @@ ParvelaApp::~ParvelaApp()
 {
     if (m_tray)
         m_tray->distruggiICONA();
-}
-
-void ParvelaApp::setChangeActions(std::function<void()> local, std::function<void()> net)
-{
-    m_localChange = std::move(local);
-    m_netChange = std::move(net);
 }
 
 bool ParvelaApp::startUp()
@@ -58,10 +57,7 @@ bool ParvelaApp::startUp()
         qCWarning(lcShell) << "cannot create the favourites folder" << m_paths.favouritesFolder;
 
     Scheduler::Actions actions;
-    actions.localChange = [this] {
-        if (m_localChange)
-            m_localChange();
-    };
+    actions.localChange = [this] { cambiaDESKTOP(); };
     actions.netChange = [this] {
         if (m_netChange)
             m_netChange();
@@ -80,6 +76,14 @@ bool ParvelaApp::startUp()
                                               std::move(actions));
 
     m_window = std::make_unique<icnTRAY>(&m_settings);
+    m_window->setLocalListModels(&m_folderModel, &m_images);
+    m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
+    m_folderList = new FolderListController(&m_settings, &m_folderModel, m_window->lvwELE, this);
+    connect(m_folderList, &FolderListController::rebuildRequested, &m_builder, &ImageListBuilder::rebuild);
+    connect(m_folderList, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
+    connect(m_folderList, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
+    connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
+    connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
     connectWindow();
 
     // Calendar styles, then the settings, then the language.
@@ -116,8 +120,60 @@ bool ParvelaApp::startUp()
 
 void ParvelaApp::buildLists()
 {
-    // The pack catalogue and the local picture list come here.
-    QTimer::singleShot(100, this, &ParvelaApp::finishStartUp);
+    // The pack catalogue comes here, then the local picture list; start-up
+    // goes on once the list is built.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&m_builder, &ImageListBuilder::finished, this, [this, once] {
+        disconnect(*once);
+        QTimer::singleShot(100, this, &ParvelaApp::finishStartUp);
+    });
+    m_builder.rebuild();
+}
+
+void ParvelaApp::beginListWork()
+{
+    // The change timer rests, both lists are hidden and the busy indicator
+    // runs until the work is done. A count and a rebuild may overlap: the
+    // first to begin saves the state, the last to end restores it.
+    if (m_listWork++ > 0)
+        return;
+    m_timerWasRunning = m_scheduler->isRunning();
+    m_scheduler->stop();
+    m_window->lvwELE->hide();
+    m_window->lvwIMGl->hide();
+    vekWIP* bar = m_window->sBAR->indicator();
+    m_indicatorWasVisible = bar->isVisible();
+    bar->show();
+    bar->setWipENABLED(true);
+}
+
+void ParvelaApp::endListWork()
+{
+    if (m_listWork == 0 || --m_listWork > 0)
+        return;
+    vekWIP* bar = m_window->sBAR->indicator();
+    bar->setWipENABLED(false);
+    bar->setVisible(m_indicatorWasVisible);
+    if (m_timerWasRunning)
+        m_scheduler->start();
+    m_window->lvwIMGl->show();
+    m_window->lvwELE->show();
+    m_window->fitLocalLists();
+}
+
+void ParvelaApp::cambiaDESKTOP()
+{
+    const int seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed(seconds));
+    if (k == 0)
+        return; // an empty list: nothing changes, the scheduled time stays
+    const QModelIndex chosen = m_images.index(k - 1, ImageListModel::NameColumn);
+    m_window->lvwIMGl->setCurrentIndex(chosen);
+    m_window->lvwIMGl->scrollTo(chosen);
+    qCDebug(lcShell) << "picture" << k << m_images.path(k - 1);
+    if (m_applyPicture)
+        m_applyPicture(k);
+    m_scheduler->clearNextChangeTime();
 }
 
 void ParvelaApp::finishStartUp()

@@ -3,6 +3,9 @@
 // and the scheduler up in order, routes every command between them, and
 // decides when the process really ends.
 
+#include "library/folderlistmodel.h"
+#include "library/imagelistbuilder.h"
+#include "library/imagelistmodel.h"
 #include "settings/settingsmodel.h"
 #include "shell/apppaths.h"
 #include "shell/scheduler.h"
@@ -13,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class FolderListController;
 class icnTRAY;
 class TrayIcon;
 
@@ -28,10 +32,18 @@ public:
     // the user has been told and nothing was written.
     bool startUp();
 
-    // What a change does, by source; the picture issues plug in here.
-    void setChangeActions(std::function<void()> local, std::function<void()> net);
+    // What an internet change does; the internet lists plug in here.
+    void setNetChange(std::function<void()> net) { m_netChange = std::move(net); }
+    // cambiaWALLPAPER: applies picture k (1-based) of the local list.
+    void setApplyPicture(std::function<void(int)> apply) { m_applyPicture = std::move(apply); }
+
+    // cambiaDESKTOP: chooses the next local picture and applies it.
+    void cambiaDESKTOP();
 
     SettingsModel& settings() { return m_settings; }
+    ImageListModel& images() { return m_images; }
+    ImageListBuilder& imageListBuilder() { return m_builder; }
+    FolderListController* folderList() const { return m_folderList; }
     Scheduler& scheduler() { return *m_scheduler; }
     icnTRAY* window() const { return m_window.get(); }
     TrayIcon* tray() const { return m_tray.get(); }
@@ -51,6 +63,8 @@ Q_SIGNALS:
 
 private:
     void buildLists();
+    void beginListWork();
+    void endListWork();
     void finishStartUp();
     void connectWindow();
     void connectTray();
@@ -65,12 +79,20 @@ private:
     AppPaths m_paths;
     QLockFile m_lock;
     SettingsModel m_settings;
+    ImageListModel m_images;
+    FolderListModel m_folderModel{&m_settings};
+    ImageListBuilder m_builder{&m_settings, &m_images};
+    FolderListController* m_folderList = nullptr;
     SystemClock m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<icnTRAY> m_window;
     std::unique_ptr<TrayIcon> m_tray;
-    std::function<void()> m_localChange;
     std::function<void()> m_netChange;
+    std::function<void(int)> m_applyPicture;
+    // Saved by beginListWork for endListWork.
+    int m_listWork = 0;
+    bool m_timerWasRunning = false;
+    bool m_indicatorWasVisible = false;
     bool m_hasTray = false;
     bool m_exitRequested = false;
     float m_desktopWidthTwips = 0;

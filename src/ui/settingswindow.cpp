@@ -165,6 +165,28 @@ void fitColumns(QTreeView* view)
 
 } // namespace
 
+void icnTRAY::setLocalListModels(QAbstractItemModel* folders, QAbstractItemModel* images)
+{
+    for (auto [view, model] : {std::pair{lvwELE, folders}, std::pair{lvwIMGl, images}}) {
+        QList<bool> hidden;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            hidden.append(view->isColumnHidden(c));
+        QAbstractItemModel* old = view->model();
+        view->setModel(model);
+        for (int c = 0; c < hidden.size(); ++c)
+            view->setColumnHidden(c, hidden[c]);
+        if (old && old->parent() == view)
+            old->deleteLater();
+    }
+    fitLocalLists();
+}
+
+void icnTRAY::fitLocalLists()
+{
+    fitColumns(lvwELE);
+    fitColumns(lvwIMGl);
+}
+
 icnTRAY::icnTRAY(SettingsModel* model, QWidget* parent) : QMainWindow(parent), m_model(model)
 {
     Q_ASSERT(m_model);

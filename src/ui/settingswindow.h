@@ -20,6 +20,8 @@ class QRadioButton;
 class QTreeView;
 class MainStatusBar;
 
+class QAbstractItemModel;
+
 class icnTRAY : public QMainWindow
 {
     Q_OBJECT
@@ -47,6 +49,11 @@ public:
 
     // The window's layout, as on every resize; also run after the source switch.
     void layoutWindow();
+    // The folder list's and the picture list's models take the place of the
+    // empty ones, keeping which columns are hidden.
+    void setLocalListModels(QAbstractItemModel* folders, QAbstractItemModel* images);
+    // lvwAUTOSIZE on both local lists.
+    void fitLocalLists();
     // The listed controls take the button-face colour of the current scheme.
     void sistemaCOLORI();
     // Enables or disables the interval controls lblAUTO2 and cmbMINUTI together.

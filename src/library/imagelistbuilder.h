@@ -1,0 +1,59 @@
+#pragma once
+// Rebuilds the local picture list (creaELENCOimg) from the ticked folders,
+// walking the folder trees on a worker thread while the window stays
+// responsive, and refreshes the folders' picture counts.
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class ImageListModel;
+class SettingsModel;
+
+class ImageListBuilder : public QObject
+{
+    Q_OBJECT
+public:
+    ImageListBuilder(SettingsModel* settings, ImageListModel* images, QObject* parent = nullptr);
+    ~ImageListBuilder() override;
+
+    // Starts a rebuild. One asked for while another runs is not mixed with
+    // it: it runs once the current one has ended, on the folders as they are
+    // then (several such requests make one rebuild).
+    void rebuild();
+    bool isBusy() const { return m_busy; }
+
+Q_SIGNALS:
+    // Bracket every rebuild, queued ones included as one: the owner pauses the
+    // change timer, hides the lists and runs the busy indicator in between.
+    void started();
+    void finished();
+
+private:
+    struct Folder
+    {
+        QString path;
+        bool walk = false;  // ticked, or not counted yet
+        bool ticked = false;
+    };
+    struct Result
+    {
+        QStringList paths;             // of the ticked folders, in list order
+        QList<qint64> counts;          // per folder; -1 where it stays as it was
+        QList<QString> folderPaths;    // the folders the counts belong to
+    };
+
+    void startWorker();
+    void onWorkerDone();
+    static Result walkFolders(const QList<Folder>& folders, const std::atomic<bool>* cancel);
+
+    SettingsModel* m_settings;
+    ImageListModel* m_images;
+    QFutureWatcher<Result> m_watcher;
+    std::atomic<bool> m_cancel{false};
+    bool m_busy = false;
+    bool m_again = false;
+};

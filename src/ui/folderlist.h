@@ -1,0 +1,87 @@
+#pragma once
+// The folder list's actions: adding a folder through the folder picker (only
+// one that holds JPEG pictures), removing the selected one after a question,
+// the popup menu, and a rebuild of the picture list after every change of
+// which folders are in use.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class FolderListModel;
+class QMenu;
+class QAction;
+class QTreeView;
+class SettingsModel;
+
+class FolderListController : public QObject
+{
+    Q_OBJECT
+public:
+    // Texts from the language file; empty until one supplies them.
+    struct Texts
+    {
+        QString addFolderPrompt;  // "addFOLDERrequest"
+        QString noImagesText;     // "addFOLDERms"
+        QString noImagesTitle;    // "addFOLDERmt"
+        QString hoverText;        // "lvwELEms"
+        QString hoverTitle;       // "lvwELEmt"
+    };
+
+    FolderListController(SettingsModel* settings, FolderListModel* model, QTreeView* view,
+                         QObject* parent = nullptr);
+
+    void setTexts(const Texts& texts) { m_texts = texts; }
+
+    // The folder picker; tests replace it. Returns the chosen folder or empty.
+    void setFolderPicker(std::function<QString(const QString& prompt, const QString& start)> picker);
+    // The removal question; tests replace it. True on Yes.
+    void setConfirm(std::function<bool()> confirm);
+    // Shows the no-pictures message; tests replace it.
+    void setNotify(std::function<void(const QString& title, const QString& text)> notify);
+
+    // aggiungiCARTELLA: asks for a folder, counts its JPEG pictures off the
+    // window's thread, adds it (unticked) or refreshes its count, or refuses
+    // it with a message when it holds none; then the picture list is rebuilt.
+    void aggiungiCARTELLA();
+    // eliminaCARTELLAimg: removes the entry last pressed, after a question.
+    void eliminaCARTELLAimg();
+
+    // 1-based position of the entry last pressed; 0 when the press hit none.
+    int selectedFolderIndex() const { return m_selected; }
+    const QString& lastFolder() const { return m_lastFolder; }
+    QMenu* menu() const { return m_menu; }
+
+    // The hover title: title + " (" + ticked + "/" + all + ")".
+    QString hoverTitle() const;
+
+Q_SIGNALS:
+    void rebuildRequested();
+    // Around the JPEG count, with the same effects as a rebuild.
+    void countStarted();
+    void countFinished();
+    // The folder has been counted and the list updated (or the folder refused).
+    void folderAdded(const QString& path, qint64 count);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void finishAdding(const QString& path, qint64 count);
+
+    SettingsModel* m_settings;
+    FolderListModel* m_model;
+    QPointer<QTreeView> m_view;
+    QMenu* m_menu = nullptr;
+    QAction* m_add = nullptr;
+    QAction* m_cut = nullptr;
+    Texts m_texts;
+    int m_selected = 0;
+    QString m_lastFolder;
+    bool m_counting = false;
+    std::function<QString(const QString&, const QString&)> m_picker;
+    std::function<bool()> m_confirm;
+    std::function<void(const QString&, const QString&)> m_notify;
+};
