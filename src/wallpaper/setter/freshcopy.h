@@ -1,0 +1,29 @@
+#pragma once
+// The copy of the wallpaper handed to the desktop. Desktops ignore a setting
+// that did not change, and the composer writes the same file at every change,
+// so the desktop gets two names in turn ("FromNET.bmp" goes out as
+// "FromNET-a.bmp", then "FromNET-b.bmp", then "FromNET-a.bmp" ...). The turn is
+// read from the folder itself, so a new object per change keeps alternating.
+
+#include <QByteArray>
+#include <QString>
+
+class FreshCopy
+{
+public:
+    // `sourceName` is the caller's file name; the copies take its base name.
+    FreshCopy(QString folder, const QString& sourceName);
+
+    // Writes `bytes` atomically under the name the desktop does not show now
+    // and returns its absolute path; empty when it cannot be written.
+    QString write(const QByteArray& bytes);
+    // The desktop took the new copy: the other one is shown no more.
+    void keep();
+    // The desktop refused it: the previous copy stays the one in use.
+    void discard();
+
+private:
+    QString m_folder;
+    QString m_names[2];
+    int m_written = -1;
+};

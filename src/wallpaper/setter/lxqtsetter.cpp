@@ -1,0 +1,38 @@
+#include "wallpaper/setter/lxqtsetter.h"
+
+#include "wallpaper/setter/commandrunner.h"
+
+namespace {
+
+QString wallpaperMode(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Centre:
+        return QStringLiteral("center");
+    case WallpaperStyle::Tile:
+        return QStringLiteral("tile");
+    case WallpaperStyle::Stretch:
+        break;
+    }
+    // No spanning mode on the command line: a spanned canvas is stretched.
+    return QStringLiteral("stretch");
+}
+
+} // namespace
+
+LxqtSetter::LxqtSetter(WallpaperSetterOptions options, std::shared_ptr<CommandRunner> runner)
+    : WallpaperSetter(std::move(options)), m_runner(std::move(runner))
+{
+}
+
+LxqtSetter::~LxqtSetter() = default;
+
+bool LxqtSetter::apply(const Request& request)
+{
+    // The path is absolute, so it can never be read as an option.
+    return m_runner
+        ->run(QStringLiteral("pcmanfm-qt"),
+              {QStringLiteral("--set-wallpaper"), request.file, QStringLiteral("--wallpaper-mode"),
+               wallpaperMode(request.style)})
+        .ok();
+}

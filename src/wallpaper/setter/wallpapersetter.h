@@ -1,0 +1,118 @@
+#pragma once
+// Makes a BMP file the desktop wallpaper, whatever the desktop: one small
+// contract with one backend per desktop behind it, and the chooser that picks
+// the backend for the running session. A call can take seconds (other
+// programs, the X server), so callers run it on a worker thread; nothing here
+// needs an event loop.
+
+#include <QImage>
+#include <QList>
+#include <QLoggingCategory>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWallpaperSetter)
+
+class CommandRunner;
+
+enum class WallpaperStyle
+{
+    Centre = 0,
+    Tile = 1,
+    Stretch = 2
+};
+
+enum class WallpaperBackend
+{
+    None,
+    X11Root,
+    Gnome,
+    Cinnamon,
+    Mate,
+    Xfce,
+    Kde,
+    Lxqt,
+    Sway
+};
+
+// One monitor as the desktop names it (the RandR output name, e.g. "HDMI-1") and
+// where it lies on the root window, in pixels.
+struct MonitorArea
+{
+    QString name;
+    QRect geometry;
+};
+
+struct WallpaperSetterOptions
+{
+    // Where the copies handed to the desktop are written; empty hands over the
+    // caller's file itself.
+    QString copyFolder;
+    // The monitors, when the caller knows them (QScreen on the GUI thread).
+    QList<MonitorArea> monitors;
+    // The X display of the root-window backend; empty means $DISPLAY.
+    QString display;
+};
+
+class WallpaperSetter
+{
+public:
+    explicit WallpaperSetter(WallpaperSetterOptions options);
+    virtual ~WallpaperSetter();
+    WallpaperSetter(const WallpaperSetter&) = delete;
+    WallpaperSetter& operator=(const WallpaperSetter&) = delete;
+
+    // Makes the BMP at `path` the wallpaper: style 0 centre, 1 tile, 2 stretch;
+    // `spanned` when the picture covers all monitors together. True when the
+    // desktop took it. A style out of range, or a file that is not a complete
+    // BMP, is refused before anything is written or run.
+    bool SetDesktopWallpaper(const QString& path, int style, bool spanned = false);
+
+    virtual WallpaperBackend backend() const = 0;
+
+protected:
+    struct Request
+    {
+        QString file;   // absolute path of the file to hand to the desktop
+        QImage picture; // its decoded pixels
+        WallpaperStyle style;
+        bool spanned;
+    };
+
+    virtual bool apply(const Request& request) = 0;
+    // Desktops remember the picture by its file name and ignore a name they
+    // already show, while the composer writes the same file every time: those
+    // get a fresh copy. A backend that takes the pixels themselves needs none.
+    virtual bool wantsFreshName() const { return true; }
+
+    const WallpaperSetterOptions& options() const { return m_options; }
+
+private:
+    WallpaperSetterOptions m_options;
+};
+
+// The picture in `bytes` when they are a complete BMP file; a null image for
+// anything else (another format, a truncated file, sizes that do not add up).
+QImage decodeBitmapFile(const QByteArray& bytes);
+
+// Picks the backend for the session described by `environment`:
+// PARVELA_WALLPAPER_BACKEND when set, else the first desktop of
+// XDG_CURRENT_DESKTOP that has a backend, else sway when its socket answers,
+// else the X11 root window when there is an X display that is the desktop.
+// None when nothing fits.
+WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment);
+
+// A setter for `backend` (null for None). Backends that run programs use
+// `runner`, or run them for real when it is null.
+std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
+                                                     WallpaperSetterOptions options,
+                                                     std::shared_ptr<CommandRunner> runner = {});
+
+// makeWallpaperSetter(chooseWallpaperBackend(environment), ...).
+std::unique_ptr<WallpaperSetter> chooseWallpaperSetter(
+    WallpaperSetterOptions options,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    std::shared_ptr<CommandRunner> runner = {});

@@ -1,0 +1,35 @@
+#pragma once
+// A private D-Bus session bus with folders of its own for settings, data and
+// runtime files, so that the desktop services it starts on demand (dconf,
+// xfconfd) never read or write the settings of whoever runs the tests. The
+// services end with the bus.
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+class TempFolder;
+
+class PrivateSessionBus
+{
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    // Starts dbus-daemon and returns once it gave its address.
+    bool start(QString* error);
+
+    // The environment for a program that should use this bus and these folders
+    // (no X display, so nothing falls back to the developer's session).
+    QProcessEnvironment environment() const { return m_environment; }
+    QString configHome() const;
+
+private:
+    std::unique_ptr<TempFolder> m_root;
+    std::unique_ptr<QProcess> m_daemon;
+    QProcessEnvironment m_environment;
+};
