@@ -1,0 +1,49 @@
+#pragma once
+// Decodes a picture (BMP, JPEG, GIF or any format Qt reads) upright and no
+// larger than the wallpaper needs: a JPEG that will be shrunk onto the canvas
+// is decoded at 1/2, 1/4 or 1/8 of its size by libjpeg itself. Pictures whose
+// decoding would need more memory than a fixed cap are refused.
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+struct LoadedPicture
+{
+    // Upright (EXIF orientation applied); may be smaller than naturalSize.
+    QImage image;
+    // The picture's full size in pixels, upright: what the fit rule works on.
+    QSize naturalSize;
+    // The part of the (upright, full-size) picture that image holds: all of
+    // it, unless only the part shown on the canvas was asked for. (A reduced
+    // decode may also leave out up to 7 pixels at the right and bottom edges
+    // of a picture whose size 2, 4 or 8 does not divide.)
+    QRect region;
+    bool ok = false;
+    // Why the picture was refused (for the log; the user is never told).
+    QString error;
+};
+
+// The most memory one decode may take: the decoded pixels at 4 bytes each,
+// plus the whole-picture buffer libjpeg keeps for progressive files.
+inline constexpr qint64 MaxDecodeBytes = qint64(512) * 1024 * 1024;
+
+enum class LoadScope
+{
+    WholePicture,
+    // Only the rows or columns that the fit rule puts on the canvas, when it
+    // cuts some away: faster, and less memory. The composer must then be told
+    // the region (ComposeRequest::pictureRegion).
+    ShownPart
+};
+
+// targetPixels is the canvas the picture will be fitted to by its longer side
+// (the composer's fit rule); the decode keeps at least the size it will be
+// drawn at. An empty target decodes the whole picture at full size (the
+// picture canvas, a favourite).
+LoadedPicture loadPicture(const QString& path, QSize targetPixels = QSize(),
+                          LoadScope scope = LoadScope::WholePicture);
+LoadedPicture loadPicture(const QByteArray& data, QSize targetPixels = QSize(),
+                          LoadScope scope = LoadScope::WholePicture);
