@@ -2,6 +2,8 @@
 // The local picture list: one entry per picture file found in the ticked
 // folders, in walk order, each with an invisible "shown" mark, and the
 // position of the picture last applied from it (CurrentImageIndex).
+// It can be sorted by name; once sorted it stays sorted, and the entries of
+// every later rebuild come in that order.
 // Built for lists of a million entries: positions are 32-bit and an entry
 // costs little more than its path.
 
@@ -25,7 +27,8 @@ public:
 
     explicit ImageListModel(QObject* parent = nullptr);
 
-    // Replaces every entry (marks dropped, CurrentImageIndex back to -1).
+    // Replaces every entry (marks dropped, CurrentImageIndex back to -1); in
+    // sorted order once the list has been sorted.
     void setPaths(QStringList paths);
     void clear();
 
@@ -42,6 +45,19 @@ public:
     void setAllMarked(bool on) override;
     int markedCount() const override { return m_markedCount; }
 
+    // Orders the entries by the text of a column (NameColumn or PathColumn;
+    // the empty EntryColumn leaves the order as it is), marks moving with
+    // their entries. Names compare without regard to case or accents, runs of
+    // digits by their value ("img2" before "img10"); entries that still tie
+    // keep their previous order. Positions change: CurrentImageIndex keeps
+    // its number, so it now names the entry at that position.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Off until the first sort; then on for the rest of the run.
+    bool isSorted() const { return m_sorted; }
+    int sortColumn() const { return m_sortColumn; }
+    // Ascending until a sort says otherwise.
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -52,4 +68,7 @@ private:
     std::vector<bool> m_marks;
     int m_markedCount = 0;
     int m_current = -1;
+    bool m_sorted = false;
+    int m_sortColumn = NameColumn;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

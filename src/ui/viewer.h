@@ -1,0 +1,79 @@
+#pragma once
+// formPIPI, the image viewer: a small black tool window showing one picture
+// fitted to its area. A press on the picture saves it as a favourite, a
+// double-click opens it with the desktop's default program, Esc closes it.
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+class formPIPI : public QWidget
+{
+    Q_OBJECT
+public:
+    // Receives the shown picture, at its full size, to save as a favourite;
+    // sounding the beep is its part too.
+    using FavouriteSaver = std::function<void(const QImage& picture)>;
+
+    explicit formPIPI(QWidget* owner = nullptr);
+    ~formPIPI() override;
+
+    // Shows the picture at path. A missing file changes nothing; an
+    // unreadable one leaves the window empty and black.
+    void MostraImmagine(const QString& path);
+    // The window as at its first showing: design size, near the screen's
+    // top-left corner.
+    void placeAtStart();
+    // Fits the picture into the available area: at its natural size when it
+    // fits, else its longer side fitted and centred (the other may overflow).
+    void resizeIMG();
+
+    void setFavouriteSaver(FavouriteSaver saver) { m_saveFavourite = std::move(saver); }
+    // How a double-click opens the picture (shellOPEN); tests replace it.
+    void setOpener(std::function<bool(const QString&)> opener) { m_open = std::move(opener); }
+
+    // The path of the picture shown (imgREF's tag); empty when none.
+    const QString& shownPath() const { return m_path; }
+    // The shown picture's size in its file, whatever size it was decoded at.
+    QSize naturalSize() const { return m_natural; }
+    // Inner size less a 36-pixel margin on every side, as of the last resize.
+    QSize availableArea() const { return m_area; }
+    // The shown picture at full quality (decoded again when the display copy
+    // was reduced); null when none is shown.
+    QImage fullPicture() const;
+
+    // The visible picture, placed and sized by resizeIMG.
+    QLabel* imgVIEW = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void clearPicture();
+
+    QString m_path;
+    QImage m_display;  // what imgVIEW shows; reduced for large pictures
+    QSize m_natural;
+    QSize m_area;
+    // The file as it was when decoded: a later favourite reads it again only
+    // if it is still the same picture.
+    QDateTime m_fileTime;
+    qint64 m_fileSize = -1;
+    FavouriteSaver m_saveFavourite;
+    std::function<bool(const QString&)> m_open;
+};
+
+// showVIEWER: shows the owner's viewer without blocking (made at first use;
+// reopened after a close as if new) and shows the picture in it. The saver is
+// set every time, so the viewer saves the way its latest caller asked.
+// Without an owner, every call makes a viewer of its own, gone once closed.
+formPIPI* showVIEWER(QWidget* owner, const QString& path, formPIPI::FavouriteSaver saveFavourite);
