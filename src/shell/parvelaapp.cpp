@@ -1,12 +1,17 @@
 #include "shell/parvelaapp.h"
 
 #include "library/selection.h"
+#include "wallpaper/favourites.h"
+#include "wallpaper/monitors.h"
+#include "wallpaper/pictureloader.h"
 #include "settings/settingsfile.h"
 #include "settings/tl_ini_mgr.h"
 #include "shell/screensaver.h"
 #include "shell/trayicon.h"
 #include "ui/settingswindow.h"
 #include "ui/folderlist.h"
+#include "ui/imagelistactions.h"
+#include "ui/viewer.h"
 #include "ui/statusbar.h"
 #include "ui/vekwip.h"
 #include "wallpaper/shellopen.h"
@@ -15,7 +20,9 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTime>
 #include <QTimer>
 #include <QTreeView>
@@ -78,10 +85,17 @@ bool ParvelaApp::startUp()
     m_window = std::make_unique<icnTRAY>(&m_settings);
     m_window->setLocalListModels(&m_folderModel, &m_images);
     m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
+    m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
     m_folderList = new FolderListController(&m_settings, &m_folderModel, m_window->lvwELE, this);
     connect(m_folderList, &FolderListController::rebuildRequested, &m_builder, &ImageListBuilder::rebuild);
     connect(m_folderList, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
     connect(m_folderList, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
+    m_listActions = new ImageListActions(&m_images, m_window->lvwIMGl, this);
+    // A double-click applies at once; the next automatic change keeps its time.
+    connect(m_listActions, &ImageListActions::applyPicture, this, &ParvelaApp::cambiaWALLPAPER);
+    connect(m_listActions, &ImageListActions::showPicture, this, [this](const QString& path) {
+        showVIEWER(m_window.get(), path, [this](const QImage& picture) { saveFavourite(picture); });
+    });
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
     connectWindow();
@@ -94,12 +108,16 @@ bool ParvelaApp::startUp()
 
     m_window->sistemaCOLORI();
 
+    m_backend = chooseWallpaperBackend(QProcessEnvironment::systemEnvironment());
+    connect(&m_changeWatcher, &QFutureWatcher<WallpaperChangeResult>::finished, this,
+            &ParvelaApp::onWallpaperChangeDone);
+
     m_hasTray = TrayIcon::isAvailable();
     m_tray = std::make_unique<TrayIcon>();
     connectTray();
     m_tray->setAutoChecked(m_settings.autoEnabled());
     // Favourites, languages and the about box arrive with their own work.
-    for (const char* later : {"M_PREFER", "m_lang", "M_ABO"}) {
+    for (const char* later : {"m_lang", "M_ABO"}) {
         if (QAction* a = m_tray->action(QString::fromLatin1(later)))
             a->setEnabled(false);
     }
@@ -173,7 +191,116 @@ void ParvelaApp::cambiaDESKTOP()
     qCDebug(lcShell) << "picture" << k << m_images.path(k - 1);
     if (m_applyPicture)
         m_applyPicture(k);
+    else
+        cambiaWALLPAPER(k);
     m_scheduler->clearNextChangeTime();
+}
+
+void ParvelaApp::cambiaWALLPAPER(int k)
+{
+    if (k < 1 || k > m_images.entryCount())
+        return;
+    if (m_changing) {
+        qCInfo(lcShell) << "a change is already under way; picture" << k << "not applied";
+        return;
+    }
+    const cMonitors monitors;
+    const bool dual = m_settings.dualScreen();
+    QSize canvas = dual ? QSize(monitors.VirtualScreenWidth(), monitors.VirtualScreenHeight())
+                        : monitors.primarySize();
+    if (canvas.isEmpty())
+        canvas = monitors.primarySize();
+
+    WallpaperChangeJob job;
+    job.picturePath = m_images.path(k - 1);
+    job.compose.canvasPixels = canvas;
+    job.compose.twipsPerPixelX = monitors.twipsPerPixelX();
+    job.compose.twipsPerPixelY = monitors.twipsPerPixelY();
+    job.compose.layoutIndex = m_settings.desktopMode();
+    job.compose.saveName = m_settings.saveName();
+    job.compose.captionPosition = QString::number(m_settings.captionPosition());
+    job.compose.screenSaverRun = m_scheduler->screenSaverRun();
+    job.compose.canvas = CanvasKind::Screen;
+    job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
+    job.style = setterStyleFor(m_settings.desktopMode());
+    job.spanned = dual && monitors.MonitorCount() > 1;
+    job.backend = m_backend;
+    job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
+    for (QScreen* screen : QGuiApplication::screens()) {
+        // The desktop counts in device pixels.
+        const QRect g = screen->geometry();
+        const qreal dpr = screen->devicePixelRatio();
+        job.setterOptions.monitors.append(
+            {screen->name(), QRect(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                                   QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)))});
+    }
+
+    m_changing = true;
+    m_changingPath = job.picturePath;
+    m_tray->setTrayIcon(TrayIcon::Updating);
+    m_changeWatcher.setFuture(QtConcurrent::run(&runWallpaperChange, std::move(job)));
+}
+
+void ParvelaApp::onWallpaperChangeDone()
+{
+    const WallpaperChangeResult r = m_changeWatcher.result();
+    m_changing = false;
+    if (r.ok) {
+        m_lastPicturePath = m_changingPath;
+        m_lastPicture = r.picture;
+    } else {
+        // Silent for the user: the previous wallpaper stays.
+        qCWarning(lcShell) << "wallpaper not changed:" << r.error;
+    }
+    setRestingTrayIcon();
+    Q_EMIT wallpaperChanged(r.ok);
+    if (m_exitAfterChange)
+        requestExit();
+}
+
+void ParvelaApp::saveCurrentFavourite()
+{
+    if (m_lastPicturePath.isEmpty()) {
+        // No change yet in this run: nothing to save, and nothing fails.
+        QApplication::beep();
+        return;
+    }
+    // The wallpaper's picture may have been decoded small for the screen:
+    // the favourite is the picture at its own size.
+    const QString path = m_lastPicturePath;
+    const QImage fallback = m_lastPicture;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        saveFavourite(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path, fallback] {
+        LoadedPicture full = loadPicture(path);
+        return full.ok ? full.image : fallback;
+    }));
+}
+
+void ParvelaApp::saveFavourite(const QImage& picture)
+{
+    const QString folder = m_paths.favouritesFolder;
+    const QDateTime now = QDateTime::currentDateTime();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher] {
+        watcher->deleteLater();
+        if (!watcher->result().isEmpty())
+            qCWarning(lcShell) << "favourite not saved:" << watcher->result();
+        QApplication::beep();
+    });
+    watcher->setFuture(QtConcurrent::run([picture, folder, now] {
+        QString error;
+        salvaPREFERITI(picture, folder, now, &error);
+        return error;
+    }));
+}
+
+void ParvelaApp::setRestingTrayIcon()
+{
+    m_tray->setTrayIcon(m_settings.autoEnabled() ? TrayIcon::Automatic : TrayIcon::Manual);
 }
 
 void ParvelaApp::finishStartUp()
@@ -224,6 +351,7 @@ void ParvelaApp::connectTray()
             [this] { m_settings.setAutoEnabled(!m_settings.autoEnabled()); });
     connect(t, &TrayIcon::screenSaver, this, [] { startScreenSaver(); });
     connect(t, &TrayIcon::openFavourites, this, &ParvelaApp::openFavourites);
+    connect(t, &TrayIcon::saveFavourite, this, &ParvelaApp::saveCurrentFavourite);
     connect(t, &TrayIcon::showSettings, this, &ParvelaApp::showWindow);
     connect(t, &TrayIcon::exitRequested, this, &ParvelaApp::requestExit);
     connect(t, &TrayIcon::leftPressed, this, &ParvelaApp::toggleWindow);
@@ -235,7 +363,8 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
     if (field != SettingsModel::Field::AutoEnabled)
         return;
     const bool on = m_settings.autoEnabled();
-    m_tray->setTrayIcon(on ? TrayIcon::Automatic : TrayIcon::Manual);
+    if (!m_changing)
+        setRestingTrayIcon();
     m_tray->setAutoChecked(on);
     m_window->attivaCONTROLLIauto(on);
 }
@@ -285,6 +414,12 @@ void ParvelaApp::saveSettings()
 
 void ParvelaApp::requestExit()
 {
+    // A change under way finishes first: ending now would leave the desktop
+    // half set.
+    if (m_changing) {
+        m_exitAfterChange = true;
+        return;
+    }
     m_exitRequested = true;
     m_window->setExitRequested(true);
     m_window->close();
@@ -296,6 +431,8 @@ void ParvelaApp::quitNow()
     if (!m_exitRequested)
         return;
     m_scheduler->stop();
+    for (formPIPI* viewer : m_window->findChildren<formPIPI*>())
+        viewer->close();
     if (m_tray)
         m_tray->distruggiICONA();
     QCoreApplication::exit(0);

@@ -9,7 +9,10 @@
 #include "settings/settingsmodel.h"
 #include "shell/apppaths.h"
 #include "shell/scheduler.h"
+#include "shell/wallpaperchange.h"
 
+#include <QFutureWatcher>
+#include <QImage>
 #include <QLockFile>
 #include <QObject>
 
@@ -17,6 +20,7 @@
 #include <memory>
 
 class FolderListController;
+class ImageListActions;
 class icnTRAY;
 class TrayIcon;
 
@@ -34,8 +38,13 @@ public:
 
     // What an internet change does; the internet lists plug in here.
     void setNetChange(std::function<void()> net) { m_netChange = std::move(net); }
-    // cambiaWALLPAPER: applies picture k (1-based) of the local list.
+    // Replaces cambiaWALLPAPER (tests watch the choice without a desktop).
     void setApplyPicture(std::function<void(int)> apply) { m_applyPicture = std::move(apply); }
+
+    // cambiaWALLPAPER: makes picture k (1-based) of the local list the
+    // wallpaper. The work runs on a worker; the tray icon shows it meanwhile.
+    void cambiaWALLPAPER(int k);
+    bool isChanging() const { return m_changing; }
 
     // cambiaDESKTOP: chooses the next local picture and applies it.
     void cambiaDESKTOP();
@@ -57,6 +66,8 @@ public:
     void requestExit();
 
 Q_SIGNALS:
+    // A wallpaper change has ended, well or not.
+    void wallpaperChanged(bool ok);
     // Start-up is over: the window is hidden and the scheduler runs (or the
     // program is about to end after change-and-quit).
     void startUpFinished();
@@ -75,6 +86,11 @@ private:
     void openFavourites();
     void saveSettings();
     void quitNow();
+    void onWallpaperChangeDone();
+    // salvaPREFERITI of the picture behind the current wallpaper, at its own size.
+    void saveCurrentFavourite();
+    void saveFavourite(const QImage& picture);
+    void setRestingTrayIcon();
 
     AppPaths m_paths;
     QLockFile m_lock;
@@ -83,6 +99,7 @@ private:
     FolderListModel m_folderModel{&m_settings};
     ImageListBuilder m_builder{&m_settings, &m_images};
     FolderListController* m_folderList = nullptr;
+    ImageListActions* m_listActions = nullptr;
     SystemClock m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<icnTRAY> m_window;
@@ -93,6 +110,14 @@ private:
     int m_listWork = 0;
     bool m_timerWasRunning = false;
     bool m_indicatorWasVisible = false;
+    WallpaperBackend m_backend = WallpaperBackend::None;
+    QFutureWatcher<WallpaperChangeResult> m_changeWatcher;
+    bool m_changing = false;
+    bool m_exitAfterChange = false;
+    QString m_changingPath;
+    // The picture behind the current wallpaper, for the favourites.
+    QString m_lastPicturePath;
+    QImage m_lastPicture;
     bool m_hasTray = false;
     bool m_exitRequested = false;
     float m_desktopWidthTwips = 0;
