@@ -2,24 +2,6 @@
 
 #include "wallpaper/setter/commandrunner.h"
 
-namespace {
-
-QString wallpaperMode(WallpaperStyle style)
-{
-    switch (style) {
-    case WallpaperStyle::Centre:
-        return QStringLiteral("center");
-    case WallpaperStyle::Tile:
-        return QStringLiteral("tile");
-    case WallpaperStyle::Stretch:
-        break;
-    }
-    // No spanning mode on the command line: a spanned canvas is stretched.
-    return QStringLiteral("stretch");
-}
-
-} // namespace
-
 LxqtSetter::LxqtSetter(WallpaperSetterOptions options, std::shared_ptr<CommandRunner> runner)
     : WallpaperSetter(std::move(options)), m_runner(std::move(runner))
 {
@@ -33,6 +15,6 @@ bool LxqtSetter::apply(const Request& request)
     return m_runner
         ->run(QStringLiteral("pcmanfm-qt"),
               {QStringLiteral("--set-wallpaper"), request.file, QStringLiteral("--wallpaper-mode"),
-               wallpaperMode(request.style)})
+               modeWord(request.style)})
         .ok();
 }

@@ -2,24 +2,6 @@
 
 #include "wallpaper/setter/commandrunner.h"
 
-namespace {
-
-QString backgroundMode(WallpaperStyle style)
-{
-    switch (style) {
-    case WallpaperStyle::Centre:
-        return QStringLiteral("center");
-    case WallpaperStyle::Tile:
-        return QStringLiteral("tile");
-    case WallpaperStyle::Stretch:
-        break;
-    }
-    // sway has no spanning mode: a spanned canvas is stretched on each output.
-    return QStringLiteral("stretch");
-}
-
-} // namespace
-
 SwaySetter::SwaySetter(WallpaperSetterOptions options, std::shared_ptr<CommandRunner> runner)
     : WallpaperSetter(std::move(options)), m_runner(std::move(runner))
 {
@@ -53,6 +35,6 @@ bool SwaySetter::apply(const Request& request)
     return m_runner
         ->run(QStringLiteral("swaymsg"),
               {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), request.file,
-               backgroundMode(request.style)})
+               modeWord(request.style)})
         .ok();
 }

@@ -190,3 +190,16 @@ std::unique_ptr<WallpaperSetter> chooseWallpaperSetter(WallpaperSetterOptions op
     return makeWallpaperSetter(chooseWallpaperBackend(environment), std::move(options),
                                std::move(runner));
 }
+
+QString modeWord(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Centre:
+        return QStringLiteral("center");
+    case WallpaperStyle::Tile:
+        return QStringLiteral("tile");
+    case WallpaperStyle::Stretch:
+        break;
+    }
+    return QStringLiteral("stretch");
+}

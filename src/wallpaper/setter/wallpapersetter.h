@@ -94,6 +94,10 @@ private:
     WallpaperSetterOptions m_options;
 };
 
+// "center", "tile" or "stretch", the words command-line setters take; they
+// have no spanning mode, so a spanned canvas is stretched on each screen.
+QString modeWord(WallpaperStyle style);
+
 // The picture in `bytes` when they are a complete BMP file; a null image for
 // anything else (another format, a truncated file, sizes that do not add up).
 QImage decodeBitmapFile(const QByteArray& bytes);
