@@ -18,6 +18,7 @@ WallpaperChangeResult runWallpaperChange(WallpaperChangeJob job)
     }
     job.compose.picture = pic.image;
     job.compose.naturalSize = pic.naturalSize;
+    job.compose.pictureRegion = pic.region;
     job.compose.sourceName = job.picturePath;
     const ComposeResult composed = resizePICTURE(std::move(job.compose));
     if (!composed.ok()) {
