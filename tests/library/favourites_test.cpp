@@ -21,11 +21,7 @@ QImage twoColours(int width, int height, QColor left, QColor right)
     return image;
 }
 
-bool near(QRgb a, QColor b, int tolerance = 24)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
-           && std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, QColor b) { return nearColour(a, b, 24); }
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s)
 {

@@ -1,5 +1,7 @@
 #include "support/testfiles.h"
 
+#include <cstdlib>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -37,4 +39,11 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         loop.exec();
     }
     return true;
+}
+
+bool nearColour(QRgb pixel, const QColor& colour, int tolerance)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance
+           && std::abs(qGreen(pixel) - colour.green()) <= tolerance
+           && std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
 }

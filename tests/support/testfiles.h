@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,3 +25,7 @@ QByteArray readFile(const QString& path);
 // last result. For waiting on things outside the test's control (windows, child
 // processes), never as a substitute for an injectable clock.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// Each channel of the pixel within `tolerance` of the colour: for pictures
+// that went through a lossy encoder.
+bool nearColour(QRgb pixel, const QColor& colour, int tolerance);

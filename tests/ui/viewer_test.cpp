@@ -24,11 +24,7 @@ QImage halves(QSize size)
     return image;
 }
 
-bool near(QRgb a, QColor b, int tolerance = 40)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
-           && std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, QColor b) { return nearColour(a, b, 40); }
 
 class ViewerTest : public ::testing::Test
 {

@@ -11,11 +11,7 @@
 
 namespace {
 
-bool near(QRgb a, QColor b, int tolerance = 24)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
-           && std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, QColor b) { return nearColour(a, b, 24); }
 
 } // namespace
 

@@ -64,12 +64,7 @@ quint32 crc32(const QByteArray& data)
     return ~crc;
 }
 
-bool near(QRgb a, QColor b, int tolerance = 40)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance &&
-           std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, QColor b) { return nearColour(a, b, 40); }
 
 const QByteArray& bigJpeg()
 {
