@@ -1,15 +1,44 @@
-#include "ui/appwindow.h"
+#include "creator/tessorincli.h"
+#include "creator/wlpcreate.h"
 #include "ui/signalquit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    if (wantsCommandLine(arguments)) {
+        // The command line needs no display: scripts run it on servers too.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tessorin"));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        QFile in;
+        (void)in.open(stdin, QIODevice::ReadOnly);
+        const int code = runTessorinCommand(arguments, out, err, in);
+        out.flush();
+        err.flush();
+        return code;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessorin"));
     quitOnTerminationSignals();
+    // Outside a full desktop Qt only knows the bare "hicolor" theme, which has
+    // almost no file-type icons for the browser.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 
-    AppWindow window(QStringLiteral("Tessorin"));
+    wlpCREATE window;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,75 @@
+// Tessorin's command line as scripts meet it: a real process with no display,
+// its exit codes and its outputs.
+
+#include "packs/packformat.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result tessorin(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(TESSORIN_EXE, args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+} // namespace
+
+TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
+{
+    TempFolder dir;
+    const QString folder = dir.filePath("Night");
+    for (int i = 0; i < 7; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 40, 200, 200));
+        ASSERT_TRUE(QDir().mkpath(folder) && image.save(QStringLiteral("%1/%2.jpg").arg(folder).arg(i), "JPEG"));
+    }
+
+    const Result made = tessorin({"make", folder, "--url", "https://example.org/packs/", "--password-stdin"},
+                                 "pass word\n");
+    ASSERT_EQ(made.code, 0) << made.err.constData();
+    EXPECT_TRUE(made.out.contains("WLP file created")) << made.out.constData();
+    const PackCatalogue catalogue = readPackCatalogue(folder + "/001_Night.wlp");
+    EXPECT_EQ(catalogue.imageCount, 7);
+    EXPECT_EQ(catalogue.password, "pass word");
+    EXPECT_EQ(QImageReader(folder + "/wlp_preview.jpg").size(), QSize(560, 180));
+
+    const Result help = tessorin({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage:"));
+
+    const Result wrong = tessorin({"make", folder});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_TRUE(wrong.err.contains("--url"));
+
+    const Result failed = tessorin({"sheet", dir.filePath("nowhere")});
+    EXPECT_EQ(failed.code, 1);
+}
