@@ -39,6 +39,15 @@ QString sheetPathFor(const QString& folder)
     return withSlash(folder) + QStringLiteral("wlp_preview.jpg");
 }
 
+QList<FolderFile> packPictures(QList<FolderFile> files)
+{
+    files.removeIf([](const FolderFile& f) {
+        return f.name.compare(QLatin1String("wlp_preview.jpg"), Qt::CaseInsensitive) == 0 ||
+               f.name.endsWith(QLatin1String(".wlp"), Qt::CaseInsensitive);
+    });
+    return files;
+}
+
 QStringList packFilePaths(const PackJob& job)
 {
     QStringList paths;

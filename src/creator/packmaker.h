@@ -44,6 +44,11 @@ QString packListPath(const QString& folder, const QString& nameText);
 // The sheet of a pack: "wlp_preview.jpg" in the images folder.
 QString sheetPathFor(const QString& folder);
 
+// The files of a listing that belong in a pack: Tessorin's own outputs
+// (pack lists and the sheet) lying in the folder from an earlier make are
+// left out, so making a pack again does not list them as pictures.
+QList<FolderFile> packPictures(QList<FolderFile> files);
+
 // Writes the pack list (sizes measured again now; a file gone since it was
 // listed stops the write, which then writes nothing).
 PackJobResult writePackList(const PackJob& job);

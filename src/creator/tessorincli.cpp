@@ -123,10 +123,19 @@ std::optional<QString> existingFolder(const QString& folder, QTextStream& err)
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
-std::optional<QList<FolderFile>> filesOf(const QString& folder, const QString& pattern, QTextStream& err)
+enum class Listing
+{
+    PackPictures, // Tessorin's own outputs left out
+    EveryFile
+};
+
+std::optional<QList<FolderFile>> filesOf(const QString& folder, const QString& pattern, QTextStream& err,
+                                         Listing listing = Listing::PackPictures)
 {
     bool readable = false;
     QList<FolderFile> files = listFolderFiles(folder, pattern, &readable);
+    if (listing == Listing::PackPictures)
+        files = packPictures(std::move(files));
     if (!readable) {
         err << "tessorin: " << folder << ": the folder cannot be read\n";
         return std::nullopt;
@@ -286,7 +295,7 @@ int runRename(const QStringList& args, QTextStream& out, QTextStream& err, QIODe
     if (!folder)
         return ExitFailed;
     const std::optional<QList<FolderFile>> files =
-        filesOf(*folder, a.values.value("pattern", QStringLiteral("*.jpg")), err);
+        filesOf(*folder, a.values.value("pattern", QStringLiteral("*.jpg")), err, Listing::EveryFile);
     if (!files)
         return ExitFailed;
 

@@ -103,7 +103,7 @@ wlpCREATE::wlpCREATE(const QString& creatorFolder, QWidget* parent)
     // Until a folder is chosen the list holds the working folder, every file.
     m_filFolder = QDir::currentPath();
     m_filPattern = QStringLiteral("*.*");
-    m_fil = listFolderFiles(m_filFolder, m_filPattern);
+    m_fil = packPictures(listFolderFiles(m_filFolder, m_filPattern));
 
     m_cmbEXT->setCurrentIndex(1); // "*.jpg", passed on to the browser
     readSAVE();
@@ -301,13 +301,15 @@ void wlpCREATE::filREFRESH()
     bool readable = false;
     const QString folder = m_browser->MyCurDir();
     const QString pattern = m_cmbEXT->currentText();
-    QList<FolderFile> files = listFolderFiles(folder, pattern, &readable);
+    QList<FolderFile> files = packPictures(listFolderFiles(folder, pattern, &readable));
     if (readable) {
         m_filFolder = folder;
         m_filPattern = pattern;
         m_fil = std::move(files);
         m_lblFILES->setText(formatted(m_fil.size()));
-        m_lblSIZE->setText(formatted(m_browser->MyInfoDirSize()));
+        // The bytes of what the pack will list (the browser's own total would
+        // also count an earlier sheet).
+        m_lblSIZE->setText(formatted(totalSize(m_fil)));
     }
     unsetCursor();
 }
@@ -357,6 +359,7 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
         job.password = m_txtPSWD->text();
     const PackJobResult pack = writePackList(job);
     if (!pack.ok) {
+        setBusy(false);
         m_prompts.tell(this, QMessageBox::Warning, ProgramName,
                        QStringLiteral("ERR\tWLP file failed\n\n") + pack.error);
         finishWork();
@@ -377,6 +380,7 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
         if (!sheet.written && !sheet.error.isEmpty())
             text += QStringLiteral("\n\n") + sheet.error;
         text += unreadableNote(sheet);
+        setBusy(false);
         m_prompts.tell(this, QMessageBox::Information, ProgramName, text);
         finishWork();
     });
@@ -391,6 +395,7 @@ void wlpCREATE::testSheet()
         if (sheet.written) {
             m_prompts.open(m_creatorFolder + QStringLiteral("locTEST.jpg"));
         } else {
+            setBusy(false);
             QString text = QStringLiteral("ERR\tJPG preview failed");
             if (!sheet.error.isEmpty())
                 text += QStringLiteral("\n\n") + sheet.error;

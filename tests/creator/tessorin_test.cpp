@@ -186,10 +186,11 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(folder + "/wlp_preview.jpg");
         const CommandRun r = run(QStringList{"make", folder, "--url", "http://example.org/walls"} + c.extra, c.input);
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
 
+        // Every run after the first finds its own sheet and pack list in the
+        // folder: neither is a picture of the pack.
         const QString pack = folder + "/001_Sea_and_sky.wlp";
         const PackCatalogue catalogue = readPackCatalogue(pack);
         EXPECT_EQ(catalogue.imageCount, 3);
@@ -209,10 +210,12 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
     }
 
     // A chosen name and prefix.
-    const CommandRun named = run({"make", folder, "--url=https://example.org/w/", "--prefix", "02_", "--name", "Sea"});
+    const CommandRun named =
+        run({"make", folder, "--url=https://example.org/w/", "--prefix", "02_", "--name", "Sea", "--pattern", "*.jpg;*.wlp"});
     ASSERT_EQ(named.code, 0) << qPrintable(named.err);
-    EXPECT_EQ(readPackListing(folder + "/Sea.wlp", {}).value(0).address,
-              "https://example.org/w/02_Sea_and_sky/a.jpg");
+    const QList<PackListEntry> entries = readPackListing(folder + "/Sea.wlp", {});
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].address, "https://example.org/w/02_Sea_and_sky/a.jpg");
 }
 
 TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)

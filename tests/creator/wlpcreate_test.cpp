@@ -171,6 +171,7 @@ TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
     child<QLineEdit>("txtPSWD")->setText("letmein");
     ASSERT_TRUE(press("Command1"));
     const PackCatalogue catalogue = readPackCatalogue(pack);
+    EXPECT_EQ(catalogue.imageCount, 2) << "the first sheet is not a picture of the pack";
     EXPECT_EQ(catalogue.password, "letmein");
     EXPECT_EQ(readPackListing(pack, catalogue.password).value(1).address,
               "http://example.org/walls/07_Sea_and_sky/b.jpg");
