@@ -1,5 +1,7 @@
 #include "browser/volumes.h"
 
+#include "settings/myvars.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,13 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QString withSlash(QString path)
-{
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
 
 // The kernel's removable flag of the disk behind a device node such as
 // /dev/sdb1 or /dev/mmcblk0p1: the partition's parent in /sys/class/block.

@@ -1,22 +1,12 @@
 #include "creator/packmaker.h"
 
 #include "packs/packformat.h"
+#include "settings/myvars.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-
-namespace {
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-} // namespace
 
 std::optional<PackProposal> proposePack(const QString& folderPath, const QString& siteAddress,
                                         const QString& prefix)

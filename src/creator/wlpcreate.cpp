@@ -6,6 +6,7 @@
 #include "creator/packmaker.h"
 #include "creator/tessorinsave.h"
 #include "packs/packformat.h"
+#include "settings/myvars.h"
 #include "shell/apppaths.h"
 #include "wallpaper/shellopen.h"
 
@@ -33,13 +34,6 @@ namespace {
 
 const QString ProgramName = QStringLiteral("Tessorin");
 const QString AddressPlaceholder = QStringLiteral("http://[YourDomainHere]/[YourFolderHere]/");
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
 
 QString resolveCreatorFolder()
 {

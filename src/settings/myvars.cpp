@@ -35,3 +35,10 @@ std::optional<QString> bracketNAME(const QString& text)
         return std::nullopt;
     return u'[' + last.chopped(4) + u']';
 }
+
+QString withSlash(QString folder)
+{
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}

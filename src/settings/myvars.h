@@ -22,3 +22,6 @@ bool pathEXISTS(const QString& path);
 // (no value) when the last component is shorter than four characters: the
 // caller decides what that means.
 std::optional<QString> bracketNAME(const QString& pathOrAddress);
+
+// The folder path with "/" at its end (added when missing).
+QString withSlash(QString folder);

@@ -6,17 +6,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-} // namespace
-
 AppPaths AppPaths::inFolder(const QString& folder, const QString& settingsName)
 {
     AppPaths p;
