@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMouseEvent>
@@ -57,6 +58,15 @@ protected:
         QTreeWidget::keyPressEvent(event);
         if (currentItem() != before && currentItem())
             emit movedByKeyboard(currentItem());
+    }
+
+    // The one column is as wide as its longest name (a horizontal scroll bar
+    // for long ones) and never narrower than the view, so a selected row is
+    // highlighted across the whole tree.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTreeWidget::resizeEvent(event);
+        header()->setMinimumSectionSize(viewport()->width());
     }
 };
 
