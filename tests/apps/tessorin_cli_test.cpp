@@ -48,9 +48,8 @@ TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
     TempFolder dir;
     const QString folder = dir.filePath("Night");
     for (int i = 0; i < 7; ++i) {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 40, 200, 200));
-        ASSERT_TRUE(QDir().mkpath(folder) && image.save(QStringLiteral("%1/%2.jpg").arg(folder).arg(i), "JPEG"));
+        ASSERT_TRUE(writeSolidPicture(QStringLiteral("%1/%2.jpg").arg(folder).arg(i), {64, 48},
+                                      QColor::fromHsv(i * 40, 200, 200)));
     }
 
     const Result made = tessorin({"make", folder, "--url", "https://example.org/packs/", "--password-stdin"},

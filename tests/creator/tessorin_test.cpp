@@ -20,13 +20,6 @@
 
 namespace {
 
-bool writePicture(const QString& path, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return QDir().mkpath(QFileInfo(path).path()) && image.save(path, "JPEG", 90);
-}
-
 QStringList names(const QList<FolderFile>& files)
 {
     QStringList out;
@@ -166,9 +159,9 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
 {
     TempFolder dir;
     const QString folder = dir.filePath("Sea and sky");
-    ASSERT_TRUE(writePicture(folder + "/b.jpg", {160, 120}, Qt::red));
-    ASSERT_TRUE(writePicture(folder + "/a.jpg", {120, 160}, Qt::blue));
-    ASSERT_TRUE(writePicture(folder + "/c c.jpg", {200, 50}, Qt::green));
+    ASSERT_TRUE(writeSolidPicture(folder + "/b.jpg", {160, 120}, Qt::red));
+    ASSERT_TRUE(writeSolidPicture(folder + "/a.jpg", {120, 160}, Qt::blue));
+    ASSERT_TRUE(writeSolidPicture(folder + "/c c.jpg", {200, 50}, Qt::green));
     ASSERT_TRUE(writeFile(folder + "/notes.txt", "not listed"));
     ASSERT_TRUE(writeFile(dir.filePath("secret"), "s3cret pass\nsecond line\n"));
 
@@ -222,7 +215,7 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
 {
     TempFolder dir;
     const QString folder = dir.filePath("pics");
-    ASSERT_TRUE(writePicture(folder + "/a.jpg", {40, 30}, Qt::red));
+    ASSERT_TRUE(writeSolidPicture(folder + "/a.jpg", {40, 30}, Qt::red));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("empty")));
 
     struct Case
@@ -265,8 +258,8 @@ TEST(TessorinCommandLine, SheetAndRename)
 {
     TempFolder dir;
     const QString folder = dir.filePath("pics");
-    ASSERT_TRUE(writePicture(folder + "/z.jpg", {40, 30}, Qt::red));
-    ASSERT_TRUE(writePicture(folder + "/y.jpg", {40, 30}, Qt::blue));
+    ASSERT_TRUE(writeSolidPicture(folder + "/z.jpg", {40, 30}, Qt::red));
+    ASSERT_TRUE(writeSolidPicture(folder + "/y.jpg", {40, 30}, Qt::blue));
     ASSERT_TRUE(writeFile(folder + "/keep.txt", "text"));
 
     const CommandRun sheet = run({"sheet", folder, "--out", dir.filePath("sheet.jpg")});

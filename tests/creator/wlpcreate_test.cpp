@@ -23,13 +23,6 @@
 
 namespace {
 
-bool writePicture(const QString& path, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return QDir().mkpath(QFileInfo(path).path()) && image.save(path, "JPEG", 90);
-}
-
 struct Told
 {
     QMessageBox::Icon icon;
@@ -44,8 +37,8 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         pictures = QDir(root.path()).filePath("Sea and sky");
-        ASSERT_TRUE(writePicture(pictures + "/b.jpg", {160, 120}, Qt::red));
-        ASSERT_TRUE(writePicture(pictures + "/a.jpg", {120, 160}, Qt::blue));
+        ASSERT_TRUE(writeSolidPicture(pictures + "/b.jpg", {160, 120}, Qt::red));
+        ASSERT_TRUE(writeSolidPicture(pictures + "/a.jpg", {120, 160}, Qt::blue));
         ASSERT_TRUE(writeFile(pictures + "/notes.txt", "not a picture"));
         ASSERT_TRUE(writeFile(home.filePath("Tessorin.save"), "http://example.org/walls/\xA7" "07_\r\n"));
     }
@@ -241,7 +234,7 @@ TEST_F(CreatorWindow, MoreThanFiveHundredPicturesAskFirst)
 {
     const QString many = QDir(root.path()).filePath("many");
     for (int i = 0; i < 501; ++i)
-        ASSERT_TRUE(writePicture(QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QChar('0')), {8, 6}, Qt::red));
+        ASSERT_TRUE(writeSolidPicture(QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QChar('0')), {8, 6}, Qt::red));
     open();
     ASSERT_TRUE(window->browser()->showPath(many));
 

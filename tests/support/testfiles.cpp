@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTimer>
 
 TempFolder::TempFolder() : QTemporaryDir(QDir::tempPath() + "/parvela-test-XXXXXX") {}
@@ -46,4 +47,11 @@ bool nearColour(QRgb pixel, const QColor& colour, int tolerance)
     return std::abs(qRed(pixel) - colour.red()) <= tolerance
            && std::abs(qGreen(pixel) - colour.green()) <= tolerance
            && std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+bool writeSolidPicture(const QString& path, QSize size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return QDir().mkpath(QFileInfo(path).path()) && image.save(path, nullptr, 90);
 }

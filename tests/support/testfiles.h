@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,6 +18,10 @@ public:
 
 // Writes `bytes` to `path`, creating missing parent folders. False on any failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Writes a picture of one colour at `path` (format from the extension, JPEG
+// at quality 90), creating missing parent folders. False on any failure.
+bool writeSolidPicture(const QString& path, QSize size, const QColor& colour);
 
 // The whole content of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
