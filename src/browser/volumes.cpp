@@ -123,28 +123,45 @@ QString volumeImageKey(VolumeKind kind)
 
 QList<Volume> mountedVolumes()
 {
-    QList<Volume> volumes;
+    QList<MountEntry> table;
     for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
         if (!info.isValid() || !info.isReady())
             continue;
-        const QString root = withSlash(info.rootPath());
-        const QByteArray type = info.fileSystemType();
+        const QByteArray device = info.device();
+        table.append({info.rootPath(), info.fileSystemType(), device, info.name(),
+                      removableFlagOf(device)});
+    }
+    return volumesFrom(table);
+}
+
+QList<Volume> volumesFrom(const QList<MountEntry>& table)
+{
+    QList<Volume> volumes;
+    auto listed = [&](const QString& root) {
+        return std::any_of(volumes.cbegin(), volumes.cend(),
+                           [&](const Volume& v) { return v.rootPath == root; });
+    };
+    for (const MountEntry& entry : table) {
+        const QString root = withSlash(entry.rootPath);
+        const QByteArray type = entry.fileSystemType;
         if (isPseudoFileSystem(type, root))
             continue;
-        if (std::any_of(volumes.cbegin(), volumes.cend(),
-                        [&](const Volume& v) { return v.rootPath == root; }))
+        if (listed(root))
             continue; // mounted twice (bind mounts): list it once
         Volume v;
         v.rootPath = root;
         v.fileSystemType = type;
-        v.device = info.device();
-        v.kind = classifyVolume(type, v.device, root, removableFlagOf(v.device));
-        v.label = info.name();
+        v.device = entry.device;
+        v.kind = classifyVolume(type, v.device, root, entry.removableFlag);
+        v.label = entry.name;
         if (v.label.isEmpty())
             v.label = root == QLatin1String("/") ? QString() : QDir(root).dirName();
         v.displayText = v.label.isEmpty() ? root : root + QStringLiteral(" [") + v.label + u']';
         volumes.append(v);
     }
+    // The root folder always exists, whatever the table says of it.
+    if (!listed(QStringLiteral("/")))
+        volumes.append({QStringLiteral("/"), {}, QStringLiteral("/"), VolumeKind::Fixed, {}, {}});
     std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
         if ((a.rootPath == QLatin1String("/")) != (b.rootPath == QLatin1String("/")))
             return a.rootPath == QLatin1String("/");

@@ -27,8 +27,22 @@ struct Volume
     QByteArray device;
 };
 
-// Mounted volumes worth browsing, "/" first, then by mount point.
+// One line of the mount table.
+struct MountEntry
+{
+    QString rootPath;
+    QByteArray fileSystemType;
+    QByteArray device;
+    QString name;   // volume label, if any
+    int removableFlag = -1;
+};
+
+// Mounted volumes worth browsing, "/" first, then by mount point. "/" is
+// always there: a chroot or a sandbox may leave it out of its mount table.
 QList<Volume> mountedVolumes();
+
+// The same from a given mount table (which may be empty, when unreadable).
+QList<Volume> volumesFrom(const QList<MountEntry>& table);
 
 // The kind of a volume from what the system says of it. `removableFlag` is
 // the kernel's removable flag of the underlying disk (-1 when unknown).

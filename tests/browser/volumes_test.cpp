@@ -140,3 +140,32 @@ TEST(VolumesTest, MountedVolumesAreRealFoldersListedOnceWithTheRootFirst)
     roots.removeDuplicates();
     EXPECT_EQ(roots.size(), volumes.size());
 }
+
+TEST(VolumesTest, TheRootIsAFixedDriveEvenWhenTheMountTableLeavesItOut)
+{
+    auto rootsOf = [](const QList<Volume>& volumes) {
+        QStringList roots;
+        for (const Volume& v : volumes)
+            roots.append(v.rootPath);
+        return roots;
+    };
+    // A chroot's table: only the pseudo file systems bound into it.
+    const QList<MountEntry> chroot = {{QStringLiteral("/proc"), "proc", "proc", {}, -1},
+                                      {QStringLiteral("/sys"), "sysfs", "sysfs", {}, -1},
+                                      {QStringLiteral("/dev/shm"), "tmpfs", "tmpfs", {}, -1},
+                                      {QStringLiteral("/mnt/data"), "ext4", "/dev/sdb1", {}, 0}};
+    const QList<Volume> volumes = volumesFrom(chroot);
+    EXPECT_EQ(rootsOf(volumes), (QStringList{QStringLiteral("/"), QStringLiteral("/mnt/data/")}));
+    EXPECT_EQ(volumes.first().kind, VolumeKind::Fixed);
+    EXPECT_EQ(volumes.first().displayText, QStringLiteral("/"));
+
+    // An unreadable table.
+    EXPECT_EQ(rootsOf(volumesFrom({})), QStringList{QStringLiteral("/")});
+
+    // A table that holds the root keeps its own entry, once.
+    const QList<Volume> normal =
+        volumesFrom({{QStringLiteral("/"), "ext4", "/dev/sda2", QStringLiteral("sys"), 0}});
+    ASSERT_EQ(normal.size(), 1);
+    EXPECT_EQ(normal.first().device, QByteArray("/dev/sda2"));
+    EXPECT_EQ(normal.first().displayText, QStringLiteral("/ [sys]"));
+}
