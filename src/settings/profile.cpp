@@ -30,10 +30,17 @@ QByteArrayView withoutBom(QByteArrayView v)
     return v.startsWith("\xEF\xBB\xBF") ? v.sliced(3) : v;
 }
 
-bool isSectionLine(QByteArrayView line)
+bool opensWithBracket(QByteArrayView line)
 {
     const QByteArrayView t = trimmedBlanks(line);
     return !t.isEmpty() && t[0] == '[';
+}
+
+// "[Name]" opens a section; "[Name" without the closing bracket is an
+// ignored line, and what follows it stays in the section above.
+bool isSectionLine(QByteArrayView line)
+{
+    return opensWithBracket(line) && line.indexOf(']') >= 0;
 }
 
 QByteArrayView sectionName(QByteArrayView line)
@@ -236,7 +243,7 @@ void ProfileDocument::indexSection(Section& s) const
     for (qsizetype i = qsizetype(s.lines.size()) - 1; i >= 1; --i) {
         const QByteArray& b = s.lines[i].bytes;
         const qsizetype eq = b.indexOf('=');
-        if (eq < 0)
+        if (eq < 0 || opensWithBracket(b))
             continue;
         const QByteArrayView key = trimmedBlanks(QByteArrayView(b).first(eq));
         if (!key.isEmpty())

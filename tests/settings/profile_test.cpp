@@ -38,6 +38,9 @@ const char kHandWritten[] =
     "[ Other ]\n"
     "Key=lf line\r"
     "Next=after lone cr\r\n"
+    "[Broken\r\n"
+    "Still=in other\r\n"
+    "[Half=open\r\n"
     "[MAIN]\r\n"
     "Later=shadowed section\r\n"
     "[Last]\r\n"
@@ -65,6 +68,11 @@ TEST_F(ProfileTest, ReadsFollowTheProfileRules)
         {"Main", "Later", ""},
         {"Other", "Key", "lf line"},
         {"Other", "Next", "after lone cr"},
+        // A line without the closing bracket opens nothing and is no entry.
+        {"Other", "Still", "in other"},
+        {"Broken", "Still", ""},
+        {"Other", "[Half", ""},
+        {"[Half", "open", ""},
         {"Last", "End", "no final newline"},
         {"", "orphan", ""},
     };
