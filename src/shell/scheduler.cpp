@@ -11,10 +11,12 @@ Q_LOGGING_CATEGORY(lcScheduler, "parvela.scheduler", QtWarningMsg)
 
 namespace {
 
-qint64 wallClockMinute(const QDateTime& t)
+// Every zone in use is a whole number of minutes away from UTC, so the
+// minute boundaries of absolute time are those of the local clock.
+qint64 absoluteMinute(const QDateTime& t)
 {
-    const QTime time = t.time();
-    return t.date().toJulianDay() * 1440 + time.hour() * 60 + time.minute();
+    const qint64 s = t.toSecsSinceEpoch();
+    return s >= 0 ? s / 60 : -((-s + 59) / 60);
 }
 
 QString fileIdentity(const QString& path)
@@ -30,7 +32,7 @@ QString fileIdentity(const QString& path)
 
 qint64 minutesBetween(const QDateTime& a, const QDateTime& b)
 {
-    return wallClockMinute(b) - wallClockMinute(a);
+    return absoluteMinute(b) - absoluteMinute(a);
 }
 
 Scheduler::Scheduler(SettingsModel* settings, const Clock* clock, QString triggerFile,
@@ -63,8 +65,10 @@ void Scheduler::trovaNUOVAORA()
     m_nextChangeTime = m_clock->now().addSecs(qint64(m_settings->changeMinutes()) * 60);
 }
 
-void Scheduler::cambiaADESSO()
+bool Scheduler::cambiaADESSO()
 {
+    if (changeBusy())
+        return false;
     const bool wasRunning = m_timer.isActive();
     m_timer.stop();
     const auto& change = m_settings->fromTheNet() ? m_actions.netChange : m_actions.localChange;
@@ -72,6 +76,7 @@ void Scheduler::cambiaADESSO()
         change();
     if (wasRunning && !m_ticking)
         m_timer.start();
+    return true;
 }
 
 QString Scheduler::statusText() const
@@ -107,6 +112,9 @@ void Scheduler::tick()
     m_timer.stop();
     if (!m_nextChangeTime.isValid()) {
         trovaNUOVAORA();
+    } else if (changeBusy()) {
+        // A change is under way: the trigger file, a due time and the change
+        // on start all wait for a later tick.
     } else if (answerTrigger()) {
         m_screenSaverRun = true;
         cambiaADESSO();

@@ -40,6 +40,8 @@ public:
         std::function<void()> requestExit; // set ExitRequested and close the window
         std::function<void(const QString&)> showStatus; // status panel 1
         std::function<void()> placeIndicator;           // keep pBAR in panel 2
+        // True while a change is under way; a request then changes nothing.
+        std::function<bool()> changeBusy;
     };
 
     Scheduler(SettingsModel* settings, const Clock* clock, QString triggerFile, Actions actions,
@@ -54,7 +56,8 @@ public:
     void tick();
 
     // Change now: pauses the timer and runs the local or the internet change.
-    void cambiaADESSO();
+    // False, with nothing done, while a change is under way.
+    bool cambiaADESSO();
 
     // NextChangeTime = now + the interval.
     void trovaNUOVAORA();
@@ -73,6 +76,7 @@ public:
 
 private:
     void onSettingChanged(int field);
+    bool changeBusy() const { return m_actions.changeBusy && m_actions.changeBusy(); }
     bool answerTrigger();
 
     SettingsModel* m_settings;
@@ -88,5 +92,7 @@ private:
     QString m_stuckTrigger; // identity of a trigger file that could not be deleted
 };
 
-// Whole clock minutes from a to b (minute boundaries crossed; seconds ignored).
+// Whole minutes from a to b: minute boundaries crossed, seconds ignored.
+// Counted on absolute time, so the night the clocks go back or forward
+// changes nothing.
 qint64 minutesBetween(const QDateTime& a, const QDateTime& b);

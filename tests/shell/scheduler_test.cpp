@@ -4,6 +4,7 @@
 #include "support/testfiles.h"
 
 #include <QFile>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ protected:
         actions.netChange = [this] { netChanges.append(clock.t); };
         actions.requestExit = [this] { ++exits; };
         actions.showStatus = [this](const QString& s) { status = s; };
+        actions.changeBusy = [this] { return busy; };
         scheduler = std::make_unique<Scheduler>(&settings, &clock,
                                                 dir.filePath(QStringLiteral("Parvela.ss")), actions);
     }
@@ -53,6 +55,7 @@ protected:
     QList<QDateTime> changes, netChanges;
     QList<bool> screenSaverDuringChange, timerDuringChange;
     int exits = 0;
+    bool busy = false;
     QString status = QStringLiteral("untouched");
 };
 
@@ -185,10 +188,68 @@ TEST_F(SchedulerTest, ChoosingAnIntervalOrSwitchingOnReschedules)
     EXPECT_EQ(scheduler->nextChangeTime(), at(11, 30, 0));
 }
 
+TEST_F(SchedulerTest, RequestsDuringAChangeChangeNothing)
+{
+    settings.setAutoEnabled(true);
+    settings.setChangeOnRun(true);
+    const QString trigger = dir.filePath(QStringLiteral("Parvela.ss"));
+    ASSERT_TRUE(writeFile(trigger, {}));
+    scheduler->setNextChangeTime(at(10, 0, 0)); // due now
+    busy = true;
+
+    EXPECT_FALSE(scheduler->cambiaADESSO());
+    runUntil(at(10, 1, 0));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(scheduler->nextChangeTime(), at(10, 0, 0));
+    EXPECT_TRUE(QFile::exists(trigger));
+    EXPECT_FALSE(scheduler->startChangeDone());
+
+    // Once the change is over, the waiting requests run at the next tick.
+    busy = false;
+    scheduler->tick();
+    EXPECT_EQ(changes, QList<QDateTime>{at(10, 1, 0)});
+    EXPECT_FALSE(QFile::exists(trigger));
+    EXPECT_TRUE(scheduler->cambiaADESSO());
+}
+
+TEST_F(SchedulerTest, ChangesKeepTheirIntervalOnTheNightsTheClocksMove)
+{
+    const QTimeZone rome("Europe/Rome");
+    ASSERT_TRUE(rome.isValid());
+    const struct
+    {
+        QDate night;
+        int minutes;
+    } cases[] = {
+        {QDate(2026, 10, 25), 10}, // 03:00 summer time is 02:00 again
+        {QDate(2026, 10, 25), 60},
+        {QDate(2026, 3, 29), 10}, // 02:00 is 03:00 summer time
+        {QDate(2026, 3, 29), 60},
+    };
+    for (const auto& c : cases) {
+        changes.clear();
+        settings.setAutoEnabled(false);
+        settings.setMinutesIndex(c.minutes - 1);
+        const QDateTime start(c.night, QTime(0, 30), rome);
+        clock.t = start;
+        settings.setAutoEnabled(true); // first change due one interval from now
+        const QDateTime end = start.addSecs(4 * 3600);
+        runUntil(end);
+        // Four real hours, one change per interval and none at the end itself.
+        const int expected = 4 * 60 / c.minutes - 1;
+        ASSERT_EQ(changes.size(), expected) << c.night.toString().toStdString() << " " << c.minutes;
+        for (int i = 0; i < expected; ++i)
+            EXPECT_EQ(start.secsTo(changes[i]), qint64(i + 1) * c.minutes * 60);
+    }
+}
+
 TEST(MinutesBetween, CountsClockMinuteBoundaries)
 {
     EXPECT_EQ(minutesBetween(at(10, 15, 2), at(10, 15, 40)), 0);
     EXPECT_EQ(minutesBetween(at(10, 14, 59), at(10, 15, 0)), 1);
     EXPECT_EQ(minutesBetween(at(10, 16, 0), at(10, 15, 59)), -1);
     EXPECT_EQ(minutesBetween(at(23, 59, 59), QDateTime(QDate(2026, 12, 13), QTime(0, 0, 1))), 1);
+    // The same instant in two zones is no minute apart.
+    const QDateTime utc(QDate(2026, 10, 25), QTime(1, 5), QTimeZone::utc());
+    EXPECT_EQ(minutesBetween(utc, utc.toTimeZone(QTimeZone("Europe/Rome"))), 0);
 }
