@@ -39,8 +39,9 @@ QString resolveCreatorFolder()
 {
     const AppPaths paths = AppPaths::resolve(QStringLiteral("TESSORIN_HOME"), {}, QStringLiteral("tessorin"),
                                              QStringLiteral("Tessorin.save"));
-    if (!paths.ensureAppFolder())
-        qCWarning(lcCreator) << "cannot create" << paths.appFolder;
+    QString error;
+    if (!paths.ensureAppFolder(&error))
+        qCWarning(lcCreator) << "cannot create" << paths.appFolder << error;
     return paths.appFolder;
 }
 

@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
 
 AppPaths AppPaths::inFolder(const QString& folder, const QString& settingsName)
 {
@@ -34,9 +39,15 @@ AppPaths AppPaths::resolve(const QString& envVariable, const QString& executable
     return inFolder(data + u'/' + dataSubfolder, settingsName);
 }
 
-bool AppPaths::ensureAppFolder() const
+bool AppPaths::ensureAppFolder(QString* error) const
 {
-    return QDir().mkpath(appFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(QFile::encodeName(appFolder).toStdString(), ec);
+    if (!ec && !QFileInfo(appFolder).isDir())
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec && error)
+        *error = QString::fromLocal8Bit(ec.message());
+    return !ec;
 }
 
 bool AppPaths::ensureFavouritesFolder() const

@@ -22,8 +22,9 @@ struct AppPaths
     static AppPaths inFolder(const QString& folder,
                              const QString& settingsName = QStringLiteral("Parvela.ini"));
 
-    // Creates AppFolder when missing; false when it cannot be made.
-    bool ensureAppFolder() const;
+    // Creates AppFolder when missing; false when it cannot be made, with the
+    // system's reason in `error`.
+    bool ensureAppFolder(QString* error = nullptr) const;
     // Creates the favourites folder when missing; a failure only matters to
     // the favourites, so it is reported and nothing else.
     bool ensureFavouritesFolder() const;

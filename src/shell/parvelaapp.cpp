@@ -16,6 +16,9 @@
 #include "ui/vekwip.h"
 #include "wallpaper/shellopen.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QAction>
 #include <QApplication>
 #include <QLoggingCategory>
@@ -42,14 +45,41 @@ ParvelaApp::~ParvelaApp()
         m_tray->distruggiICONA();
 }
 
+namespace {
+
+QString folderUnusableText(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2").arg(folder, reason);
+}
+
+void tellStartUpFailure(const QString& text)
+{
+    qCWarning(lcShell).noquote() << text;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Parvela"), text);
+    box.exec();
+}
+
+} // namespace
+
 bool ParvelaApp::startUp()
 {
     // One instance per folder. The folder itself is made first so that the
     // lock can live in it; a second instance finds it there already.
-    if (!m_paths.ensureAppFolder() || !m_lock.tryLock(0)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Parvela"),
-                        QStringLiteral("programma già attivo..."));
-        box.exec();
+    QString folderError;
+    if (!m_paths.ensureAppFolder(&folderError)) {
+        tellStartUpFailure(folderUnusableText(m_paths.appFolder, folderError));
+        return false;
+    }
+    if (!m_lock.tryLock(0)) {
+        // Only a lock held by a live Parvela means another one runs; any
+        // other failure is the folder's, and the user is told which.
+        if (m_lock.error() == QLockFile::LockFailedError)
+            tellStartUpFailure(QStringLiteral("programma già attivo..."));
+        else
+            tellStartUpFailure(folderUnusableText(
+                m_paths.appFolder, m_lock.error() == QLockFile::PermissionError
+                                       ? QString::fromLocal8Bit(std::strerror(EACCES))
+                                       : QStringLiteral("cannot create Parvela.lock")));
         return false;
     }
 
@@ -78,6 +108,7 @@ bool ParvelaApp::startUp()
         if (m_window)
             m_window->sBAR->placeIndicator();
     };
+    actions.changeBusy = [this] { return m_changing; };
     m_scheduler = std::make_unique<Scheduler>(&m_settings, &m_clock,
                                               m_paths.appFolder + QStringLiteral("Parvela.ss"),
                                               std::move(actions));
@@ -181,7 +212,11 @@ void ParvelaApp::endListWork()
 
 void ParvelaApp::cambiaDESKTOP()
 {
-    const int seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    // A request during a change is refused before anything is chosen, so no
+    // picture is marked shown that never reaches the desktop.
+    if (m_changing)
+        return;
+    const int seconds = m_clock.now().time().msecsSinceStartOfDay() / 1000;
     const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed(seconds));
     if (k == 0)
         return; // an empty list: nothing changes, the scheduled time stays
