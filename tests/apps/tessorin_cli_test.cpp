@@ -2,6 +2,7 @@
 // its exit codes and its outputs.
 
 #include "packs/packformat.h"
+#include "support/childenvironment.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -22,12 +23,10 @@ struct Result
 
 Result tessorin(const QStringList& args, const QByteArray& input = {})
 {
+    // No display at all, as in a script run over ssh or from cron.
+    TempFolder root;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(childEnvironment(root.path()));
     p.start(TESSORIN_EXE, args);
     if (!p.waitForStarted(10000))
         return {};

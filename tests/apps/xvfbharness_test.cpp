@@ -1,6 +1,8 @@
 // The xvfb test main and XvfbSession: tests draw on a private X server of
-// their own, and whatever a session starts ends with it.
+// their own, whatever a session starts ends with it, and the programs tests
+// start see nothing of the desktop of whoever runs them.
 
+#include "support/childenvironment.h"
 #include "support/testfiles.h"
 #include "support/xvfbsession.h"
 
@@ -11,12 +13,23 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+#include <ostream>
+#include <vector>
+
 #include <unistd.h>
+
+// Failure messages show names and values as text rather than as arrays of characters.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -62,6 +75,19 @@ QByteArray outputOf(const QString& program, const QProcessEnvironment& env)
         process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();
+}
+
+// The environment a child started with `env` really has, name to value.
+QMap<QString, QString> environmentSeenBy(const QProcessEnvironment& env)
+{
+    QMap<QString, QString> seen;
+    const QByteArray printed = outputOf(QStringLiteral("env"), env);
+    for (const QByteArray& line : printed.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            seen.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+    }
+    return seen;
 }
 
 } // namespace
@@ -116,4 +142,122 @@ TEST(XvfbHarness, SessionStartedInATestIsSeparateAndEndsWithIt)
     // freed number at once.
     EXPECT_EQ(childProcesses(), childrenBefore);
     EXPECT_FALSE(QFileInfo::exists(runtimeDir));
+}
+
+// A developer runs the tests from a desktop session. Its variables, set here
+// in the test process, must reach no program a test starts: neither one on the
+// private display nor one without a display. What the child gets instead is
+// exactly the harness's own list, with folders of its own.
+TEST(ChildEnvironment, NothingOfTheDevelopersDesktopReachesAChild)
+{
+    const std::pair<const char*, const char*> desktop[] = {
+        {"HOME", "/home/developer"},
+        {"XDG_CONFIG_HOME", "/home/developer/.config"},
+        {"XDG_DATA_HOME", "/home/developer/.local/share"},
+        {"XDG_CACHE_HOME", "/home/developer/.cache"},
+        {"XDG_STATE_HOME", "/home/developer/.local/state"},
+        {"XDG_RUNTIME_DIR", "/run/user/1000"},
+        {"XDG_DATA_DIRS", "/home/developer/.local/share/flatpak/exports/share:/usr/share"},
+        {"XDG_CONFIG_DIRS", "/etc/xdg/xdg-gnome:/etc/xdg"},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"XDG_SESSION_DESKTOP", "gnome"},
+        {"XDG_SESSION_TYPE", "wayland"},
+        {"DESKTOP_SESSION", "gnome"},
+        {"GNOME_SETUP_DISPLAY", ":1"},
+        {"KDE_FULL_SESSION", "true"},
+        {"KDE_SESSION_VERSION", "5"},
+        {"SWAYSOCK", "/run/user/1000/sway-ipc.1000.1234.sock"},
+        {"WAYLAND_DISPLAY", "wayland-0"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"},
+        {"PARVELA_WALLPAPER_BACKEND", "gnome"},
+        {"PARVELA_HOME", "/home/developer/parvela"},
+        {"TESSORIN_HOME", "/home/developer/tessorin"},
+        {"LANG", "de_DE.UTF-8"},
+        {"LC_ALL", "de_DE.UTF-8"},
+        {"LC_TIME", "it_IT.UTF-8"},
+        {"LANGUAGE", "de:it"},
+        {"TZ", "Europe/Rome"},
+        {"QT_QPA_PLATFORM", "wayland"},
+        {"QT_QPA_PLATFORMTHEME", "gtk3"},
+        {"QT_SCALE_FACTOR", "2"},
+        {"QT_STYLE_OVERRIDE", "kvantum"},
+        {"QT_LOGGING_RULES", "*.debug=true"},
+        {"GSETTINGS_BACKEND", "memory"},
+        {"DCONF_PROFILE", "developer"},
+        {"GTK_MODULES", "appmenu-gtk-module"},
+    };
+    std::vector<std::unique_ptr<ScopedVariable>> set;
+    for (const auto& [name, value] : desktop)
+        set.push_back(std::make_unique<ScopedVariable>(name, value));
+
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    const XvfbSession& xvfb = *XvfbSession::primary();
+    TempFolder root;
+    const QString rootPath = QDir(root.path()).absolutePath();
+    const QString sessionRoot = QFileInfo(xvfb.runtimeDir()).absolutePath();
+
+    QStringList common = {"PATH", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                          "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "LANG", "TZ",
+                          "PARVELA_WALLPAPER_BACKEND"};
+    // A sanitizer run hands its options on; an ordinary run has none.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            common << QString::fromLatin1(name);
+    }
+    const struct
+    {
+        const char* name;
+        QProcessEnvironment env;
+        QString folders; // where the home and XDG folders must be
+        QMap<QString, QString> own; // variables of this kind of child alone
+    } kinds[] = {
+        {"on the private display", xvfb.environment(), sessionRoot,
+         {{"DISPLAY", xvfb.display()},
+          {"QT_QPA_PLATFORM", "xcb"},
+          {"PARVELA_WALLPAPER_BACKEND", "x11"}}},
+        {"without a display", childEnvironment(root.path()), rootPath,
+         {{"PARVELA_WALLPAPER_BACKEND", "none"}}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QMap<QString, QString> seen = environmentSeenBy(kind.env);
+        ASSERT_FALSE(seen.isEmpty()) << "env did not run";
+
+        QStringList expected = common;
+        for (auto it = kind.own.begin(); it != kind.own.end(); ++it)
+            expected << it.key();
+        expected.removeDuplicates();
+        expected.sort();
+        QStringList names = seen.keys();
+        names.sort();
+        EXPECT_EQ(names, expected);
+
+        for (const auto& [name, value] : desktop)
+            EXPECT_NE(seen.value(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+        EXPECT_EQ(seen.value("PATH"), qEnvironmentVariable("PATH"));
+        EXPECT_EQ(seen.value("LANG"), "C.UTF-8");
+        EXPECT_EQ(seen.value("TZ"), "UTC");
+        for (auto it = kind.own.begin(); it != kind.own.end(); ++it)
+            EXPECT_EQ(seen.value(it.key()), it.value()) << qPrintable(it.key());
+
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QFileInfo folder(seen.value(QString::fromLatin1(name)));
+            EXPECT_TRUE(folder.isDir()) << name;
+            EXPECT_EQ(folder.absolutePath(), kind.folders) << name;
+        }
+        // Distinct folders: a program must not find its cache in its settings.
+        QStringList folders;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+            folders << seen.value(QString::fromLatin1(name));
+        folders.removeDuplicates();
+        EXPECT_EQ(folders.size(), 6);
+        const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ((QFileInfo(seen.value("XDG_RUNTIME_DIR")).permissions() & all).toInt(),
+                  (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner).toInt());
+    }
+    EXPECT_EQ(environmentSeenBy(xvfb.environment()).value("XDG_RUNTIME_DIR"), xvfb.runtimeDir());
 }

@@ -57,10 +57,8 @@ TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
 
 TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
 {
-    // No desktop at all: the change runs on its worker and fails there, after
-    // the requests below have been made.
-    for (const char* name : {"PARVELA_WALLPAPER_BACKEND", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "DISPLAY"})
-        qunsetenv(name);
+    // No wallpaper backend (the test main's choice): the change runs on its
+    // worker and fails there, after the requests below have been made.
     TempFolder dir;
     for (int i = 1; i <= 12; ++i)
         ASSERT_TRUE(writeSolidPicture(dir.filePath(QStringLiteral("pics/%1.jpg").arg(i)),

@@ -2,13 +2,15 @@
 // core tests get a QGuiApplication and widget tests a QApplication, both on the
 // offscreen platform; xvfb tests get a QApplication on a private Xvfb of their
 // own (with a tray host for xvfb-tray), so they can run in parallel and never
-// touch the developer's desktop.
+// touch the developer's desktop. Programs the tests start get an environment
+// of their own (support/childenvironment.h), never this process's.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <QByteArray>
+#include <QList>
 
 #ifdef PARVELA_TEST_WIDGETS
 #include <QApplication>
@@ -23,9 +25,40 @@ using TestApplication = QGuiApplication;
 #include "support/xvfbsession.h"
 #endif
 
+extern char** environ;
+
+namespace {
+
+// The Qt settings of the desktop the tests are run from (scale factors, font
+// resolution, platform theme, style) change what the widgets under test draw
+// and measure. Only the platform, which the mains below decide, and the
+// developer's logging choices stay.
+void forgetDesktopQtSettings()
+{
+    const QList<QByteArray> kept = {"QT_QPA_PLATFORM", "QT_LOGGING_RULES", "QT_MESSAGE_PATTERN",
+                                    "QT_FATAL_WARNINGS", "QT_DEBUG_PLUGINS"};
+    QList<QByteArray> dropped;
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray text(*entry);
+        const QByteArray name = text.left(text.indexOf('='));
+        if (name.startsWith("QT_") && !kept.contains(name))
+            dropped << name;
+    }
+    for (const QByteArray& name : dropped)
+        qunsetenv(name.constData());
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+
+    forgetDesktopQtSettings();
+    // A ParvelaApp made inside a test chooses its wallpaper backend from this
+    // process's environment, which on a developer's machine names the desktop
+    // in use: no backend unless a test picks one.
+    qputenv("PARVELA_WALLPAPER_BACKEND", "none");
 
     // Qt warns in every test when XDG_RUNTIME_DIR is unset, as on CI machines.
     std::unique_ptr<TempFolder> runtimeDir;
@@ -59,8 +92,9 @@ int main(int argc, char** argv)
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 #else
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Even a platform the developer chose (wayland, xcb) would put the
+    // windows under test on the real desktop.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
 
     int result = 0;

@@ -1,5 +1,7 @@
 #include "support/xvfbsession.h"
 
+#include "support/childenvironment.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,20 +121,15 @@ bool XvfbSession::start(QString* error)
         return true;
     stop();
 
-    m_runtimeDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/parvela-xvfb-XXXXXX");
-    if (!m_runtimeDir->isValid())
-        return fail(error, "cannot create a runtime folder: " + m_runtimeDir->errorString());
-    // The XDG rules demand mode 0700, and Qt complains about any other.
-    QFile::setPermissions(m_runtimeDir->path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString log = m_runtimeDir->filePath("Xvfb.log");
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", m_runtimeDir->path());
+    // The logs, and the home and XDG folders of every program on this display.
+    m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/parvela-xvfb-XXXXXX");
+    if (!m_root->isValid())
+        return fail(error, "cannot create a session folder: " + m_root->errorString());
+    const QString log = m_root->filePath("Xvfb.log");
 
     const pid_t self = getpid();
     m_server = std::make_unique<QProcess>();
-    m_server->setProcessEnvironment(env);
+    m_server->setProcessEnvironment(childEnvironment(m_root->path()));
     m_server->setChildProcessModifier([self] { dieWithParent(self); });
     m_server->setStandardInputFile(QProcess::nullDevice());
     m_server->setStandardErrorFile(log);
@@ -194,7 +191,7 @@ bool XvfbSession::startTrayHost(QString* error)
     if (m_trayHost && m_trayHost->state() != QProcess::NotRunning)
         return true;
 
-    const QString log = m_runtimeDir->filePath("trayer.log");
+    const QString log = m_root->filePath("trayer.log");
     QProcessEnvironment env = environment();
     env.insert("NO_AT_BRIDGE", "1"); // GTK would otherwise look for an accessibility bus
 
@@ -259,7 +256,7 @@ void XvfbSession::stop()
     endProcess(m_trayHost);
     endProcess(m_server);
     m_display.clear();
-    m_runtimeDir.reset();
+    m_root.reset();
 }
 
 bool XvfbSession::isRunning() const
@@ -274,16 +271,24 @@ QString XvfbSession::display() const
 
 QString XvfbSession::runtimeDir() const
 {
-    return m_runtimeDir ? m_runtimeDir->path() : QString();
+    return m_root ? m_root->filePath("runtime") : QString();
 }
 
 QProcessEnvironment XvfbSession::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!m_root) {
+        // Not started: an environment with nothing in it. A default-made one
+        // would mean "inherit everything" to QProcess.
+        QProcessEnvironment nothing;
+        nothing.insert("PATH", QString());
+        nothing.remove("PATH");
+        return nothing;
+    }
+    // Built anew each time, so that it never holds a variable the test process
+    // picked up since the session started.
+    QProcessEnvironment env = childEnvironment(m_root->path());
     env.insert("DISPLAY", m_display);
-    env.insert("XDG_RUNTIME_DIR", runtimeDir());
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.insert("PARVELA_WALLPAPER_BACKEND", "x11");
     return env;
 }

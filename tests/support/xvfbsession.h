@@ -34,12 +34,15 @@ public:
 
     bool isRunning() const;
     QString display() const; // ":N", empty while not running
+    // The session's XDG_RUNTIME_DIR (mode 0700), gone with the session.
     QString runtimeDir() const;
 
     // The environment for a child process that should live on this display:
-    // DISPLAY, a private XDG_RUNTIME_DIR and QT_QPA_PLATFORM=xcb. The session
-    // bus and any Wayland display are removed so that a program under test never
-    // reaches the desktop of the developer who runs the tests.
+    // childEnvironment() with the session's home and XDG folders, plus
+    // DISPLAY, QT_QPA_PLATFORM=xcb and the X11 wallpaper backend. Nothing of
+    // the test process's own environment but PATH gets in, so a program under
+    // test never reaches the desktop of the developer who runs the tests.
+    // Holds nothing at all before start().
     QProcessEnvironment environment() const;
 
     // The session the test main started, or null outside the xvfb mains.
@@ -51,7 +54,7 @@ private:
     static void endProcess(std::unique_ptr<QProcess>& process);
 
     QSize m_screenSize;
-    std::unique_ptr<QTemporaryDir> m_runtimeDir;
+    std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_trayHost;
     QString m_display;

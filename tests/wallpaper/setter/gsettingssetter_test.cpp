@@ -74,7 +74,7 @@ protected:
     {
         const QString schemas = dir.filePath("schemas");
         ASSERT_TRUE(writeFile(schemas + "/parvela-test.gschema.xml", kOtherDesktops));
-        ProcessRunner compile;
+        ProcessRunner compile(10000, env);
         ASSERT_TRUE(compile.run("glib-compile-schemas", {schemas}).ok());
         env.insert("GSETTINGS_SCHEMA_DIR", schemas);
     }

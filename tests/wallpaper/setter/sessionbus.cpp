@@ -1,9 +1,8 @@
 #include "sessionbus.h"
 
+#include "support/childenvironment.h"
 #include "support/testfiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -25,31 +24,12 @@ PrivateSessionBus::~PrivateSessionBus()
 
 QString PrivateSessionBus::configHome() const
 {
-    return m_root->filePath("config");
+    return m_root->filePath("config"); // childEnvironment's XDG_CONFIG_HOME
 }
 
 bool PrivateSessionBus::start(QString* error)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
-                             "GSETTINGS_SCHEMA_DIR", "XDG_CONFIG_DIRS", "DCONF_PROFILE"})
-        env.remove(name);
-    const struct
-    {
-        const char* variable;
-        const char* folder;
-    } folders[] = {{"HOME", "home"},
-                   {"XDG_CONFIG_HOME", "config"},
-                   {"XDG_DATA_HOME", "data"},
-                   {"XDG_CACHE_HOME", "cache"},
-                   {"XDG_RUNTIME_DIR", "run"}};
-    for (const auto& f : folders) {
-        const QString path = m_root->filePath(f.folder);
-        QDir().mkpath(path);
-        env.insert(f.variable, path);
-    }
-    QFile::setPermissions(m_root->filePath("run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = childEnvironment(m_root->path());
     env.insert("GSETTINGS_BACKEND", "dconf");
 
     m_daemon = std::make_unique<QProcess>();
@@ -65,7 +45,7 @@ bool PrivateSessionBus::start(QString* error)
     });
     m_daemon->start("dbus-daemon",
                     {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                     "--address=unix:path=" + m_root->filePath("run/private-test-bus")});
+                     "--address=unix:path=" + env.value("XDG_RUNTIME_DIR") + "/private-test-bus"});
     if (!m_daemon->waitForStarted(10000)) {
         *error = "cannot start dbus-daemon (scripts/install-deps installs it): " +
                  m_daemon->errorString();

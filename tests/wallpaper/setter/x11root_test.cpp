@@ -5,6 +5,7 @@
 
 #include "bitmaps.h"
 #include "printers.h"
+#include "support/childenvironment.h"
 #include "support/testfiles.h"
 #include "support/xvfbsession.h"
 
@@ -305,7 +306,9 @@ TEST_F(X11RootTest, NoDisplayIsAFailedChange)
 // A 16-bit display packs the pixels differently from the usual 32-bit one.
 TEST(X11RootDepth16, PixelsArePackedForTheDisplay)
 {
+    TempFolder dir;
     QProcess server;
+    server.setProcessEnvironment(childEnvironment(dir.path()));
     const pid_t self = getpid();
     server.setChildProcessModifier([self] {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -323,7 +326,6 @@ TEST(X11RootDepth16, PixelsArePackedForTheDisplay)
         for (int x = 0; x < 64; ++x)
             picture.setPixel(x, y, qRgb(x * 4, y * 8, 255 - x * 4));
     }
-    TempFolder dir;
     const QString path = writeBitmap(dir.filePath("FromNET.bmp"), picture);
     auto setter = makeWallpaperSetter(WallpaperBackend::X11Root, {{}, {}, display});
     const bool ok = setter->SetDesktopWallpaper(path, 0);
