@@ -8,9 +8,9 @@
 //
 // The pictures are generated under $TMPDIR (else /tmp) and removed afterwards.
 
-#include "wallpaper/bmpwriter.h"
-#include "wallpaper/composer.h"
-#include "wallpaper/pictureloader.h"
+#include "core/wallpaper/bmpwriter.h"
+#include "core/wallpaper/composer.h"
+#include "core/wallpaper/pictureloader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

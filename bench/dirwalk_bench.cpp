@@ -6,7 +6,7 @@
 //
 // Usage: dirwalk_bench [--repetitions=N] [Google Benchmark flags]
 
-#include "library/dirwalk.h"
+#include "core/library/dirwalk.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,7 +4,7 @@
 //
 //   imagelist_view_bench [entries...]   (default: 100000 1000000)
 
-#include "library/imagelistmodel.h"
+#include "core/library/imagelistmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "shell/apppaths.h"
-#include "shell/parvelaapp.h"
-#include "ui/signalquit.h"
+#include "core/shell/apppaths.h"
+#include "gui/parvela/parvelaapp.h"
+#include "gui/common/signalquit.h"
 
 #include <QApplication>
 

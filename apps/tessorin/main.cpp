@@ -1,6 +1,6 @@
-#include "creator/tessorincli.h"
-#include "creator/wlpcreate.h"
-#include "ui/signalquit.h"
+#include "core/creator/tessorincli.h"
+#include "gui/tessorin/wlpcreate.h"
+#include "gui/common/signalquit.h"
 
 #include <QApplication>
 #include <QCoreApplication>

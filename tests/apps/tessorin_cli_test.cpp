@@ -1,7 +1,7 @@
 // Tessorin's command line as scripts meet it: a real process with no display,
 // its exit codes and its outputs.
 
-#include "packs/packformat.h"
+#include "core/packs/packformat.h"
 #include "support/childenvironment.h"
 #include "support/testfiles.h"
 

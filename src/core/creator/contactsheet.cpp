@@ -1,0 +1,215 @@
+#include "core/creator/contactsheet.h"
+
+#include "core/packs/packformat.h"
+#include "core/wallpaper/dib/cdibsection.h"
+#include "core/wallpaper/jpeg/jpegsave.h"
+#include "core/wallpaper/pictureloader.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace sheet {
+
+int rowCount(int pictureCount)
+{
+    // count / 5 has a fraction of .0, .2, .4, .6 or .8, never a half, so the
+    // rounding rule for halves never comes into play: .6 and .8 round up.
+    const int n = std::max(0, pictureCount);
+    return (n + 2) / Columns + 1;
+}
+
+QSize sheetSize(int pictureCount)
+{
+    const int rows = rowCount(pictureCount);
+    return QSize(SheetWidth, (BoxHeight + Gap) * rows + Gap);
+}
+
+QPoint thumbnailOrigin(int index)
+{
+    return QPoint(Gap + (BoxWidth + Gap) * (index % Columns),
+                  Gap + (BoxHeight + Gap) * (index / Columns));
+}
+
+QSizeF thumbnailSize(QSize picture)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return QSizeF();
+    // Single precision on purpose: a picture of exactly 4:3 gives 1.3333334f,
+    // above the threshold, and fills the box.
+    const float r = float(picture.width()) / float(picture.height());
+    if (r > 1.33f)
+        return QSizeF(BoxWidth, float(BoxWidth) / r);
+    return QSizeF(float(BoxHeight) * r, BoxHeight);
+}
+
+QString progressText(int done, int total, const QLocale& locale)
+{
+    return packSizeText(done, locale) + QStringLiteral(" of ") + packSizeText(total, locale);
+}
+
+} // namespace sheet
+
+namespace {
+
+// libjpeg's limit on either side of a picture (about 3,850 pictures' worth).
+constexpr int MaxJpegSide = 65500;
+
+// Thumbnails are drawn on whole pixels: each side rounded to the nearest
+// pixel (56.25 → 56), never less than one pixel, never beyond the box.
+QSize thumbnailPixels(QSizeF size)
+{
+    const int w = int(std::lround(size.width()));
+    const int h = int(std::lround(size.height()));
+    return QSize(std::clamp(w, 1, sheet::BoxWidth), std::clamp(h, 1, sheet::BoxHeight));
+}
+
+// The decode asked of the loader: twice the largest box, so the smoothing
+// filter always has at least two source pixels per thumbnail pixel while a
+// large JPEG is still decoded at 1/8 of its size by libjpeg.
+constexpr QSize DecodeTarget(2 * sheet::BoxWidth, 2 * sheet::BoxHeight);
+
+// The picture reduced to its thumbnail, in the sheet's pixel layout; null when
+// the file is not a picture that can be read.
+QImage makeThumbnail(const QString& path)
+{
+    LoadedPicture loaded = loadPicture(path, DecodeTarget);
+    if (!loaded.ok || loaded.image.isNull())
+        return QImage();
+    const QSize px = thumbnailPixels(sheet::thumbnailSize(loaded.naturalSize));
+    QImage thumb = loaded.image.size() == px
+                       ? std::move(loaded.image)
+                       : loaded.image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    loaded.image = QImage();
+    if (thumb.hasAlphaChannel()) {
+        // Transparent parts show the sheet's grey, as they would when drawn on it.
+        QImage flat(thumb.size(), QImage::Format_RGB32);
+        flat.fill(QColor::fromRgb(sheet::Background));
+        QPainter(&flat).drawImage(0, 0, thumb);
+        thumb = std::move(flat);
+    }
+    return thumb.convertToFormat(QImage::Format_BGR888);
+}
+
+// Copies a thumbnail into its box. Boxes never overlap and the sheet's buffer
+// is neither shared nor reallocated while the workers run, so workers may
+// write their boxes at the same time without a lock.
+void placeThumbnail(uchar* sheetBits, qsizetype sheetStride, QSize sheetSize, QPoint at,
+                    const QImage& thumb)
+{
+    const int w = std::min(thumb.width(), sheetSize.width() - at.x());
+    const int h = std::min(thumb.height(), sheetSize.height() - at.y());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(sheetBits + (at.y() + y) * sheetStride + at.x() * 3, thumb.constScanLine(y),
+                    size_t(w) * 3);
+}
+
+void fillGrey(cDIBSection& dib)
+{
+    // A neutral grey is the same byte in every channel, whatever their order.
+    constexpr QRgb grey = sheet::Background;
+    static_assert(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
+    for (int y = 0; y < dib.Height(); ++y)
+        std::memset(dib.DIBSectionBitsPtr() + qsizetype(y) * dib.BytesPerScanLine(), qRed(grey),
+                    size_t(dib.Width()) * 3);
+}
+
+} // namespace
+
+SheetResult makeContactSheet(const QStringList& files, const QString& jpegPath,
+                             const SheetOptions& options)
+{
+    SheetResult result;
+    const int total = int(files.size());
+    if (total == 0) {
+        result.error = QStringLiteral("there are no pictures for the contact sheet");
+        return result;
+    }
+
+    const QSize size = sheet::sheetSize(total);
+    if (size.height() > MaxJpegSide) {
+        // Found out now rather than after decoding thousands of pictures.
+        result.error = QStringLiteral("%1 pictures make a contact sheet %2 pixels high; a JPEG "
+                                      "can be at most %3 pixels high")
+                           .arg(total)
+                           .arg(size.height())
+                           .arg(MaxJpegSide);
+        return result;
+    }
+    cDIBSection dib;
+    if (!dib.Create(size.width(), size.height())) {
+        result.error = QStringLiteral("not enough memory for a contact sheet of %1 x %2 pixels")
+                           .arg(size.width())
+                           .arg(size.height());
+        return result;
+    }
+    fillGrey(dib);
+    uchar* const bits = dib.DIBSectionBitsPtr(); // taken here, before any worker runs
+    const qsizetype stride = dib.BytesPerScanLine();
+
+    auto cancelled = [&options] {
+        return options.cancel && options.cancel->load(std::memory_order_relaxed);
+    };
+
+    std::atomic<int> next{0};
+    std::vector<char> unreadable(size_t(total), 0); // one flag per file, written by its worker
+    std::mutex progressLock;
+    int done = 0; // guarded by progressLock
+
+    auto work = [&] {
+        while (!cancelled()) {
+            const int i = next.fetch_add(1);
+            if (i >= total)
+                break;
+            const QImage thumb = makeThumbnail(files.at(i));
+            if (thumb.isNull())
+                unreadable[size_t(i)] = 1;
+            else
+                placeThumbnail(bits, stride, size, sheet::thumbnailOrigin(i), thumb);
+            // One at a time and in increasing order, so a listener never sees
+            // the count go back.
+            const std::lock_guard lock(progressLock);
+            ++done;
+            if (options.progress)
+                options.progress(done, total);
+        }
+    };
+
+    int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
+    threads = std::clamp(threads, 1, total);
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer helpers; the calling thread still does its share
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    for (int i = 0; i < total; ++i) {
+        if (unreadable[size_t(i)])
+            result.unreadable.append(files.at(i));
+    }
+    if (cancelled()) {
+        result.error = QStringLiteral("the contact sheet was cancelled");
+        return result;
+    }
+
+    QString why;
+    result.written = jpegSaveDIB(dib, jpegPath, sheet::Quality, &why);
+    if (!result.written)
+        result.error = why;
+    return result;
+}

@@ -1,0 +1,86 @@
+#include "core/creator/packmaker.h"
+
+#include "core/packs/packformat.h"
+#include "core/settings/myvars.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+std::optional<PackProposal> proposePack(const QString& folderPath, const QString& siteAddress,
+                                        const QString& prefix)
+{
+    if (folderPath.isEmpty())
+        return std::nullopt;
+    const QString ownName = folderPath.section(u'/', -1);
+    QString name = prefix + ownName;
+    name.replace(u' ', u'_');
+    return PackProposal{siteAddress + name + u'/', name + QStringLiteral(".wlp")};
+}
+
+QString packListPath(const QString& folder, const QString& nameText)
+{
+    return packOutputPath(withSlash(folder), nameText);
+}
+
+QString sheetPathFor(const QString& folder)
+{
+    return withSlash(folder) + QStringLiteral("wlp_preview.jpg");
+}
+
+QList<FolderFile> packPictures(QList<FolderFile> files)
+{
+    files.removeIf([](const FolderFile& f) {
+        return f.name.compare(QLatin1String("wlp_preview.jpg"), Qt::CaseInsensitive) == 0 ||
+               f.name.endsWith(QLatin1String(".wlp"), Qt::CaseInsensitive);
+    });
+    return files;
+}
+
+QStringList packFilePaths(const PackJob& job)
+{
+    QStringList paths;
+    paths.reserve(job.files.size());
+    const QString folder = withSlash(job.folder);
+    for (const FolderFile& f : job.files)
+        paths.append(folder + f.name);
+    return paths;
+}
+
+PackJobResult writePackList(const PackJob& job)
+{
+    PackJobResult result;
+    const QString where = QDir::toNativeSeparators(job.outputPath);
+    if (job.files.isEmpty()) {
+        result.error = QStringLiteral("%1: there are no pictures to list").arg(where);
+        return result;
+    }
+
+    PackContent content;
+    content.baseAddress = job.address;
+    content.password = job.password;
+    content.stamp = QDateTime::currentDateTime();
+    content.locale = QLocale();
+    content.images.reserve(job.files.size());
+    const QString folder = withSlash(job.folder);
+    for (const FolderFile& f : job.files) {
+        const QFileInfo info(folder + f.name);
+        if (!info.isFile()) {
+            result.error = QStringLiteral("%1 was not written: %2 is no longer there")
+                               .arg(where, QDir::toNativeSeparators(info.filePath()));
+            return result;
+        }
+        content.images.append({f.name, info.size()});
+    }
+
+    QString reason;
+    if (!writePack(job.outputPath, content, &reason)) {
+        // writePack names the file when the disk refuses; its other reasons
+        // do not, so the file goes in front.
+        result.error = reason.contains(where) ? reason : where + QStringLiteral(": ") + reason;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}

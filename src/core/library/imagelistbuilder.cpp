@@ -1,0 +1,88 @@
+#include "core/library/imagelistbuilder.h"
+
+#include "core/library/dirwalk.h"
+#include "core/library/imagelistmodel.h"
+#include "core/settings/myvars.h"
+#include "core/settings/settingsmodel.h"
+
+#include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+ImageListBuilder::ImageListBuilder(SettingsModel* settings, ImageListModel* images, QObject* parent)
+    : QObject(parent), m_settings(settings), m_images(images)
+{
+    connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &ImageListBuilder::onWorkerDone);
+}
+
+ImageListBuilder::~ImageListBuilder()
+{
+    m_cancel = true;
+    m_watcher.waitForFinished();
+}
+
+void ImageListBuilder::rebuild()
+{
+    if (m_busy) {
+        m_again = true;
+        return;
+    }
+    m_busy = true;
+    Q_EMIT started();
+    startWorker();
+}
+
+void ImageListBuilder::startWorker()
+{
+    // A rebuild drops the old entries, their marks and the current position
+    // at once, as the list is about to be refilled.
+    m_images->clear();
+    QList<Folder> folders;
+    for (const FolderEntry& e : m_settings->folders()) {
+        const bool uncounted = e.imageCount.isEmpty() || e.imageCount == u"0";
+        folders.append({e.path, e.checked || uncounted, e.checked});
+    }
+    m_watcher.setFuture(QtConcurrent::run(&ImageListBuilder::walkFolders, folders, &m_cancel));
+}
+
+ImageListBuilder::Result ImageListBuilder::walkFolders(const QList<Folder>& folders,
+                                                       const std::atomic<bool>* cancel)
+{
+    Result r;
+    for (const Folder& f : folders) {
+        r.folderPaths.append(f.path);
+        if (!f.walk || !pathEXISTS(f.path)) {
+            r.counts.append(-1);
+            continue;
+        }
+        QStringList found = dirWALK(f.path, cancel);
+        r.counts.append(found.size());
+        if (f.ticked)
+            r.paths += std::move(found);
+    }
+    return r;
+}
+
+void ImageListBuilder::onWorkerDone()
+{
+    if (m_again) {
+        // The folders changed meanwhile: this result is already stale.
+        m_again = false;
+        startWorker();
+        return;
+    }
+    Result r = m_watcher.result();
+    m_images->setPaths(std::move(r.paths));
+
+    // Counts go to the entries they were taken for, matched by position and
+    // path, so that nothing lands on the wrong folder.
+    QList<FolderEntry> folders = m_settings->folders();
+    const QLocale locale = QLocale::system();
+    for (int i = 0; i < folders.size() && i < r.counts.size(); ++i) {
+        if (r.counts[i] >= 0 && folders[i].path == r.folderPaths[i])
+            folders[i].imageCount = locale.toString(r.counts[i]);
+    }
+    m_settings->setFolders(folders);
+
+    m_busy = false;
+    Q_EMIT finished();
+}

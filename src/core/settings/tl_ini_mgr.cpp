@@ -1,0 +1,155 @@
+#include "core/settings/tl_ini_mgr.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString& settingsPathStorage()
+{
+    static QString path;
+    return path;
+}
+
+QString readWithDefault(QStringView section, QStringView key, const QString& def)
+{
+    const QString v = ProfileFile(SettingsPath()).read(section, key);
+    return v.isEmpty() ? def : v;
+}
+
+double roundHalfEven(double x)
+{
+    const double f = std::floor(x);
+    const double diff = x - f;
+    if (diff < 0.5)
+        return f;
+    if (diff > 0.5)
+        return f + 1;
+    return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+template <typename Int>
+Int toInteger(QStringView text)
+{
+    const auto n = profileNumber(text);
+    if (!n)
+        return 0;
+    const double r = roundHalfEven(*n);
+    if (r < double(std::numeric_limits<Int>::min()) || r > double(std::numeric_limits<Int>::max()))
+        return 0;
+    return static_cast<Int>(r);
+}
+
+} // namespace
+
+const QString& SettingsPath() { return settingsPathStorage(); }
+void setSettingsPath(const QString& path) { settingsPathStorage() = path; }
+
+std::optional<double> profileNumber(QStringView text)
+{
+    text = text.trimmed();
+    const QString systemPoint = QLocale::system().decimalPoint();
+    QByteArray plain;
+    plain.reserve(text.size());
+    qsizetype i = 0;
+    auto digits = [&] {
+        qsizetype count = 0;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+            plain += char(text[i].unicode());
+            ++i, ++count;
+        }
+        return count;
+    };
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        plain += char(text[i++].unicode());
+    qsizetype count = digits();
+    if (i < text.size()) {
+        const QStringView rest = text.sliced(i);
+        qsizetype pointLength = 0;
+        if (rest.startsWith(u'.'))
+            pointLength = 1;
+        else if (!systemPoint.isEmpty() && rest.startsWith(systemPoint))
+            pointLength = systemPoint.size();
+        if (pointLength) {
+            i += pointLength;
+            plain += '.';
+            count += digits();
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            plain += char(text[i++].unicode());
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(QLatin1StringView(plain), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+qint16 profileInt(QStringView text) { return toInteger<qint16>(text); }
+qint32 profileLng(QStringView text) { return toInteger<qint32>(text); }
+
+float profileSng(QStringView text)
+{
+    const auto n = profileNumber(text);
+    if (!n || std::fabs(*n) > double(std::numeric_limits<float>::max()))
+        return 0.0f;
+    return static_cast<float>(*n);
+}
+
+bool profileBool(QStringView text)
+{
+    return !(text.startsWith(u'F') || text.startsWith(u'f'));
+}
+
+QString iniREADstr(QStringView section, QStringView key, const QString& def)
+{
+    return readWithDefault(section, key, def);
+}
+
+qint16 iniREADint(QStringView section, QStringView key, const QString& def)
+{
+    return profileInt(readWithDefault(section, key, def));
+}
+
+qint32 iniREADlng(QStringView section, QStringView key, const QString& def)
+{
+    return profileLng(readWithDefault(section, key, def));
+}
+
+float iniREADsng(QStringView section, QStringView key, const QString& def)
+{
+    return profileSng(readWithDefault(section, key, def));
+}
+
+bool iniREADbool(QStringView section, QStringView key, const QString& def)
+{
+    return profileBool(readWithDefault(section, key, def));
+}
+
+bool iniWRITE(const QString& section, const QString& key, const QString& value)
+{
+    return ProfileFile(SettingsPath()).write(section, key, value);
+}
+
+bool iniWRITEmany(const QList<ProfileEntry>& entries, QString* error)
+{
+    return ProfileFile(SettingsPath()).writeMany(entries, error);
+}
+
+QString iniTRIMnull(const QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}

@@ -1,0 +1,53 @@
+#include "core/wallpaper/dib/cdibsection.h"
+
+#include <QPainter>
+
+bool cDIBSection::Create(int width, int height)
+{
+    ClearUp();
+    if (width <= 0 || height <= 0)
+        return false;
+    QImage img(width, height, QImage::Format_BGR888);
+    if (img.isNull())
+        return false;
+    img.fill(Qt::black);
+    m_image = std::move(img);
+    return true;
+}
+
+bool cDIBSection::CreateFromPicture(const QImage& picture)
+{
+    if (!Create(picture.width(), picture.height()))
+        return false;
+    LoadPictureBlt(picture);
+    return true;
+}
+
+void cDIBSection::LoadPictureBlt(const QImage& source, int srcLeft, int srcTop, int srcWidth,
+                                 int srcHeight)
+{
+    if (m_image.isNull() || source.isNull())
+        return;
+    if (srcWidth < 0)
+        srcWidth = Width();
+    if (srcHeight < 0)
+        srcHeight = Height();
+    QPainter p(&m_image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), source, QRect(srcLeft, srcTop, srcWidth, srcHeight));
+}
+
+void cDIBSection::PaintPicture(QPainter& destination, int destLeft, int destTop, int destWidth,
+                               int destHeight, int srcLeft, int srcTop) const
+{
+    if (m_image.isNull())
+        return;
+    if (destWidth < 0)
+        destWidth = Width();
+    if (destHeight < 0)
+        destHeight = Height();
+    destination.drawImage(QRect(destLeft, destTop, destWidth, destHeight), m_image,
+                          QRect(srcLeft, srcTop, destWidth, destHeight));
+}
+
+void cDIBSection::ClearUp() { m_image = QImage(); }

@@ -1,0 +1,163 @@
+#include "core/wallpaper/monitors.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSize toDevice(QSize size, qreal ratio)
+{
+    return QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio)));
+}
+
+double twipsPerPixel(qreal logicalDpi, qreal ratio)
+{
+    const qreal devicePixelsPerInch = logicalDpi * ratio;
+    return devicePixelsPerInch > 0 ? 1440.0 / devicePixelsPerInch : 15.0;
+}
+
+} // namespace
+
+ScreenFigures ScreenFigures::of(QScreen* screen)
+{
+    ScreenFigures f;
+    if (!screen)
+        return f;
+    f.geometry = screen->geometry();
+    f.availableGeometry = screen->availableGeometry();
+    f.devicePixelRatio = screen->devicePixelRatio();
+    f.primary = screen == QGuiApplication::primaryScreen();
+    f.name = screen->name();
+    f.depth = screen->depth();
+    f.logicalDpiX = screen->logicalDotsPerInchX();
+    f.logicalDpiY = screen->logicalDotsPerInchY();
+    f.screen = screen;
+    return f;
+}
+
+// Qt keeps a screen's top-left corner in device pixels and divides only its
+// size by the scale factor; the work area is scaled about that corner.
+cMonitor::cMonitor(const ScreenFigures& f)
+    : m_screen(f.screen), m_primary(f.primary), m_name(f.name.section(QChar(0), 0, 0))
+{
+    const qreal ratio = f.devicePixelRatio > 0 ? f.devicePixelRatio : 1.0;
+    const QPoint origin = f.geometry.topLeft();
+    m_rect = QRect(origin, toDevice(f.geometry.size(), ratio));
+    if (f.availableGeometry.isValid()) {
+        const QPoint offset = f.availableGeometry.topLeft() - origin;
+        m_work = QRect(origin + QPoint(int(std::lround(offset.x() * ratio)),
+                                       int(std::lround(offset.y() * ratio))),
+                       toDevice(f.availableGeometry.size(), ratio));
+    }
+}
+
+cMonitors::cMonitors()
+{
+    Refresh();
+}
+
+cMonitors::cMonitors(const QList<ScreenFigures>& screens)
+{
+    fill(screens);
+}
+
+void cMonitors::Refresh()
+{
+    QList<ScreenFigures> figures;
+    if (qGuiApp) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (QScreen* s : screens)
+            figures.append(ScreenFigures::of(s));
+    }
+    fill(figures);
+}
+
+void cMonitors::fill(const QList<ScreenFigures>& screens)
+{
+    m_monitors.clear();
+    m_depths.clear();
+    m_twipsPerPixelX = m_twipsPerPixelY = 15.0;
+    const ScreenFigures* primary = nullptr;
+    for (const ScreenFigures& f : screens) {
+        m_monitors.append(cMonitor(f));
+        m_depths.append(f.depth);
+        if (f.primary && !primary)
+            primary = &f;
+    }
+    if (!primary && !screens.isEmpty())
+        primary = &screens.first();
+    if (primary) {
+        m_twipsPerPixelX = twipsPerPixel(primary->logicalDpiX, primary->devicePixelRatio);
+        m_twipsPerPixelY = twipsPerPixel(primary->logicalDpiY, primary->devicePixelRatio);
+    }
+}
+
+cMonitor cMonitors::Monitor(int index) const
+{
+    if (index < 1 || index > MonitorCount())
+        return cMonitor();
+    return m_monitors.at(index - 1);
+}
+
+QSize cMonitors::primarySize() const
+{
+    for (const cMonitor& m : m_monitors) {
+        if (m.IsPrimary())
+            return m.rect().size();
+    }
+    return m_monitors.isEmpty() ? QSize(0, 0) : m_monitors.first().rect().size();
+}
+
+QRect cMonitors::virtualRect() const
+{
+    QRect all;
+    for (const cMonitor& m : m_monitors)
+        all = all.united(m.rect());
+    if (all.isEmpty())
+        return QRect(QPoint(0, 0), primarySize());
+    return all;
+}
+
+int cMonitors::VirtualScreenLeft() const
+{
+    if (m_monitors.isEmpty())
+        return 0;
+    return std::min_element(
+               m_monitors.cbegin(), m_monitors.cend(),
+               [](const cMonitor& a, const cMonitor& b) { return a.Left() < b.Left(); })
+        ->Left();
+}
+
+int cMonitors::VirtualScreenTop() const
+{
+    if (m_monitors.isEmpty())
+        return 0;
+    return std::min_element(m_monitors.cbegin(), m_monitors.cend(),
+                            [](const cMonitor& a, const cMonitor& b) { return a.Top() < b.Top(); })
+        ->Top();
+}
+
+bool cMonitors::AllMonitorsSame() const
+{
+    return std::adjacent_find(m_depths.cbegin(), m_depths.cend(), std::not_equal_to<int>()) ==
+           m_depths.cend();
+}
+
+std::optional<cMonitor> cMonitors::MonitorForWindow(const QWindow* window) const
+{
+    if (!window || !window->screen())
+        return std::nullopt;
+    return cMonitor(ScreenFigures::of(window->screen()));
+}
+
+std::optional<cMonitor> cMonitors::MonitorForPoint(int x, int y) const
+{
+    for (const cMonitor& m : m_monitors) {
+        if (m.rect().contains(x, y))
+            return m;
+    }
+    return std::nullopt;
+}

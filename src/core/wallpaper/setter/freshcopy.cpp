@@ -1,0 +1,57 @@
+#include "core/wallpaper/setter/freshcopy.h"
+
+#include "core/wallpaper/setter/wallpapersetter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+FreshCopy::FreshCopy(QString folder, const QString& sourceName) : m_folder(std::move(folder))
+{
+    const QFileInfo source(sourceName);
+    const QString suffix = source.suffix().isEmpty() ? QString() : "." + source.suffix();
+    m_names[0] = source.completeBaseName() + "-a" + suffix;
+    m_names[1] = source.completeBaseName() + "-b" + suffix;
+}
+
+QString FreshCopy::write(const QByteArray& bytes)
+{
+    QDir dir(m_folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        qCWarning(lcWallpaperSetter) << "cannot create" << m_folder;
+        return {};
+    }
+    const QFileInfo a(dir.filePath(m_names[0]));
+    const QFileInfo b(dir.filePath(m_names[1]));
+    // Normally only one copy exists and the desktop shows it. Both exist only
+    // after an interrupted change; then the older one is the safer to replace.
+    if (!a.exists())
+        m_written = 0;
+    else if (!b.exists())
+        m_written = 1;
+    else
+        m_written = a.lastModified() <= b.lastModified() ? 0 : 1;
+
+    const QString path = QFileInfo(dir.filePath(m_names[m_written])).absoluteFilePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcWallpaperSetter) << "cannot write" << path << file.errorString();
+        m_written = -1;
+        return {};
+    }
+    return path;
+}
+
+void FreshCopy::keep()
+{
+    if (m_written >= 0)
+        QFile::remove(QDir(m_folder).filePath(m_names[1 - m_written]));
+    m_written = -1;
+}
+
+void FreshCopy::discard()
+{
+    if (m_written >= 0)
+        QFile::remove(QDir(m_folder).filePath(m_names[m_written]));
+    m_written = -1;
+}

@@ -1,0 +1,205 @@
+#include "core/wallpaper/setter/wallpapersetter.h"
+
+#include "core/wallpaper/setter/commandrunner.h"
+#include "core/wallpaper/setter/freshcopy.h"
+#include "core/wallpaper/setter/gsettingssetter.h"
+#include "core/wallpaper/setter/kdesetter.h"
+#include "core/wallpaper/setter/lxqtsetter.h"
+#include "core/wallpaper/setter/swaysetter.h"
+#include "core/wallpaper/setter/x11root.h"
+#include "core/wallpaper/setter/xfcesetter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcWallpaperSetter, "parvela.wallpaper.setter", QtWarningMsg)
+
+namespace {
+
+// The composer's canvas spans every monitor; nothing real comes near this.
+constexpr int kMaxImageMegabytes = 2048;
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+std::optional<WallpaperBackend> backendNamed(const QString& name)
+{
+    static const std::pair<const char*, WallpaperBackend> names[] = {
+        {"x11", WallpaperBackend::X11Root},       {"gnome", WallpaperBackend::Gnome},
+        {"cinnamon", WallpaperBackend::Cinnamon}, {"mate", WallpaperBackend::Mate},
+        {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
+        {"lxqt", WallpaperBackend::Lxqt},         {"sway", WallpaperBackend::Sway},
+        {"none", WallpaperBackend::None},
+    };
+    for (const auto& [key, backend] : names) {
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return backend;
+    }
+    return std::nullopt;
+}
+
+std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
+{
+    static const std::pair<const char*, WallpaperBackend> desktops[] = {
+        {"gnome", WallpaperBackend::Gnome},
+        {"gnome-classic", WallpaperBackend::Gnome},
+        {"gnome-flashback", WallpaperBackend::Gnome},
+        {"budgie", WallpaperBackend::Gnome},
+        {"budgie-desktop", WallpaperBackend::Gnome},
+        {"unity", WallpaperBackend::Gnome},
+        {"x-cinnamon", WallpaperBackend::Cinnamon},
+        {"cinnamon", WallpaperBackend::Cinnamon},
+        {"mate", WallpaperBackend::Mate},
+        {"xfce", WallpaperBackend::Xfce},
+        {"kde", WallpaperBackend::Kde},
+        {"lxqt", WallpaperBackend::Lxqt},
+        {"sway", WallpaperBackend::Sway},
+    };
+    for (const auto& [key, backend] : desktops) {
+        if (desktop.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return backend;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+WallpaperSetter::WallpaperSetter(WallpaperSetterOptions options) : m_options(std::move(options)) {}
+
+WallpaperSetter::~WallpaperSetter() = default;
+
+bool WallpaperSetter::SetDesktopWallpaper(const QString& path, int style, bool spanned)
+{
+    if (style < int(WallpaperStyle::Centre) || style > int(WallpaperStyle::Stretch)) {
+        qCInfo(lcWallpaperSetter) << "style" << style << "refused";
+        return false;
+    }
+    // Read once: the checked bytes are the ones the desktop gets, even if the
+    // file changes meanwhile.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
+        qCInfo(lcWallpaperSetter) << "cannot read" << path;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    Request request{QFileInfo(path).absoluteFilePath(), decodeBitmapFile(bytes),
+                    WallpaperStyle(style), spanned};
+    if (request.picture.isNull()) {
+        qCInfo(lcWallpaperSetter) << path << "is not a valid bitmap";
+        return false;
+    }
+
+    std::optional<FreshCopy> copy;
+    if (wantsFreshName() && !m_options.copyFolder.isEmpty()) {
+        copy.emplace(m_options.copyFolder, QFileInfo(path).fileName());
+        request.file = copy->write(bytes);
+        if (request.file.isEmpty())
+            return false;
+    }
+    const bool ok = apply(request);
+    if (copy)
+        ok ? copy->keep() : copy->discard();
+    if (!ok)
+        qCInfo(lcWallpaperSetter) << "the desktop did not take" << request.file;
+    return ok;
+}
+
+QImage decodeBitmapFile(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Only a bitmap will do: the desktop is told it gets one. Qt's reader also
+    // refuses a file shorter than its headers promise.
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(kMaxImageMegabytes);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        qCInfo(lcWallpaperSetter) << "bitmap not decoded:" << reader.errorString();
+    return picture;
+}
+
+WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
+{
+    const QString forced = environment.value(QStringLiteral("PARVELA_WALLPAPER_BACKEND")).trimmed();
+    if (!forced.isEmpty()) {
+        if (const auto backend = backendNamed(forced))
+            return *backend;
+        qCWarning(lcWallpaperSetter) << "no wallpaper backend is called" << forced;
+        return WallpaperBackend::None;
+    }
+    const QStringList desktops =
+        environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
+    for (const QString& desktop : desktops) {
+        if (const auto backend = backendOfDesktop(desktop.trimmed()))
+            return *backend;
+    }
+    // A desktop we do not know: only what answers without guessing its method.
+    if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
+        return WallpaperBackend::Sway;
+    // Under Wayland the X display is Xwayland, whose root window nobody sees.
+    const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
+    if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        return WallpaperBackend::None;
+    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
+        return WallpaperBackend::X11Root;
+    return WallpaperBackend::None;
+}
+
+std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
+                                                     WallpaperSetterOptions options,
+                                                     std::shared_ptr<CommandRunner> runner)
+{
+    if (!runner)
+        runner = std::make_shared<ProcessRunner>();
+    switch (backend) {
+    case WallpaperBackend::None:
+        return nullptr;
+    case WallpaperBackend::X11Root:
+        return std::make_unique<X11RootSetter>(std::move(options));
+    case WallpaperBackend::Gnome:
+        return std::make_unique<GsettingsSetter>(GsettingsSetter::Desktop::Gnome,
+                                                 std::move(options), std::move(runner));
+    case WallpaperBackend::Cinnamon:
+        return std::make_unique<GsettingsSetter>(GsettingsSetter::Desktop::Cinnamon,
+                                                 std::move(options), std::move(runner));
+    case WallpaperBackend::Mate:
+        return std::make_unique<GsettingsSetter>(GsettingsSetter::Desktop::Mate, std::move(options),
+                                                 std::move(runner));
+    case WallpaperBackend::Xfce:
+        return std::make_unique<XfceSetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Kde:
+        return std::make_unique<KdeSetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Lxqt:
+        return std::make_unique<LxqtSetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Sway:
+        return std::make_unique<SwaySetter>(std::move(options), std::move(runner));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<WallpaperSetter> chooseWallpaperSetter(WallpaperSetterOptions options,
+                                                       const QProcessEnvironment& environment,
+                                                       std::shared_ptr<CommandRunner> runner)
+{
+    return makeWallpaperSetter(chooseWallpaperBackend(environment), std::move(options),
+                               std::move(runner));
+}
+
+QString modeWord(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Centre:
+        return QStringLiteral("center");
+    case WallpaperStyle::Tile:
+        return QStringLiteral("tile");
+    case WallpaperStyle::Stretch:
+        break;
+    }
+    return QStringLiteral("stretch");
+}

@@ -1,0 +1,151 @@
+#include "gui/parvela/folderlist.h"
+
+#include "core/library/dirwalk.h"
+#include "core/library/folderlistmodel.h"
+#include "core/settings/settingsmodel.h"
+
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
+
+FolderListController::FolderListController(SettingsModel* settings, FolderListModel* model,
+                                           QTreeView* view, QObject* parent)
+    : QObject(parent), m_settings(settings), m_model(model), m_view(view)
+{
+    m_menu = new QMenu(view);
+    m_menu->setObjectName(QStringLiteral("F_FOLDERS"));
+    m_add = m_menu->addAction(QStringLiteral("&Aggiungi"), this, &FolderListController::aggiungiCARTELLA);
+    m_add->setObjectName(QStringLiteral("F_ADD"));
+    m_cut = m_menu->addAction(QStringLiteral("&Elimina"), this, &FolderListController::eliminaCARTELLAimg);
+    m_cut->setObjectName(QStringLiteral("F_CUT"));
+    m_cut->setEnabled(false);
+
+    view->viewport()->installEventFilter(this);
+    view->viewport()->setMouseTracking(true);
+    connect(m_model, &FolderListModel::useMarkToggled, this, &FolderListController::rebuildRequested);
+
+    m_picker = [this](const QString& prompt, const QString& start) {
+        return QFileDialog::getExistingDirectory(m_view ? m_view->window() : nullptr, prompt, start);
+    };
+    m_confirm = [this] {
+        return QMessageBox::question(m_view ? m_view->window() : nullptr,
+                                     QStringLiteral("Elimina una cartella per gli sfondi"),
+                                     QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    m_notify = [this](const QString& title, const QString& text) {
+        QMessageBox::information(m_view ? m_view->window() : nullptr, title, text);
+    };
+}
+
+void FolderListController::setFolderPicker(
+    std::function<QString(const QString&, const QString&)> picker)
+{
+    m_picker = std::move(picker);
+}
+
+void FolderListController::setConfirm(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
+
+void FolderListController::setNotify(std::function<void(const QString&, const QString&)> notify)
+{
+    m_notify = std::move(notify);
+}
+
+bool FolderListController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_view && watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const QModelIndex hit = m_view->indexAt(me->position().toPoint());
+            m_selected = hit.isValid() ? hit.row() + 1 : 0;
+            m_cut->setEnabled(m_selected > 0);
+            if (me->button() == Qt::RightButton) {
+                if (hit.isValid())
+                    m_view->setCurrentIndex(hit);
+                m_menu->popup(me->globalPosition().toPoint());
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+            const QString title = hoverTitle();
+            const QString tip = m_texts.hoverText.isEmpty() ? title : title + u'\n' + m_texts.hoverText;
+            if (m_view->viewport()->toolTip() != tip)
+                m_view->viewport()->setToolTip(tip);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString FolderListController::hoverTitle() const
+{
+    const QLocale locale = QLocale::system();
+    return m_texts.hoverTitle + QStringLiteral(" (") + locale.toString(m_model->markedCount())
+           + u'/' + locale.toString(m_model->entryCount()) + u')';
+}
+
+void FolderListController::aggiungiCARTELLA()
+{
+    if (m_counting)
+        return;
+    const QString path = m_picker(m_texts.addFolderPrompt, m_lastFolder);
+    if (path.isEmpty())
+        return;
+    m_lastFolder = path;
+    m_counting = true;
+    Q_EMIT countStarted();
+    auto* watcher = new QFutureWatcher<qint64>(this);
+    connect(watcher, &QFutureWatcher<qint64>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        m_counting = false;
+        Q_EMIT countFinished();
+        finishAdding(path, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return get_FILESnum(path); }));
+}
+
+void FolderListController::finishAdding(const QString& path, qint64 count)
+{
+    // Linux paths are case-sensitive: only the same path is the same folder.
+    QList<FolderEntry> folders = m_settings->folders();
+    int found = -1;
+    for (int i = 0; i < folders.size(); ++i) {
+        if (folders[i].path == path) {
+            found = i;
+            break;
+        }
+    }
+    if (count > 0) {
+        if (found < 0) {
+            folders.append({path, false, QString()});
+            found = int(folders.size()) - 1;
+        }
+        folders[found].imageCount = QLocale::system().toString(count);
+        m_settings->setFolders(folders);
+    } else {
+        m_notify(m_texts.noImagesTitle, path + QStringLiteral("\n\n") + m_texts.noImagesText);
+    }
+    Q_EMIT folderAdded(path, count);
+    Q_EMIT rebuildRequested();
+    if (m_view)
+        m_view->header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
+void FolderListController::eliminaCARTELLAimg()
+{
+    if (m_selected <= 0 || !m_confirm())
+        return;
+    QList<FolderEntry> folders = m_settings->folders();
+    if (m_selected <= folders.size()) {
+        folders.removeAt(m_selected - 1);
+        m_settings->setFolders(folders);
+    }
+    m_selected = 0;
+    m_cut->setEnabled(false);
+    Q_EMIT rebuildRequested();
+}

@@ -1,0 +1,464 @@
+#include "gui/parvela/parvelaapp.h"
+
+#include "core/library/selection.h"
+#include "core/wallpaper/favourites.h"
+#include "core/wallpaper/monitors.h"
+#include "core/wallpaper/pictureloader.h"
+#include "core/settings/settingsfile.h"
+#include "core/settings/tl_ini_mgr.h"
+#include "core/shell/screensaver.h"
+#include "gui/parvela/trayicon.h"
+#include "gui/parvela/settingswindow.h"
+#include "gui/parvela/folderlist.h"
+#include "gui/parvela/imagelistactions.h"
+#include "gui/parvela/viewer.h"
+#include "gui/parvela/statusbar.h"
+#include "gui/parvela/vekwip.h"
+#include "core/wallpaper/shellopen.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QAction>
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QTime>
+#include <QTimer>
+#include <QTreeView>
+
+Q_LOGGING_CATEGORY(lcShell, "parvela.shell", QtWarningMsg)
+
+ParvelaApp::ParvelaApp(AppPaths paths, QObject* parent)
+    : QObject(parent), m_paths(std::move(paths)),
+      m_lock(m_paths.appFolder + QStringLiteral("Parvela.lock"))
+{
+    m_lock.setStaleLockTime(0); // only a live process holds it; a crashed run's lock is taken over
+}
+
+ParvelaApp::~ParvelaApp()
+{
+    if (m_tray)
+        m_tray->distruggiICONA();
+}
+
+namespace {
+
+QString folderUnusableText(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2").arg(folder, reason);
+}
+
+void tellStartUpFailure(const QString& text)
+{
+    qCWarning(lcShell).noquote() << text;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Parvela"), text);
+    box.exec();
+}
+
+} // namespace
+
+bool ParvelaApp::startUp()
+{
+    // One instance per folder. The folder itself is made first so that the
+    // lock can live in it; a second instance finds it there already.
+    QString folderError;
+    if (!m_paths.ensureAppFolder(&folderError)) {
+        tellStartUpFailure(folderUnusableText(m_paths.appFolder, folderError));
+        return false;
+    }
+    if (!m_lock.tryLock(0)) {
+        // Only a lock held by a live Parvela means another one runs; any
+        // other failure is the folder's, and the user is told which.
+        if (m_lock.error() == QLockFile::LockFailedError)
+            tellStartUpFailure(QStringLiteral("programma già attivo..."));
+        else
+            tellStartUpFailure(folderUnusableText(
+                m_paths.appFolder, m_lock.error() == QLockFile::PermissionError
+                                       ? QString::fromLocal8Bit(std::strerror(EACCES))
+                                       : QStringLiteral("cannot create Parvela.lock")));
+        return false;
+    }
+
+    setSettingsPath(m_paths.settingsPath);
+    if (!m_paths.ensureFavouritesFolder())
+        qCWarning(lcShell) << "cannot create the favourites folder" << m_paths.favouritesFolder;
+
+    Scheduler::Actions actions;
+    actions.localChange = [this] { cambiaDESKTOP(); };
+    actions.requestExit = [this] { requestExit(); };
+    actions.showStatus = [this](const QString& text) {
+        if (m_window)
+            m_window->sBAR->setPanelText(text);
+    };
+    actions.placeIndicator = [this] {
+        if (m_window)
+            m_window->sBAR->placeIndicator();
+    };
+    actions.changeBusy = [this] { return m_changing; };
+    m_scheduler = std::make_unique<Scheduler>(&m_settings, &m_clock,
+                                              m_paths.appFolder + QStringLiteral("Parvela.ss"),
+                                              std::move(actions));
+
+    m_window = std::make_unique<icnTRAY>(&m_settings);
+    m_window->setLocalListModels(&m_folderModel, &m_images);
+    m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
+    m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
+    m_folderList = new FolderListController(&m_settings, &m_folderModel, m_window->lvwELE, this);
+    connect(m_folderList, &FolderListController::rebuildRequested, &m_builder, &ImageListBuilder::rebuild);
+    connect(m_folderList, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
+    connect(m_folderList, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
+    m_listActions = new ImageListActions(&m_images, m_window->lvwIMGl, this);
+    // A double-click applies at once; the next automatic change keeps its time.
+    connect(m_listActions, &ImageListActions::applyPicture, this, &ParvelaApp::cambiaWALLPAPER);
+    connect(m_listActions, &ImageListActions::showPicture, this, [this](const QString& path) {
+        showVIEWER(m_window.get(), path, [this](const QImage& picture) { saveFavourite(picture); });
+    });
+    connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
+    connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
+    connectWindow();
+
+    // Calendar styles, then the settings, then the language.
+    ProfileFile settingsFile(m_paths.settingsPath);
+    iniLEGGI(m_settings, settingsFile);
+    // Loading chose an interval as the user would: that schedules the next change.
+    m_scheduler->trovaNUOVAORA();
+
+    m_window->sistemaCOLORI();
+
+    m_backend = chooseWallpaperBackend(QProcessEnvironment::systemEnvironment());
+    connect(&m_changeWatcher, &QFutureWatcher<WallpaperChangeResult>::finished, this,
+            &ParvelaApp::onWallpaperChangeDone);
+
+    m_hasTray = TrayIcon::isAvailable();
+    m_tray = std::make_unique<TrayIcon>();
+    connectTray();
+    m_tray->setAutoChecked(m_settings.autoEnabled());
+    // Favourites, languages and the about box arrive with their own work.
+    for (const char* later : {"m_lang", "M_ABO"}) {
+        if (QAction* a = m_tray->action(QString::fromLatin1(later)))
+            a->setEnabled(false);
+    }
+    // Put up even without a notification area: Qt docks it once one appears.
+    m_tray->setTrayIcon(m_settings.autoEnabled() ? TrayIcon::Automatic : TrayIcon::Manual);
+    if (m_hasTray)
+        qCDebug(lcShell) << "tray icon up";
+    else
+        qCWarning(lcShell) << "no notification area: the settings window stays reachable";
+    connect(&m_settings, &SettingsModel::changed, this, &ParvelaApp::onSettingChanged);
+
+    m_window->placeAtBottomRight();
+    m_window->show();
+    // Let the window paint once before the lists are built.
+    QTimer::singleShot(0, this, &ParvelaApp::buildLists);
+    return true;
+}
+
+void ParvelaApp::buildLists()
+{
+    // The pack catalogue comes here, then the local picture list; start-up
+    // goes on once the list is built.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&m_builder, &ImageListBuilder::finished, this, [this, once] {
+        disconnect(*once);
+        QTimer::singleShot(100, this, &ParvelaApp::finishStartUp);
+    });
+    m_builder.rebuild();
+}
+
+void ParvelaApp::beginListWork()
+{
+    // The change timer rests, both lists are hidden and the busy indicator
+    // runs until the work is done. A count and a rebuild may overlap: the
+    // first to begin saves the state, the last to end restores it.
+    if (m_listWork++ > 0)
+        return;
+    m_timerWasRunning = m_scheduler->isRunning();
+    m_scheduler->stop();
+    m_window->lvwELE->hide();
+    m_window->lvwIMGl->hide();
+    vekWIP* bar = m_window->sBAR->indicator();
+    m_indicatorWasVisible = bar->isVisible();
+    bar->show();
+    bar->setWipENABLED(true);
+}
+
+void ParvelaApp::endListWork()
+{
+    if (m_listWork == 0 || --m_listWork > 0)
+        return;
+    vekWIP* bar = m_window->sBAR->indicator();
+    bar->setWipENABLED(false);
+    bar->setVisible(m_indicatorWasVisible);
+    if (m_timerWasRunning)
+        m_scheduler->start();
+    m_window->lvwIMGl->show();
+    m_window->lvwELE->show();
+    m_window->fitLocalLists();
+}
+
+void ParvelaApp::cambiaDESKTOP()
+{
+    // A request during a change is refused before anything is chosen, so no
+    // picture is marked shown that never reaches the desktop.
+    if (m_changing)
+        return;
+    const int seconds = m_clock.now().time().msecsSinceStartOfDay() / 1000;
+    const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed(seconds));
+    if (k == 0)
+        return; // an empty list: nothing changes, the scheduled time stays
+    const QModelIndex chosen = m_images.index(k - 1, ImageListModel::NameColumn);
+    m_window->lvwIMGl->setCurrentIndex(chosen);
+    m_window->lvwIMGl->scrollTo(chosen);
+    qCDebug(lcShell) << "picture" << k << m_images.path(k - 1);
+    if (m_applyPicture)
+        m_applyPicture(k);
+    else
+        cambiaWALLPAPER(k);
+    m_scheduler->clearNextChangeTime();
+}
+
+void ParvelaApp::cambiaWALLPAPER(int k)
+{
+    if (k < 1 || k > m_images.entryCount())
+        return;
+    if (m_changing) {
+        qCInfo(lcShell) << "a change is already under way; picture" << k << "not applied";
+        return;
+    }
+    const cMonitors monitors;
+    const bool dual = m_settings.dualScreen();
+    QSize canvas = dual ? QSize(monitors.VirtualScreenWidth(), monitors.VirtualScreenHeight())
+                        : monitors.primarySize();
+    if (canvas.isEmpty())
+        canvas = monitors.primarySize();
+
+    WallpaperChangeJob job;
+    job.picturePath = m_images.path(k - 1);
+    job.compose.canvasPixels = canvas;
+    job.compose.twipsPerPixelX = monitors.twipsPerPixelX();
+    job.compose.twipsPerPixelY = monitors.twipsPerPixelY();
+    job.compose.layoutIndex = m_settings.desktopMode();
+    job.compose.saveName = m_settings.saveName();
+    job.compose.captionPosition = QString::number(m_settings.captionPosition());
+    job.compose.screenSaverRun = m_scheduler->screenSaverRun();
+    job.compose.canvas = CanvasKind::Screen;
+    job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
+    job.style = setterStyleFor(m_settings.desktopMode());
+    job.spanned = dual && monitors.MonitorCount() > 1;
+    job.backend = m_backend;
+    job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
+    for (QScreen* screen : QGuiApplication::screens()) {
+        // The desktop counts in device pixels.
+        const QRect g = screen->geometry();
+        const qreal dpr = screen->devicePixelRatio();
+        job.setterOptions.monitors.append(
+            {screen->name(), QRect(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                                   QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)))});
+    }
+
+    m_changing = true;
+    m_changingPath = job.picturePath;
+    m_tray->setTrayIcon(TrayIcon::Updating);
+    m_changeWatcher.setFuture(QtConcurrent::run(&runWallpaperChange, std::move(job)));
+}
+
+void ParvelaApp::onWallpaperChangeDone()
+{
+    const WallpaperChangeResult r = m_changeWatcher.result();
+    m_changing = false;
+    if (r.ok) {
+        m_lastPicturePath = m_changingPath;
+        m_lastPicture = r.picture;
+    } else {
+        // Silent for the user: the previous wallpaper stays.
+        qCWarning(lcShell) << "wallpaper not changed:" << r.error;
+    }
+    setRestingTrayIcon();
+    Q_EMIT wallpaperChanged(r.ok);
+    if (m_exitAfterChange)
+        requestExit();
+}
+
+void ParvelaApp::saveCurrentFavourite()
+{
+    if (m_lastPicturePath.isEmpty()) {
+        // No change yet in this run: nothing to save, and nothing fails.
+        QApplication::beep();
+        return;
+    }
+    // The wallpaper's picture may have been decoded small for the screen:
+    // the favourite is the picture at its own size.
+    const QString path = m_lastPicturePath;
+    const QImage fallback = m_lastPicture;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        saveFavourite(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path, fallback] {
+        LoadedPicture full = loadPicture(path);
+        return full.ok ? full.image : fallback;
+    }));
+}
+
+void ParvelaApp::saveFavourite(const QImage& picture)
+{
+    const QString folder = m_paths.favouritesFolder;
+    const QDateTime now = QDateTime::currentDateTime();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher] {
+        watcher->deleteLater();
+        if (!watcher->result().isEmpty())
+            qCWarning(lcShell) << "favourite not saved:" << watcher->result();
+        QApplication::beep();
+    });
+    watcher->setFuture(QtConcurrent::run([picture, folder, now] {
+        QString error;
+        salvaPREFERITI(picture, folder, now, &error);
+        return error;
+    }));
+}
+
+void ParvelaApp::setRestingTrayIcon()
+{
+    m_tray->setTrayIcon(m_settings.autoEnabled() ? TrayIcon::Automatic : TrayIcon::Manual);
+}
+
+void ParvelaApp::finishStartUp()
+{
+    if (m_hasTray)
+        m_window->hide();
+
+    if (m_settings.autoEnabled()) {
+        if (m_settings.changeOnRun())
+            m_scheduler->cambiaADESSO();
+        m_window->attivaCONTROLLIauto(true);
+    } else {
+        m_window->attivaCONTROLLIauto(false);
+        if (m_settings.changeOnRun())
+            m_scheduler->cambiaADESSO();
+    }
+
+    if (m_settings.closeOnChange()) {
+        m_window->attivaCONTROLLIauto(false);
+        QTimer::singleShot(1000, this, &ParvelaApp::requestExit);
+    } else {
+        m_scheduler->start();
+    }
+    qCDebug(lcShell) << "start-up finished";
+    Q_EMIT startUpFinished();
+}
+
+void ParvelaApp::connectWindow()
+{
+    icnTRAY* w = m_window.get();
+    connect(w, &icnTRAY::changeNowRequested, this, [this] { m_scheduler->cambiaADESSO(); });
+    // Choosing an interval starts it anew, even when it is the same one.
+    connect(w, &icnTRAY::intervalChosen, this, [this] { m_scheduler->trovaNUOVAORA(); });
+    connect(w, &icnTRAY::saveRequested, this, &ParvelaApp::saveSettings);
+    connect(w, &icnTRAY::hideRequested, this, &ParvelaApp::hideWindow);
+    connect(w, &icnTRAY::exitClosing, this, &ParvelaApp::quitNow);
+    connect(w, &icnTRAY::trayMenuRequested, this, [this](const QPoint& at) {
+        if (m_tray)
+            m_tray->popUpMenu(at);
+    });
+}
+
+void ParvelaApp::connectTray()
+{
+    TrayIcon* t = m_tray.get();
+    connect(t, &TrayIcon::changeNow, this, [this] { m_scheduler->cambiaADESSO(); });
+    connect(t, &TrayIcon::toggleAuto, this,
+            [this] { m_settings.setAutoEnabled(!m_settings.autoEnabled()); });
+    connect(t, &TrayIcon::screenSaver, this, [] { startScreenSaver(); });
+    connect(t, &TrayIcon::openFavourites, this, &ParvelaApp::openFavourites);
+    connect(t, &TrayIcon::saveFavourite, this, &ParvelaApp::saveCurrentFavourite);
+    connect(t, &TrayIcon::showSettings, this, &ParvelaApp::showWindow);
+    connect(t, &TrayIcon::exitRequested, this, &ParvelaApp::requestExit);
+    connect(t, &TrayIcon::leftPressed, this, &ParvelaApp::toggleWindow);
+    connect(t, &TrayIcon::doubleClicked, this, &ParvelaApp::showWindow);
+}
+
+void ParvelaApp::onSettingChanged(SettingsModel::Field field)
+{
+    if (field != SettingsModel::Field::AutoEnabled)
+        return;
+    const bool on = m_settings.autoEnabled();
+    if (!m_changing)
+        setRestingTrayIcon();
+    m_tray->setAutoChecked(on);
+    m_window->attivaCONTROLLIauto(on);
+}
+
+void ParvelaApp::showWindow()
+{
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void ParvelaApp::hideWindow()
+{
+    // Without a notification area a hidden window could never come back.
+    m_hasTray = TrayIcon::isAvailable();
+    if (m_hasTray)
+        m_window->hide();
+    else
+        m_window->showMinimized();
+}
+
+void ParvelaApp::toggleWindow()
+{
+    if (m_window->isVisible() && !m_window->isMinimized())
+        m_window->hide();
+    else
+        showWindow();
+}
+
+void ParvelaApp::openFavourites()
+{
+    m_paths.ensureFavouritesFolder();
+    shellOPEN(m_paths.favouritesFolder);
+}
+
+void ParvelaApp::saveSettings()
+{
+    ProfileFile file(m_paths.settingsPath);
+    QString error;
+    if (!iniSALVA(m_settings, file, &error)) {
+        // The user pressed save and would otherwise believe it worked.
+        qCWarning(lcShell) << "settings not saved:" << error;
+        QMessageBox::warning(m_window.get(), QStringLiteral("Parvela"),
+                             QStringLiteral("Impostazioni non salvate:\n%1").arg(error));
+    }
+}
+
+void ParvelaApp::requestExit()
+{
+    // A change under way finishes first: ending now would leave the desktop
+    // half set.
+    if (m_changing) {
+        m_exitAfterChange = true;
+        return;
+    }
+    m_exitRequested = true;
+    m_window->setExitRequested(true);
+    m_window->close();
+    quitNow();
+}
+
+void ParvelaApp::quitNow()
+{
+    if (!m_exitRequested)
+        return;
+    m_scheduler->stop();
+    for (formPIPI* viewer : m_window->findChildren<formPIPI*>())
+        viewer->close();
+    if (m_tray)
+        m_tray->distruggiICONA();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Parvela's running program: brings the settings, the window, the tray icon
+// and the scheduler up in order, routes every command between them, and
+// decides when the process really ends.
+
+#include "core/library/folderlistmodel.h"
+#include "core/library/imagelistbuilder.h"
+#include "core/library/imagelistmodel.h"
+#include "core/settings/settingsmodel.h"
+#include "core/shell/apppaths.h"
+#include "core/shell/scheduler.h"
+#include "core/wallpaper/wallpaperchange.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QLockFile>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class FolderListController;
+class ImageListActions;
+class icnTRAY;
+class TrayIcon;
+
+class ParvelaApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ParvelaApp(AppPaths paths, QObject* parent = nullptr);
+    ~ParvelaApp() override;
+
+    // The start-up sequence up to showing the window; the rest follows from
+    // the event loop. False when another instance runs on the same folder:
+    // the user has been told and nothing was written.
+    bool startUp();
+
+    // Replaces cambiaWALLPAPER (tests watch the choice without a desktop).
+    void setApplyPicture(std::function<void(int)> apply) { m_applyPicture = std::move(apply); }
+
+    // cambiaWALLPAPER: makes picture k (1-based) of the local list the
+    // wallpaper. The work runs on a worker; the tray icon shows it meanwhile.
+    void cambiaWALLPAPER(int k);
+    bool isChanging() const { return m_changing; }
+
+    // cambiaDESKTOP: chooses the next local picture and applies it.
+    void cambiaDESKTOP();
+
+    SettingsModel& settings() { return m_settings; }
+    ImageListModel& images() { return m_images; }
+    ImageListBuilder& imageListBuilder() { return m_builder; }
+    Scheduler& scheduler() { return *m_scheduler; }
+    icnTRAY* window() const { return m_window.get(); }
+    TrayIcon* tray() const { return m_tray.get(); }
+    const AppPaths& paths() const { return m_paths; }
+
+    // Sets ExitRequested and closes the window, which ends the program.
+    void requestExit();
+
+Q_SIGNALS:
+    // A wallpaper change has ended, well or not.
+    void wallpaperChanged(bool ok);
+    // Start-up is over: the window is hidden and the scheduler runs (or the
+    // program is about to end after change-and-quit).
+    void startUpFinished();
+
+private:
+    void buildLists();
+    void beginListWork();
+    void endListWork();
+    void finishStartUp();
+    void connectWindow();
+    void connectTray();
+    void onSettingChanged(SettingsModel::Field field);
+    void showWindow();
+    void hideWindow();
+    void toggleWindow();
+    void openFavourites();
+    void saveSettings();
+    void quitNow();
+    void onWallpaperChangeDone();
+    // salvaPREFERITI of the picture behind the current wallpaper, at its own size.
+    void saveCurrentFavourite();
+    void saveFavourite(const QImage& picture);
+    void setRestingTrayIcon();
+
+    AppPaths m_paths;
+    QLockFile m_lock;
+    SettingsModel m_settings;
+    ImageListModel m_images;
+    FolderListModel m_folderModel{&m_settings};
+    ImageListBuilder m_builder{&m_settings, &m_images};
+    FolderListController* m_folderList = nullptr;
+    ImageListActions* m_listActions = nullptr;
+    SystemClock m_clock;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<icnTRAY> m_window;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::function<void(int)> m_applyPicture;
+    // Saved by beginListWork for endListWork.
+    int m_listWork = 0;
+    bool m_timerWasRunning = false;
+    bool m_indicatorWasVisible = false;
+    WallpaperBackend m_backend = WallpaperBackend::None;
+    QFutureWatcher<WallpaperChangeResult> m_changeWatcher;
+    bool m_changing = false;
+    bool m_exitAfterChange = false;
+    QString m_changingPath;
+    // The picture behind the current wallpaper, for the favourites.
+    QString m_lastPicturePath;
+    QImage m_lastPicture;
+    bool m_hasTray = false;
+    bool m_exitRequested = false;
+};

@@ -1,0 +1,154 @@
+#pragma once
+// icnTRAY, Parvela's settings window: shows and edits the SettingsModel, lays
+// itself out in twips at any size, and turns the user's keys, buttons and
+// right clicks into requests that the program's controller acts on.
+
+#include <QMainWindow>
+#include <QPoint>
+
+#include "core/settings/settingsmodel.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+class MainStatusBar;
+
+class QAbstractItemModel;
+
+class icnTRAY : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Groups of controls whose behaviour is wired up by later work. Each starts
+    // unavailable (disabled); its controls show the model's values all along.
+    enum class Feature {
+        FolderLists,  // lvwELE, lvwIMGl
+        NetLists,     // lvwARC, lvwIMG
+        NetSource,    // chkNET(1)
+        NetSave,      // chkSAVE, cmdSAVENET (also need the internet source)
+        WebPage,      // cmdNET
+        Calendar,     // chkCALE, and cmbMESI/lblMESI while chkCALE is ticked
+        DesktopLayout // Option1(0..3), chkDUAL
+    };
+    Q_ENUM(Feature)
+
+    explicit icnTRAY(SettingsModel* model, QWidget* parent = nullptr);
+    ~icnTRAY() override;
+
+    SettingsModel* settings() const { return m_model; }
+
+    void setFeatureAvailable(Feature feature, bool available);
+    bool featureAvailable(Feature feature) const;
+
+    // The window's layout, as on every resize; also run after the source switch.
+    void layoutWindow();
+    // The folder list's and the picture list's models take the place of the
+    // empty ones, keeping which columns are hidden.
+    void setLocalListModels(QAbstractItemModel* folders, QAbstractItemModel* images);
+    // lvwAUTOSIZE on both local lists.
+    void fitLocalLists();
+    // The listed controls take the button-face colour of the current scheme.
+    void sistemaCOLORI();
+    // Enables or disables the interval controls lblAUTO2 and cmbMINUTI together.
+    void attivaCONTROLLIauto(bool on);
+    // Near the bottom-right corner of the primary screen's available area.
+    void placeAtBottomRight();
+
+    // Set before a close that must end the program rather than hide the window.
+    void setExitRequested(bool on) { m_exitRequested = on; }
+    bool exitRequested() const { return m_exitRequested; }
+
+    // The controls, named as the rest of the program knows them.
+    QGroupBox* lblTIT[4] = {};
+    QWidget* Picture2 = nullptr;
+    QWidget* Picture1 = nullptr;
+    QWidget* Picture4 = nullptr;
+    QWidget* Picture5 = nullptr;
+
+    QRadioButton* chkNET[2] = {};
+    QCheckBox* chkSAVE = nullptr;
+    QPushButton* cmdSAVENET = nullptr;
+
+    QRadioButton* Option1[5] = {}; // item 4, "ripristina", is never shown
+    QCheckBox* chkDUAL = nullptr;
+
+    QCheckBox* chkAUTO = nullptr;
+    QLabel* lblAUTO2 = nullptr;
+    QComboBox* cmbMINUTI = nullptr;
+    QCheckBox* chkRANDOM = nullptr;
+
+    QCheckBox* chkCALE = nullptr;
+    QLabel* lblMESI = nullptr;
+    QComboBox* cmbMESI = nullptr;
+    QCheckBox* chkSTART = nullptr;
+    QCheckBox* chkQUIT = nullptr;
+
+    QGroupBox* picTAB[2] = {};
+    QTreeView* lvwELE = nullptr;
+    QTreeView* lvwIMGl = nullptr;
+    QTreeView* lvwARC = nullptr;
+    QTreeView* lvwIMG = nullptr;
+
+    QPushButton* cmdCHANGE = nullptr;
+    QPushButton* cmdSAVE = nullptr;
+    QPushButton* cmdNET = nullptr;
+    MainStatusBar* sBAR = nullptr;
+
+    // File-name caption switch and corner buttons: held, never shown here.
+    QCheckBox* chkNAME = nullptr;
+    QWidget* picNOME = nullptr;
+    QRadioButton* optNOME[4] = {};
+
+Q_SIGNALS:
+    void hideRequested();
+    void exitClosing();
+    void changeNowRequested();
+    void saveRequested();
+    void webPageRequested();
+    void trayMenuRequested(QPoint globalPos);
+    void calendarDialogRequested();
+    void folderMenuRequested(QPoint globalPos);
+    void hoverReset();
+    // The user chose or committed an interval, even one equal to the current
+    // value: the next change time is computed again from now.
+    void intervalChosen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildFrames(QWidget* background);
+    void buildTabs(QWidget* background);
+    void buildButtons(QWidget* background);
+    void buildHiddenHelpers(QWidget* background);
+    void connectControls();
+
+    void refreshField(SettingsModel::Field field);
+    void refreshAll();
+    void refreshMinutes();
+    void refreshEnabled();
+    void commitTypedMinutes();
+
+    bool handleKey(const QKeyEvent* key);
+    bool handleRightPress(QWidget* target, const QMouseEvent* mouse);
+    bool isTrayMenuArea(const QWidget* target) const;
+    bool isHoverResetArea(const QWidget* target) const;
+
+    SettingsModel* m_model;
+    QWidget* m_background = nullptr;
+    QButtonGroup* m_sourceGroup = nullptr;
+    QButtonGroup* m_layoutGroup = nullptr;
+    QButtonGroup* m_cornerGroup = nullptr;
+    unsigned m_available = 0;
+    bool m_exitRequested = false;
+};

@@ -1,0 +1,203 @@
+#include "gui/parvela/trayicon.h"
+
+#include "gui/parvela/trayicons.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QPoint>
+#include <QRect>
+
+namespace {
+
+// The maker's notice that follows the program's name in the resting tips.
+const QString kTipHead = QStringLiteral("Parvela \u00a9 Progetto Parvela");
+
+} // namespace
+
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_tray(std::make_unique<QSystemTrayIcon>())
+{
+    buildMenu();
+    // The whole menu, submenu included, must exist before it is handed over:
+    // for a StatusNotifierItem host Qt exports the menus that exist now, and
+    // a submenu added later would never reach the host (entries added later
+    // to an exported menu, such as the language names, do).
+    m_tray->setContextMenu(m_menu.get());
+    m_tray->setIcon(trayStateIcon(m_state));
+    m_tray->setToolTip(fitTip(trayTipText(m_state)));
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::isAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QIcon TrayIcon::trayStateIcon(int state)
+{
+    return trayart::stateIcon(state);
+}
+
+QString TrayIcon::trayTipText(int state)
+{
+    switch (state) {
+    case Manual:
+        return kTipHead + QStringLiteral(" - MANUALE");
+    case Automatic:
+        return kTipHead + QStringLiteral(" - AUTOMATICO");
+    case Updating:
+        return QStringLiteral("aggiornamento desktop in corso...");
+    default:
+        return {};
+    }
+}
+
+QString TrayIcon::fitTip(const QString& text)
+{
+    if (text.size() <= MaxTipLength)
+        return text;
+    qsizetype keep = MaxTipLength;
+    // Half a character would show as a replacement box.
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep);
+}
+
+void TrayIcon::setTrayIcon(int state)
+{
+    if (state != Manual && state != Automatic && state != Updating)
+        return;
+    m_state = state;
+    // Changed in place rather than removed and added again: the icon keeps its
+    // place among its neighbours and does not flicker at every change.
+    m_tray->setIcon(trayStateIcon(state));
+    m_tray->setToolTip(fitTip(trayTipText(state)));
+    if (!m_tray->isVisible())
+        m_tray->show();
+}
+
+int TrayIcon::state() const
+{
+    return m_state;
+}
+
+void TrayIcon::distruggiICONA()
+{
+    m_tray->hide();
+}
+
+bool TrayIcon::isShown() const
+{
+    return m_tray->isVisible();
+}
+
+QString TrayIcon::toolTip() const
+{
+    return m_tray->toolTip();
+}
+
+QIcon TrayIcon::icon() const
+{
+    return m_tray->icon();
+}
+
+QRect TrayIcon::geometry() const
+{
+    return m_tray->geometry();
+}
+
+QMenu* TrayIcon::menu() const
+{
+    return m_menu.get();
+}
+
+QMenu* TrayIcon::languageMenu() const
+{
+    return m_languageMenu;
+}
+
+QAction* TrayIcon::action(const QString& name) const
+{
+    if (name.isEmpty()) // separators have no name
+        return nullptr;
+    const QList<QAction*> entries = m_menu->actions();
+    for (QAction* entry : entries) {
+        if (entry->objectName() == name)
+            return entry;
+    }
+    return nullptr;
+}
+
+void TrayIcon::setAutoChecked(bool checked)
+{
+    action(QStringLiteral("M_AUTO"))->setChecked(checked);
+}
+
+bool TrayIcon::isAutoChecked() const
+{
+    return action(QStringLiteral("M_AUTO"))->isChecked();
+}
+
+void TrayIcon::popUpMenu(const QPoint& globalPos)
+{
+    m_menu->popup(globalPos);
+}
+
+void TrayIcon::buildMenu()
+{
+    m_menu = std::make_unique<QMenu>();
+    m_menu->setObjectName(QStringLiteral("mMenu"));
+
+    addCommand(QStringLiteral("m_upd"), QStringLiteral("&Cambia il desktop"), &TrayIcon::changeNow);
+    QAction* autoMode =
+        addCommand(QStringLiteral("M_AUTO"), QStringLiteral("&Automatico"), &TrayIcon::toggleAuto);
+    autoMode->setCheckable(true);
+    addCommand(QStringLiteral("M_SSAVER"), QStringLiteral("&Screensaver..."),
+               &TrayIcon::screenSaver);
+    m_menu->addSeparator();
+    addCommand(QStringLiteral("M_PREFER"), QStringLiteral("Salva nei &preferiti"),
+               &TrayIcon::saveFavourite);
+    addCommand(QStringLiteral("M_PreOPEN"), QStringLiteral("Apri i pre&feriti ..."),
+               &TrayIcon::openFavourites);
+    m_menu->addSeparator();
+    addCommand(QStringLiteral("m_opt"), QStringLiteral("&Impostazioni..."),
+               &TrayIcon::showSettings);
+    m_languageMenu = new QMenu(QStringLiteral("&Lingua"), m_menu.get());
+    m_languageMenu->setObjectName(QStringLiteral("m_lang"));
+    m_languageMenu->menuAction()->setObjectName(QStringLiteral("m_lang"));
+    m_menu->addMenu(m_languageMenu);
+    m_menu->addSeparator();
+    addCommand(QStringLiteral("M_ABO"), QStringLiteral("I&nformazioni su..."), &TrayIcon::about);
+    addCommand(QStringLiteral("M_END"), QStringLiteral("&Esci"), &TrayIcon::exitRequested);
+}
+
+QAction* TrayIcon::addCommand(const QString& name, const QString& caption,
+                              void (TrayIcon::*signal)())
+{
+    auto* entry = new QAction(caption, m_menu.get());
+    entry->setObjectName(name);
+    connect(entry, &QAction::triggered, this, [this, signal] { (this->*signal)(); });
+    m_menu->addAction(entry);
+    return entry;
+}
+
+void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        emit leftPressed();
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        emit doubleClicked();
+        break;
+    case QSystemTrayIcon::Context:
+        // Qt has already opened mMenu at the pointer (XEmbed), or the host
+        // shows its exported copy (StatusNotifierItem); opening it here too
+        // would pop it up twice.
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+}

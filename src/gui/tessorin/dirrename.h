@@ -1,0 +1,75 @@
+#pragma once
+// dirRENAME, the files renamer: a modal tool window of Tessorin that gives
+// every listed file of a chosen folder a numbered name (prefix, running
+// number, the old name's last four characters).
+
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "core/browser/volumes.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class dirRENAME : public QDialog
+{
+    Q_OBJECT
+public:
+    // A Yes/No question; true for Yes.
+    using Asker = std::function<bool(const QString& title, const QString& text)>;
+    // A message the user reads and dismisses.
+    using Teller =
+        std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
+
+    // Starts on `folder` (its drive chosen in the drive list) with `pattern`
+    // ("*.jpg" ...) in the pattern box, placed just below and right of the
+    // owner's top-left corner.
+    dirRENAME(const QString& folder, const QString& pattern, QWidget* owner = nullptr);
+
+    // Sets the file list's pattern to the pattern box's text and reads the
+    // folder again.
+    void filREFRESH();
+
+    // The folder the file list shows; setFolder is what opening a folder in
+    // the folder list does (a missing folder falls back to its nearest
+    // existing parent).
+    const QString& folder() const { return m_folder; }
+    void setFolder(const QString& folder);
+
+    // How the question and the messages are shown; message boxes unless set.
+    void setAsker(Asker asker) { m_ask = std::move(asker); }
+    void setTeller(Teller teller) { m_tell = std::move(teller); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void placeBelow(QWidget* owner);
+    void driveChosen(int index);
+    void showDriveOf(const QString& folder);
+    void fillFolderList();
+    void renameAll();
+
+    QComboBox* drv = nullptr;
+    QListWidget* pat = nullptr;
+    QComboBox* cmbEXT = nullptr;
+    QListWidget* fil = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtPRE = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    QList<Volume> m_volumes;
+    QString m_folder;
+    QStringList m_files; // what fil lists, in its order
+    Asker m_ask;
+    Teller m_tell;
+};

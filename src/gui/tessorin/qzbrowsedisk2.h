@@ -1,0 +1,186 @@
+#pragma once
+// The disk browser control: one tree of the mounted volumes, the user's two
+// document folders, their folders and (optionally) files, filled lazily as
+// nodes are expanded; it tells its host which volume, folder and file are
+// selected and how many bytes the folder's matching files hold.
+
+#include "core/browser/volumes.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class QzBrowseDisk2 : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool OnlyFolders READ OnlyFolders WRITE setOnlyFolders)
+    Q_PROPERTY(bool RunOnDblCLick READ RunOnDblCLick WRITE setRunOnDblCLick)
+    Q_PROPERTY(QString Pattern READ Pattern WRITE setPattern)
+    Q_PROPERTY(QString MyCurDrive READ MyCurDrive)
+    Q_PROPERTY(QString MyCurDir READ MyCurDir)
+    Q_PROPERTY(QString MyCurFile READ MyCurFile)
+    Q_PROPERTY(qint64 MyInfoDirSize READ MyInfoDirSize)
+    Q_PROPERTY(qint64 MyInfoFileSize READ MyInfoFileSize)
+    Q_PROPERTY(QDateTime MyInfoFileDate READ MyInfoFileDate)
+    Q_PROPERTY(int MyInfoFileAttr READ MyInfoFileAttr)
+    Q_PROPERTY(QVariant MyStartDir READ MyStartDir WRITE setMyStartDir)
+    Q_PROPERTY(int BorderStyle READ borderStyle WRITE setBorderStyle)
+public:
+    enum NodeKind
+    {
+        DriveNode,
+        FolderNode,
+        FileNode
+    };
+
+    // Data the tree's items carry besides their text.
+    enum Role
+    {
+        KeyRole = Qt::UserRole, // unique prefix + path
+        KindRole,               // NodeKind
+        ImageKeyRole,           // image-list key
+        SelectedImageKeyRole,   // image-list key while selected
+        FilledRole              // true once the node's children were listed
+    };
+
+    // Length of the unique part in front of the path in every key.
+    static constexpr int KeyPrefixLength = 18;
+
+    // File attribute bits of MyInfoFileAttr, as file lists of old report them.
+    enum FileAttribute
+    {
+        AttrReadOnly = 1, // the owner may not write the file
+        AttrHidden = 2,   // the name begins with "."
+        AttrDirectory = 16,
+        AttrArchive = 32 // every regular file (Linux keeps no archive flag)
+    };
+
+    // Reports a failure of the click handling: the system's description and its errno.
+    using ErrorReporter = std::function<void(const QString& description, int number)>;
+    // Opens a file with its default program; true when the desktop took it.
+    using FileOpener = std::function<bool(const QString& path)>;
+
+    explicit QzBrowseDisk2(QWidget* parent = nullptr);
+    ~QzBrowseDisk2() override;
+
+    // List only folders when expanding [true].
+    bool OnlyFolders() const;
+    void setOnlyFolders(bool on);
+    // A double-click (or Enter) on a file opens it [false].
+    bool RunOnDblCLick() const;
+    void setRunOnDblCLick(bool on);
+    // Which files are listed and counted: "*.jpg", several joined by ";" ["*.*"].
+    QString Pattern() const;
+    void setPattern(const QString& pattern);
+
+    // The selection, recomputed at every click. MyCurDrive is the volume as the
+    // tree names it; MyCurDir the folder (a volume's root keeps its final "/");
+    // MyCurFile the selected file, empty for a folder or volume.
+    QString MyCurDrive() const;
+    QString MyCurDir() const;
+    QString MyCurFile() const;
+    qint64 MyInfoDirSize() const;
+    qint64 MyInfoFileSize() const;
+    QDateTime MyInfoFileDate() const;
+    int MyInfoFileAttr() const;
+
+    // Kept for the host; not used by the control.
+    QVariant MyStartDir() const;
+    void setMyStartDir(const QVariant& value);
+
+    // 0 no frame, anything else a sunken panel [1].
+    int borderStyle() const;
+    void setBorderStyle(int style);
+
+    // A folder or file of that name exists (links followed).
+    bool MyPathExists(const QString& path) const;
+    // A file whose length can be read.
+    bool MyFileExists(const QString& path) const;
+
+    // Opens the tree from the volume holding `path` down to it, listing each
+    // level not listed yet, selects the node and handles it as a click (Click is
+    // raised). False when the path does not exist, or when a part of it is not
+    // shown in the tree (hidden, or filtered out by Pattern or OnlyFolders): the
+    // deepest node reached is then selected and clicked.
+    bool showPath(const QString& path);
+
+    // Lists a drive or folder node's children anew, replacing the old ones, as a
+    // double-click does. Nothing for a file node.
+    void expandNode(QTreeWidgetItem* node);
+
+    // The default shows the information box "Error"; tests replace it.
+    void setErrorReporter(ErrorReporter reporter);
+    // The default opens through the desktop; tests replace it.
+    void setFileOpener(FileOpener opener);
+
+    // The picture of an image-list key ("b_fold", "a_jpg" ...); null when the
+    // key was never added.
+    QIcon image(const QString& key) const;
+    // The image-list key of a file: "a_" + its extension in lower case (the whole
+    // name without a "."), for programs "a_exe|" + the full path.
+    static QString fileImageKey(const QString& fileName, const QString& fullPath);
+    // The node's path: its key without the unique prefix.
+    static QString nodePath(const QTreeWidgetItem* node);
+
+    QTreeWidget* treeView() const;
+
+signals:
+    void Click();
+    void DblClick();
+    // The tree's own key and mouse events, passed on. Key codes are Qt's;
+    // shift is 1 Shift, 2 Ctrl, 4 Alt; button is 1 left, 2 right, 4 middle;
+    // x and y are pixels in the control.
+    void KeyDown(int keyCode, int shift);
+    void KeyPress(int keyAscii);
+    void KeyUp(int keyCode, int shift);
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addTopNodes();
+    QTreeWidgetItem* makeNode(const QString& text, const QString& path, NodeKind kind,
+                              const QString& imageKey, const QString& selectedImageKey);
+    QString nextKeyPrefix();
+    QString fileImage(const QString& fileName, const QString& fullPath);
+    void clickNode(QTreeWidgetItem* node);
+    void doubleClickNode(QTreeWidgetItem* node);
+    void fillNode(QTreeWidgetItem* node);
+    QString nodeFolder(const QTreeWidgetItem* node) const;
+    void resetSelectionValues();
+
+    QTreeWidget* m_tree = nullptr;
+    QList<Volume> m_volumes;
+    QHash<QString, QIcon> m_images;
+    QHash<QString, QIcon> m_nodeIcons; // image + selected image, one per pair
+    ErrorReporter m_reportError;
+    FileOpener m_openFile;
+    quint32 m_nodeCounter = 0;
+    QString m_keyStamp; // date-time part of the keys, and when it was worked out
+    qint64 m_keyStampMs = 0;
+
+    bool m_onlyFolders = true;
+    bool m_runOnDblClick = false;
+    QString m_pattern = QStringLiteral("*.*");
+    QString m_curDrive = QStringLiteral("0");
+    QString m_curDir = QStringLiteral("0");
+    QString m_curFile = QStringLiteral("0");
+    qint64 m_dirSize = 0;
+    qint64 m_fileSize = 0;
+    QDateTime m_fileDate;
+    int m_fileAttr = 0;
+    QVariant m_startDir = 0;
+    int m_borderStyle = 1;
+};

@@ -1,0 +1,171 @@
+// The backends for desktops this machine does not run, seen through the
+// commands they would run.
+
+#include "core/wallpaper/setter/commandrunner.h"
+#include "core/wallpaper/setter/kdesetter.h"
+#include "core/wallpaper/setter/swaysetter.h"
+#include "core/wallpaper/setter/wallpapersetter.h"
+
+#include "bitmaps.h"
+#include "printers.h"
+#include "support/testfiles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Call = RecordingCommandRunner::Call;
+
+struct Recorded
+{
+    Recorded(WallpaperBackend backend, const QString& copyFolder)
+        : runner(std::make_shared<RecordingCommandRunner>()),
+          setter(makeWallpaperSetter(backend, {copyFolder, {}, {}}, runner))
+    {
+    }
+    std::shared_ptr<RecordingCommandRunner> runner;
+    std::unique_ptr<WallpaperSetter> setter;
+};
+
+// The picture address in a Plasma script, read back the way a JavaScript
+// engine would read the string literal.
+QString scriptImage(const QString& script)
+{
+    const QString line = script.section(u'\n', 0, 0);
+    const QString prefix = "var image = ";
+    if (!line.startsWith(prefix) || !line.endsWith(u';'))
+        return {};
+    const QString literal = line.mid(prefix.size()).chopped(1);
+    const QJsonDocument doc = QJsonDocument::fromJson(("[" + literal + "]").toUtf8());
+    return doc.isArray() ? doc.array().at(0).toString() : QString();
+}
+
+} // namespace
+
+TEST(CommandBackends, LxqtAndSwayGetTheFileAndTheirOwnWordForEachStyle)
+{
+    TempFolder dir;
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
+    const QString copies = dir.filePath("desktop");
+    const struct
+    {
+        int style;
+        bool spanned;
+        const char* lxqt;
+        const char* sway;
+    } cases[] = {
+        {0, false, "center", "center"},
+        {1, false, "tile", "tile"},
+        {2, false, "stretch", "stretch"},
+        {2, true, "stretch", "stretch"},
+    };
+    for (const auto& c : cases) {
+        Recorded lxqt(WallpaperBackend::Lxqt, copies);
+        ASSERT_TRUE(lxqt.setter->SetDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_EQ(lxqt.runner->calls.size(), 1);
+        const QString lxqtFile = lxqt.runner->calls[0].arguments.value(1);
+        EXPECT_EQ(lxqt.runner->calls[0],
+                  (Call{"pcmanfm-qt", {"--set-wallpaper", lxqtFile, "--wallpaper-mode", c.lxqt}}));
+
+        Recorded sway(WallpaperBackend::Sway, copies);
+        ASSERT_TRUE(sway.setter->SetDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_EQ(sway.runner->calls.size(), 1);
+        const QString swayFile = sway.runner->calls[0].arguments.value(3);
+        EXPECT_EQ(sway.runner->calls[0],
+                  (Call{"swaymsg", {"output", "*", "bg", swayFile, c.sway}}));
+
+        EXPECT_NE(lxqtFile, swayFile) << "each change gets a fresh name";
+        for (const QString& file : {lxqtFile, swayFile})
+            EXPECT_TRUE(file.startsWith(copies + "/FromNET-")) << qPrintable(file);
+    }
+}
+
+TEST(CommandBackends, SwayIsNeverGivenANameItWouldSplitOrExpand)
+{
+    TempFolder dir;
+    const QImage picture = patternPicture(8, 8);
+    for (const char* folder : {"my pictures", "a;exec xterm", "$(touch x)", "a,b", "`id`", "q'uote",
+                               "d\"q", "~user", "tab\there"}) {
+        const QString source = writeBitmap(dir.filePath(folder) + "/FromNET.bmp", picture);
+        ASSERT_FALSE(source.isEmpty()) << folder;
+        Recorded sway(WallpaperBackend::Sway, {});
+        EXPECT_FALSE(sway.setter->SetDesktopWallpaper(source, 0)) << folder;
+        EXPECT_TRUE(sway.runner->calls.isEmpty()) << folder;
+    }
+    EXPECT_TRUE(SwaySetter::isPlainPath("/home/anna/.local/share/parvela/desktop/FromNET-a.bmp"));
+    EXPECT_TRUE(
+        SwaySetter::isPlainPath(QString::fromUtf8("/home/jürgen/Bilder+2024/FromNET-b.bmp")));
+}
+
+TEST(CommandBackends, KdeRunsOneScriptThatSetsEveryDesktop)
+{
+    TempFolder dir;
+    const QString copies = dir.filePath("desktop");
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
+    const struct
+    {
+        int style;
+        bool spanned;
+        int fillMode;
+    } cases[] = {{0, false, 6}, {1, false, 3}, {2, false, 0}, {2, true, 0}};
+    for (const auto& c : cases) {
+        Recorded kde(WallpaperBackend::Kde, copies);
+        ASSERT_TRUE(kde.setter->SetDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_EQ(kde.runner->calls.size(), 1);
+        const Call& call = kde.runner->calls[0];
+        EXPECT_EQ(call.program, "dbus-send");
+        ASSERT_EQ(call.arguments.size(), 8);
+        EXPECT_EQ(call.arguments.mid(0, 7),
+                  (QStringList{"--session", "--print-reply", "--reply-timeout=4000",
+                               "--dest=org.kde.plasmashell", "--type=method_call", "/PlasmaShell",
+                               "org.kde.PlasmaShell.evaluateScript"}));
+        ASSERT_TRUE(call.arguments[7].startsWith("string:"));
+        const QString script = call.arguments[7].mid(7);
+        EXPECT_TRUE(QUrl(scriptImage(script)).toLocalFile().startsWith(copies + "/FromNET-"))
+            << qPrintable(script);
+        EXPECT_TRUE(script.contains("desktops()"));
+        EXPECT_TRUE(script.contains("d.wallpaperPlugin = \"org.kde.image\";"));
+        EXPECT_TRUE(script.contains(QString("d.writeConfig(\"FillMode\", %1);").arg(c.fillMode)))
+            << qPrintable(script);
+    }
+}
+
+TEST(CommandBackends, KdeScriptCarriesAnyPathExactly)
+{
+    // Whatever the folder is called, the script names exactly that file and
+    // nothing of the name leaks out of its string.
+    for (const QString& path :
+         {QString("/home/a/plain/FromNET-a.bmp"), QString("/tmp/q\"uote/x.bmp"),
+          QString("/tmp/back\\slash/x.bmp"), QString("/tmp/it's/x.bmp"),
+          QString("/tmp/\";evil();\"/x.bmp"), QString("/tmp/new\nline/x.bmp"),
+          QString::fromUtf8("/tmp/caf\u00e9 \u2028 #1%20/x.bmp")}) {
+        const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        const QString script = KdeSetter::plasmaScript(url, 6);
+        EXPECT_EQ(QUrl(scriptImage(script)).toLocalFile(), path) << qPrintable(script);
+        // The address hides most special characters; the literal must hold
+        // them as well when they come through raw.
+        const QString raw = KdeSetter::plasmaScript(path, 6);
+        EXPECT_EQ(scriptImage(raw), path) << qPrintable(raw);
+        EXPECT_EQ(raw.count(u'\n'), 9) << "no line of the script is broken";
+    }
+}
+
+TEST(CommandBackends, AFailedCommandIsAFailedChange)
+{
+    TempFolder dir;
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
+    const CommandResult failures[] = {{true, 1, {}}, {false, -1, {}}, {true, -1, {}}};
+    for (const auto backend :
+         {WallpaperBackend::Kde, WallpaperBackend::Lxqt, WallpaperBackend::Sway}) {
+        for (const CommandResult& failure : failures) {
+            Recorded r(backend, dir.filePath("desktop"));
+            r.runner->answer = [failure](const Call&) { return failure; };
+            EXPECT_FALSE(r.setter->SetDesktopWallpaper(source, 0)) << int(backend);
+            EXPECT_EQ(r.runner->calls.size(), 1) << int(backend);
+        }
+    }
+}

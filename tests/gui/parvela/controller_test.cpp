@@ -1,0 +1,205 @@
+// What the user does through the settings window and the tray menu, carried
+// out by the running program on the offscreen platform: each command is
+// followed to its effect (the settings file, the end of the program, the
+// automatic mode and the tray, a favourite on disk), not only to its signal.
+
+#include "core/settings/profile.h"
+#include "gui/parvela/parvelaapp.h"
+#include "gui/parvela/trayicon.h"
+#include "support/childenvironment.h"
+#include "support/testfiles.h"
+#include "gui/parvela/settingswindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Controller : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A change goes to an LXQt desktop whose pcmanfm-qt is a stand-in that
+        // notes what it was given, so a change succeeds without a desktop and
+        // never reaches the one of whoever runs the tests.
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        desktopLog = dir.filePath(QStringLiteral("desktop.log"));
+        ASSERT_TRUE(writeFile(bin + QStringLiteral("/pcmanfm-qt"),
+                              "#!/bin/sh\necho \"$@\" >> '" + desktopLog.toUtf8() + "'\n"));
+        ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/pcmanfm-qt"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        path = std::make_unique<ScopedVariable>("PATH", (bin + u':').toUtf8() + qgetenv("PATH"));
+        backend = std::make_unique<ScopedVariable>("PARVELA_WALLPAPER_BACKEND", "lxqt");
+        home = dir.filePath(QStringLiteral("home"));
+        // As the program's main has it: closing the window alone ends nothing.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // Starts the program on a folder holding `ini` as its settings file and
+    // waits until start-up is over.
+    ::testing::AssertionResult start(const QByteArray& ini = {})
+    {
+        if (!ini.isEmpty() && !writeFile(home + QStringLiteral("/Parvela.ini"), ini))
+            return ::testing::AssertionFailure() << "cannot write the settings file";
+        app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home));
+        QSignalSpy ready(app.get(), &ParvelaApp::startUpFinished);
+        if (!app->startUp())
+            return ::testing::AssertionFailure() << "start-up refused";
+        if (!waitUntil([&] { return ready.count() > 0; }))
+            return ::testing::AssertionFailure() << "start-up did not finish";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The tray menu's entry of that name, as the user picks it.
+    void choose(const char* name)
+    {
+        QAction* entry = app->tray()->action(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr) << name;
+        ASSERT_TRUE(entry->isEnabled()) << name;
+        entry->trigger();
+    }
+
+    QString setting(const char* section, const char* key) const
+    {
+        return ProfileFile(home + QStringLiteral("/Parvela.ini"))
+            .read(QString::fromLatin1(section), QString::fromLatin1(key));
+    }
+
+    TempFolder dir;
+    QString home;
+    QString desktopLog;
+    std::unique_ptr<ScopedVariable> path;
+    std::unique_ptr<ScopedVariable> backend;
+    std::unique_ptr<ParvelaApp> app;
+};
+
+} // namespace
+
+TEST_F(Controller, SaveButtonWritesWhatTheUserChanged)
+{
+    ASSERT_TRUE(start());
+    icnTRAY* window = app->window();
+    // Nothing is saved until the user asks.
+    EXPECT_EQ(setting("Auto", "Minutes"), QString());
+
+    window->chkAUTO->click();
+    ASSERT_TRUE(window->cmbMINUTI->isEnabled());
+    QTest::keyClick(window->cmbMINUTI, Qt::Key_Down); // 10 minutes becomes 11
+    window->chkRANDOM->click();
+
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("cmdSAVE"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_EQ(save->text(), QStringLiteral("salva impostazioni"));
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    EXPECT_EQ(setting("Auto", "Enabled"), QStringLiteral("1"));
+    EXPECT_EQ(setting("Auto", "Minutes"), QStringLiteral("10"));
+    EXPECT_EQ(setting("Auto", "Random"), QStringLiteral("1"));
+    EXPECT_EQ(setting("Auto", "ChangeOnRun"), QStringLiteral("0"));
+}
+
+TEST_F(Controller, EsciEndsTheProgramWithStatusZero)
+{
+    ASSERT_TRUE(start("[Auto]\r\nEnabled=1\r\n"));
+    ASSERT_TRUE(app->scheduler().isRunning());
+
+    // The program's own event loop, as its main runs it; a loop that does not
+    // end in time is ended with a status of the test's own.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(10000);
+    QTimer::singleShot(0, app.get(), [this] { choose("M_END"); });
+    const int status = QCoreApplication::exec();
+    giveUp.stop();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(app->window()->isVisible());
+    EXPECT_FALSE(app->tray()->isShown());
+    EXPECT_FALSE(app->scheduler().isRunning());
+}
+
+TEST_F(Controller, AutomaticFlipsTheModeTheTrayAndTheWindow)
+{
+    ASSERT_TRUE(start("[Auto]\r\nEnabled=0\r\n"));
+    icnTRAY* window = app->window();
+    TrayIcon* tray = app->tray();
+    ASSERT_EQ(tray->state(), TrayIcon::Manual);
+
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        choose("M_AUTO");
+        EXPECT_EQ(app->settings().autoEnabled(), on);
+        EXPECT_EQ(tray->state(), on ? TrayIcon::Automatic : TrayIcon::Manual);
+        EXPECT_EQ(tray->action(QStringLiteral("M_AUTO"))->isChecked(), on);
+        EXPECT_EQ(window->chkAUTO->isChecked(), on);
+        EXPECT_EQ(window->cmbMINUTI->isEnabled(), on);
+    }
+    // A switch in the menu is not a save.
+    EXPECT_EQ(setting("Auto", "Enabled"), QStringLiteral("0"));
+}
+
+TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
+{
+    const QString pics = dir.filePath(QStringLiteral("pics"));
+    const QColor colour(0x20, 0x80, 0xc0);
+    ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {320, 200}, colour));
+    ASSERT_TRUE(start("[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() + "\r\nFolder1001=1\r\n"));
+    ASSERT_EQ(app->images().entryCount(), 1);
+    const QDir favourites(home + QStringLiteral("/userBEST"));
+    auto saved = [&] { return favourites.entryList(QDir::Files); };
+
+    // Before any change there is nothing to keep.
+    choose("M_PREFER");
+    QTest::qWait(200);
+    EXPECT_EQ(saved(), QStringList());
+
+    QSignalSpy changed(app.get(), &ParvelaApp::wallpaperChanged);
+    choose("m_upd");
+    ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }));
+    ASSERT_TRUE(changed.first().first().toBool()) << "the change failed";
+    const QByteArray toDesktop = "--set-wallpaper " + home.toUtf8() + "/desktop/";
+    EXPECT_TRUE(readFile(desktopLog).startsWith(toDesktop))
+        << readFile(desktopLog).constData();
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    choose("M_PREFER");
+    ASSERT_TRUE(waitUntil([&] { return !saved().isEmpty(); })) << "no favourite was written";
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QTest::qWait(200); // nothing more follows
+    const QStringList files = saved();
+    ASSERT_EQ(files.size(), 1) << qPrintable(files.join(u' '));
+
+    const QRegularExpressionMatch name =
+        QRegularExpression(QStringLiteral("^Parvela_Best_(\\d{14})\\.jpg$")).match(files.first());
+    ASSERT_TRUE(name.hasMatch()) << qPrintable(files.first());
+    const QDateTime stamp = QDateTime::fromString(name.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    EXPECT_TRUE(stamp >= before && stamp <= after)
+        << qPrintable(name.captured(1));
+    // The picture at its own size, not the composed wallpaper.
+    const QImage favourite(favourites.filePath(files.first()));
+    EXPECT_EQ(favourite.size(), QSize(320, 200));
+    EXPECT_TRUE(nearColour(favourite.pixel(160, 100), colour, 8));
+}

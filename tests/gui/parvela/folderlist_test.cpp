@@ -1,0 +1,142 @@
+#include "gui/parvela/folderlist.h"
+
+#include "core/library/folderlistmodel.h"
+#include "core/settings/settingsmodel.h"
+#include "support/testfiles.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FolderListTest : public ::testing::Test
+{
+protected:
+    FolderListTest()
+    {
+        for (const char* f : {"pics/a.jpg", "pics/deep/b.JPG", "pics/c.gif", "gifs/only.gif"})
+            writeFile(dir.filePath(QString::fromUtf8(f)), "x");
+        writeFile(dir.filePath(QStringLiteral("gifs/empty.jpg")), {}); // empty files do not count
+        view.setModel(&model);
+        view.resize(400, 200);
+        controller.setFolderPicker([this](const QString& prompt, const QString& start) {
+            pickerCalls.append({prompt, start});
+            return nextPick;
+        });
+        controller.setConfirm([this] { return answerYes; });
+        controller.setNotify([this](const QString& title, const QString& text) { notices.append(title + u'|' + text); });
+        controller.setTexts({QStringLiteral("Scegli"), QStringLiteral("Nessuna immagine"),
+                             QStringLiteral("Cartelle"), {}, QStringLiteral("Cartelle")});
+    }
+
+    // Picks `path` in the picker and waits for the count to end.
+    void add(const QString& path)
+    {
+        nextPick = path;
+        QSignalSpy added(&controller, &FolderListController::folderAdded);
+        controller.aggiungiCARTELLA();
+        if (!path.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return added.count() > 0; }, 10000));
+        }
+    }
+
+    void pressAt(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint p = row < 0 ? QPoint(200, 190) : view.visualRect(model.index(row, 1)).center();
+        QTest::mousePress(view.viewport(), button, {}, p);
+        QTest::mouseRelease(view.viewport(), button, {}, p);
+    }
+
+    TempFolder dir;
+    SettingsModel settings;
+    FolderListModel model{&settings};
+    QTreeView view;
+    FolderListController controller{&settings, &model, &view};
+    QString nextPick;
+    bool answerYes = true;
+    QList<QPair<QString, QString>> pickerCalls;
+    QStringList notices;
+};
+
+} // namespace
+
+TEST_F(FolderListTest, AddingCountsJpegsAndAddsTheFolderUnticked)
+{
+    QSignalSpy rebuilds(&controller, &FolderListController::rebuildRequested);
+    const QString pics = dir.filePath(QStringLiteral("pics"));
+    add(pics);
+    ASSERT_EQ(settings.folders().size(), 1);
+    EXPECT_EQ(settings.folders()[0].path, pics);
+    EXPECT_FALSE(settings.folders()[0].checked);
+    EXPECT_EQ(settings.folders()[0].imageCount, QStringLiteral("2")); // JPEGs only
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(controller.lastFolder(), pics);
+
+    // The same folder again only refreshes its count; the picker opens where it left off.
+    writeFile(dir.filePath(QStringLiteral("pics/new.jpg")), "x");
+    add(pics);
+    ASSERT_EQ(settings.folders().size(), 1);
+    EXPECT_EQ(settings.folders()[0].imageCount, QStringLiteral("3"));
+    EXPECT_EQ(pickerCalls.last(), qMakePair(QStringLiteral("Scegli"), pics));
+
+    // Paths are case-sensitive on Linux: another spelling is another folder.
+    writeFile(dir.filePath(QStringLiteral("Pics/x.jpg")), "x");
+    add(dir.filePath(QStringLiteral("Pics")));
+    EXPECT_EQ(settings.folders().size(), 2);
+}
+
+TEST_F(FolderListTest, AFolderWithoutJpegsIsRefusedWithAMessage)
+{
+    QSignalSpy rebuilds(&controller, &FolderListController::rebuildRequested);
+    const QString gifs = dir.filePath(QStringLiteral("gifs"));
+    add(gifs);
+    EXPECT_TRUE(settings.folders().isEmpty());
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Cartelle|") + gifs + QStringLiteral("\n\nNessuna immagine")});
+    EXPECT_EQ(rebuilds.count(), 1);
+
+    add(QString()); // cancelled: nothing happens
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(notices.size(), 1);
+}
+
+TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
+{
+    settings.setFolders({{QStringLiteral("/a"), true, {}}, {QStringLiteral("/b"), false, {}}});
+    view.show();
+    QSignalSpy rebuilds(&controller, &FolderListController::rebuildRequested);
+
+    pressAt(-1); // empty space: nothing to remove
+    EXPECT_EQ(controller.selectedFolderIndex(), 0);
+    EXPECT_FALSE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
+    controller.eliminaCARTELLAimg();
+    EXPECT_EQ(settings.folders().size(), 2);
+
+    pressAt(1);
+    EXPECT_EQ(controller.selectedFolderIndex(), 2);
+    EXPECT_TRUE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
+    answerYes = false;
+    controller.eliminaCARTELLAimg();
+    EXPECT_EQ(settings.folders().size(), 2);
+    answerYes = true;
+    controller.eliminaCARTELLAimg();
+    ASSERT_EQ(settings.folders().size(), 1);
+    EXPECT_EQ(settings.folders()[0].path, QStringLiteral("/a"));
+    EXPECT_EQ(controller.selectedFolderIndex(), 0);
+    EXPECT_EQ(rebuilds.count(), 1);
+}
+
+TEST_F(FolderListTest, TickingRebuildsAndTheHoverTitleCounts)
+{
+    settings.setFolders({{QStringLiteral("/a"), true, {}}, {QStringLiteral("/b"), false, {}},
+                         {QStringLiteral("/c"), true, {}}});
+    EXPECT_EQ(controller.hoverTitle(), QStringLiteral("Cartelle (2/3)"));
+    QSignalSpy rebuilds(&controller, &FolderListController::rebuildRequested);
+    ASSERT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(controller.hoverTitle(), QStringLiteral("Cartelle (3/3)"));
+}

@@ -1,0 +1,125 @@
+// The running program without a notification area, on the offscreen
+// platform: start-up builds the picture list, and every change goes through
+// the local choice.
+
+#include "gui/parvela/parvelaapp.h"
+
+#include "core/library/lviewprop.h"
+#include "support/testfiles.h"
+#include "gui/parvela/settingswindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
+{
+    TempFolder dir;
+    for (const char* f : {"pics/1.jpg", "pics/2.jpg", "pics/3.jpg"})
+        ASSERT_TRUE(writeFile(dir.filePath(QString::fromUtf8(f)), "x"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                          "[Folders]\r\nNumber=1\r\nFolder0001=" + dir.filePath(QStringLiteral("pics")).toUtf8()
+                              + "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\n"));
+
+    ParvelaApp app(AppPaths::inFolder(home));
+    QList<int> applied;
+    app.setApplyPicture([&](int k) { applied.append(k); });
+    QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
+    ASSERT_TRUE(app.startUp());
+    ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+
+    EXPECT_EQ(app.images().entryCount(), 3);
+    EXPECT_EQ(app.settings().folders()[0].imageCount, QStringLiteral("3"));
+    EXPECT_EQ(applied, QList<int>{2}); // change on start, sequential, fresh list
+    EXPECT_EQ(app.window()->lvwIMGl->currentIndex().row(), 1);
+    EXPECT_FALSE(app.scheduler().nextChangeTime().isValid());
+    EXPECT_TRUE(app.scheduler().isRunning());
+
+    app.scheduler().cambiaADESSO();
+    app.scheduler().cambiaADESSO();
+    EXPECT_EQ(applied, (QList<int>{2, 3, 1}));
+
+    // Unticking the folder empties the list; a change then does nothing.
+    QSignalSpy rebuilt(&app.imageListBuilder(), &ImageListBuilder::finished);
+    app.settings().setFolders({{dir.filePath(QStringLiteral("pics")), false, QStringLiteral("3")}});
+    app.imageListBuilder().rebuild();
+    ASSERT_TRUE(waitUntil([&] { return rebuilt.count() > 0; }, 10000));
+    EXPECT_EQ(app.images().entryCount(), 0);
+    app.scheduler().cambiaADESSO();
+    EXPECT_EQ(applied.size(), 3);
+    EXPECT_TRUE(app.scheduler().isRunning()); // restored after the rebuild
+}
+
+TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
+{
+    // No wallpaper backend (the test main's choice): the change runs on its
+    // worker and fails there, after the requests below have been made.
+    TempFolder dir;
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_TRUE(writeSolidPicture(dir.filePath(QStringLiteral("pics/%1.jpg").arg(i)),
+                                      QSize(64, 48), Qt::darkCyan));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                          "[Folders]\r\nNumber=1\r\nFolder0001=" + dir.filePath(QStringLiteral("pics")).toUtf8()
+                              + "\r\nFolder1001=1\r\n[Auto]\r\nRandom=1\r\n"));
+    ParvelaApp app(AppPaths::inFolder(home));
+    QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
+    ASSERT_TRUE(app.startUp());
+    ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+    ASSERT_EQ(app.images().entryCount(), 12);
+
+    QSignalSpy done(&app, &ParvelaApp::wallpaperChanged);
+    EXPECT_TRUE(app.scheduler().cambiaADESSO());
+    ASSERT_TRUE(app.isChanging());
+    auto marks = [&] {
+        QList<int> shown;
+        for (int k = 1; k <= app.images().entryCount(); ++k)
+            if (lvwIsCHECKED(app.images(), k))
+                shown.append(k);
+        return shown;
+    };
+    const QList<int> marked = marks();
+    ASSERT_EQ(marked.size(), 1);
+    const int current = app.images().currentImageIndex();
+    const int selected = app.window()->lvwIMGl->currentIndex().row();
+    const QDateTime next = QDateTime::currentDateTime().addSecs(600);
+    app.scheduler().setNextChangeTime(next);
+
+    // The button, the tray menu and a tick all end here while the change runs.
+    EXPECT_FALSE(app.scheduler().cambiaADESSO());
+    app.cambiaDESKTOP();
+    EXPECT_EQ(marks(), marked);
+    EXPECT_EQ(app.images().currentImageIndex(), current);
+    EXPECT_EQ(app.window()->lvwIMGl->currentIndex().row(), selected);
+    EXPECT_EQ(app.scheduler().nextChangeTime(), next);
+
+    ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }, 10000));
+    EXPECT_FALSE(app.isChanging());
+    EXPECT_TRUE(app.scheduler().cambiaADESSO()); // the next request runs
+    EXPECT_EQ(marks().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return done.count() > 1; }, 10000));
+}
+
+TEST(ParvelaApp, AFolderThatCannotBeMadeIsReportedAsSuch)
+{
+    TempFolder dir;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(writeFile(file, "not a folder"));
+    const QString home = file + QStringLiteral("/parvela");
+    ParvelaApp app(AppPaths::inFolder(home));
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->close();
+        }
+    });
+    EXPECT_FALSE(app.startUp());
+    EXPECT_TRUE(told.contains(home)) << qPrintable(told);
+    EXPECT_FALSE(told.contains(QStringLiteral("già attivo"))) << qPrintable(told);
+}

@@ -1,0 +1,658 @@
+// The settings window: its layout at any size, its binding to the settings
+// model, its keys, right-button areas, hover resets and closing rule.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+#include "core/settings/settingsmodel.h"
+#include "support/testfiles.h"
+#include "gui/parvela/settingswindow.h"
+#include "gui/parvela/statusbar.h"
+#include "gui/common/twips.h"
+#include "gui/parvela/vekwip.h"
+
+namespace {
+
+using Feature = icnTRAY::Feature;
+
+constexpr Feature AllFeatures[] = {Feature::FolderLists, Feature::NetLists, Feature::NetSource, Feature::NetSave,
+                                   Feature::WebPage,     Feature::Calendar, Feature::DesktopLayout};
+
+class SettingsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { open(); }
+
+    void open()
+    {
+        window = std::make_unique<icnTRAY>(&model);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void enableAll()
+    {
+        for (Feature f : AllFeatures)
+            window->setFeatureAvailable(f, true);
+    }
+
+    void resizeTo(int width, int height)
+    {
+        window->resize(width, height);
+        waitUntil([&] { return window->size() == QSize(width, height); }, 2000);
+        ASSERT_EQ(window->size(), QSize(width, height));
+    }
+
+    int px(double t) const { return twips::toPixelsX(window.get(), t); }
+    int py(double t) const { return twips::toPixelsY(window.get(), t); }
+
+    // A point of w that none of its children covers.
+    static QPoint freePoint(QWidget* w)
+    {
+        for (int y = w->height() - 2; y > 0; y -= 2)
+            for (int x = w->width() - 2; x > 0; x -= 2)
+                if (!w->childAt(x, y))
+                    return {x, y};
+        ADD_FAILURE() << "no free point in " << qPrintable(w->objectName());
+        return {};
+    }
+
+    SettingsModel model;
+    std::unique_ptr<icnTRAY> window;
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
+{
+    const double frameHeights[4] = {1560, 1524, 1236, 1524};
+    for (const QSize size : {QSize(529, 438), QSize(900, 650), QSize(700, 520), QSize(1400, 1000)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        resizeTo(size.width(), size.height());
+        const int W = window->width();
+        const int statusTop = window->height() - window->sBAR->height();
+
+        // The frame column hugs the right edge, 72 twips from it, frames at
+        // their design sizes and 72 twips apart.
+        int top = py(72);
+        for (int i = 0; i < 4; ++i) {
+            const QRect r = window->lblTIT[i]->geometry();
+            EXPECT_NEAR(r.right() + 1, W - px(72), 1) << i;
+            EXPECT_NEAR(r.width(), px(1704), 1) << i;
+            EXPECT_NEAR(r.height(), py(frameHeights[i]), 1) << i;
+            EXPECT_NEAR(r.top(), top, 1) << i;
+            top = r.bottom() + 1 + py(72);
+        }
+        const int frameLeft = window->lblTIT[0]->x();
+
+        // Three equal buttons share the width left of the column, 36 apart,
+        // 72 above the status bar.
+        const int B = twips::toPixelsX(window.get(), (twips::fromPixelsX(window.get(), frameLeft) - 216) / 3);
+        const QRect change = window->cmdCHANGE->geometry();
+        const QRect save = window->cmdSAVE->geometry();
+        const QRect net = window->cmdNET->geometry();
+        EXPECT_NEAR(change.left(), px(72), 1);
+        for (const QRect& b : {change, save, net}) {
+            EXPECT_NEAR(b.width(), B, 1);
+            EXPECT_EQ(b.top(), change.top());
+        }
+        EXPECT_NEAR(save.left() - (change.right() + 1), px(36), 1);
+        EXPECT_NEAR(net.left() - (save.right() + 1), px(36), 1);
+        EXPECT_NEAR(change.bottom() + 1, statusTop - py(72), 1);
+
+        // The tab frame fills the rest, 72 from the column and the buttons.
+        const QRect tab = window->picTAB[0]->geometry();
+        EXPECT_EQ(window->picTAB[1]->geometry(), tab);
+        EXPECT_NEAR(tab.left(), px(72), 1);
+        EXPECT_NEAR(tab.top(), py(72), 1);
+        EXPECT_NEAR(tab.right() + 1, frameLeft - px(72), 1);
+        EXPECT_NEAR(tab.bottom() + 1, change.top() - py(72), 1);
+
+        // Both lists keep 72 twips to the frame's sides, the lower one to its bottom.
+        const QRect upper = window->lvwELE->geometry();
+        const QRect lower = window->lvwIMGl->geometry();
+        EXPECT_NEAR(upper.width(), tab.width() - px(144), 1);
+        EXPECT_EQ(lower.left(), upper.left());
+        EXPECT_EQ(lower.width(), upper.width());
+        EXPECT_GT(lower.top(), upper.bottom());
+        EXPECT_NEAR(lower.bottom() + 1, tab.height() - py(72), 1);
+    }
+}
+
+TEST_F(SettingsWindowTest, WideningMovesTheColumnAndWidensTheRest)
+{
+    resizeTo(600, 480);
+    const QRect frame = window->lblTIT[2]->geometry();
+    const QRect tab = window->picTAB[0]->geometry();
+    const QRect list = window->lvwIMGl->geometry();
+    const QRect button = window->cmdNET->geometry();
+
+    resizeTo(900, 480);
+    EXPECT_EQ(window->lblTIT[2]->geometry(), frame.translated(300, 0));
+    EXPECT_EQ(window->picTAB[0]->width(), tab.width() + 300);
+    EXPECT_EQ(window->lvwIMGl->width(), list.width() + 300);
+    EXPECT_NEAR(window->cmdNET->width(), button.width() + 100, 1);
+    EXPECT_NEAR(window->cmdNET->geometry().right(), button.right() + 300, 1);
+}
+
+TEST_F(SettingsWindowTest, ATooSmallWindowStopsTheLayoutQuietly)
+{
+    resizeTo(700, 500);
+    const QRect button = window->cmdCHANGE->geometry();
+    const QRect tab = window->picTAB[0]->geometry();
+
+    // No room for the buttons: the frames still move, nothing after them does.
+    resizeTo(60, 40);
+    EXPECT_EQ(window->lblTIT[0]->size(), QSize(px(1704), py(1560)));
+    EXPECT_NEAR(window->lblTIT[0]->geometry().right() + 1, 60 - px(72), 1);
+    EXPECT_EQ(window->cmdCHANGE->geometry(), button);
+    EXPECT_EQ(window->picTAB[0]->geometry(), tab);
+
+    resizeTo(1, 1);
+    resizeTo(700, 500);
+    EXPECT_EQ(window->cmdCHANGE->geometry(), button);
+}
+
+TEST_F(SettingsWindowTest, SwitchingTheSourceShowsTheOtherTabLaidOutAgain)
+{
+    // Resized while the internet page is hidden: switching to it lays it out.
+    resizeTo(820, 600);
+    const QRect upper = window->lvwELE->geometry();
+    const QRect lower = window->lvwIMGl->geometry();
+
+    model.setFromTheNet(true);
+    EXPECT_TRUE(window->picTAB[0]->isHidden());
+    EXPECT_FALSE(window->picTAB[1]->isHidden());
+    EXPECT_EQ(window->lvwARC->geometry(), upper);
+    EXPECT_EQ(window->lvwIMG->geometry(), lower);
+
+    resizeTo(640, 560);
+    const QRect netLower = window->lvwIMG->geometry();
+    model.setFromTheNet(false);
+    EXPECT_FALSE(window->picTAB[0]->isHidden());
+    EXPECT_TRUE(window->picTAB[1]->isHidden());
+    EXPECT_EQ(window->lvwIMGl->geometry(), netLower);
+}
+
+TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
+{
+    struct Case {
+        QTreeView* view;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {window->lvwELE, {"usa", "cartella", "immagini"}},
+        {window->lvwIMGl, {"immagine"}},
+        {window->lvwARC, {"usa", "archivi", "immagini"}},
+        {window->lvwIMG, {"immagine", "dimensioni"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.view->objectName()));
+        QStringList shown;
+        const QAbstractItemModel* m = c.view->model();
+        for (int col = 0; col < m->columnCount(); ++col)
+            if (!c.view->isColumnHidden(col))
+                shown << m->headerData(col, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, c.shown);
+    }
+    const int counts = 2;
+    EXPECT_TRUE(window->lvwELE->model()->headerData(counts, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignRight);
+}
+
+// ---------------------------------------------------------------- binding
+
+TEST(SettingsWindowStart, ShowsTheLoadedSettingsAndWhatDependsOnThem)
+{
+    SettingsModel model;
+    model.setAutoEnabled(false);
+    model.setMinutesIndex(29);
+    model.setFromTheNet(true);
+    model.setChangeOnRun(false);
+    model.setCloseOnChange(true);
+    model.setDesktopMode(1);
+    model.setCalendarInsert(false);
+    model.setMonthsIndex(0);
+    icnTRAY window(&model);
+    for (Feature f : AllFeatures)
+        window.setFeatureAvailable(f, true);
+
+    EXPECT_EQ(window.font().pointSize(), 9);
+    EXPECT_FALSE(window.chkAUTO->isChecked());
+    EXPECT_FALSE(window.cmbMINUTI->isEnabled());
+    EXPECT_FALSE(window.lblAUTO2->isEnabled());
+    EXPECT_EQ(window.cmbMINUTI->currentText(), "30");
+    EXPECT_TRUE(window.chkNET[1]->isChecked());
+    EXPECT_TRUE(window.picTAB[0]->isHidden());
+    EXPECT_FALSE(window.picTAB[1]->isHidden());
+    EXPECT_FALSE(window.sBAR->indicator()->isHidden());
+    EXPECT_TRUE(window.cmdSAVENET->isEnabled());
+    EXPECT_TRUE(window.chkQUIT->isChecked());
+    EXPECT_FALSE(window.chkQUIT->isEnabled()); // change-and-quit still applies; only the box is off
+    EXPECT_TRUE(window.Option1[1]->isChecked());
+    EXPECT_FALSE(window.cmbMESI->isEnabled());
+    EXPECT_FALSE(window.lblMESI->isEnabled());
+    EXPECT_EQ(window.cmbMESI->currentText(), "1");
+}
+
+TEST_F(SettingsWindowTest, LaterFeaturesStartDisabledButShowTheirValues)
+{
+    model.setDesktopMode(2);
+    model.setDualScreen(true);
+    model.setFromTheNet(true);
+    model.setSaveFromTheNet(true);
+    model.setCalendarInsert(true);
+
+    QWidget* const later[] = {window->lvwELE,    window->lvwIMGl,    window->lvwARC,     window->lvwIMG,
+                              window->cmdSAVENET, window->chkSAVE,    window->cmdNET,     window->chkCALE,
+                              window->cmbMESI,    window->Option1[2], window->chkDUAL,    window->chkNET[1]};
+    for (QWidget* w : later)
+        EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
+    EXPECT_TRUE(window->Option1[2]->isChecked());
+    EXPECT_TRUE(window->chkDUAL->isChecked());
+    EXPECT_TRUE(window->chkNET[1]->isChecked());
+    EXPECT_TRUE(window->chkSAVE->isChecked());
+    EXPECT_TRUE(window->chkCALE->isChecked());
+
+    enableAll();
+    for (QWidget* w : later)
+        EXPECT_TRUE(w->isEnabled()) << qPrintable(w->objectName());
+}
+
+TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
+{
+    enableAll();
+    model.setFromTheNet(true); // chkSAVE is usable only with the internet source
+    struct Case {
+        const char* name;
+        QAbstractButton* control;
+        bool (SettingsModel::*get)() const;
+        void (SettingsModel::*set)(bool);
+    };
+    const Case cases[] = {
+        {"chkAUTO", window->chkAUTO, &SettingsModel::autoEnabled, &SettingsModel::setAutoEnabled},
+        {"chkRANDOM", window->chkRANDOM, &SettingsModel::random, &SettingsModel::setRandom},
+        {"chkSAVE", window->chkSAVE, &SettingsModel::saveFromTheNet, &SettingsModel::setSaveFromTheNet},
+        {"chkSTART", window->chkSTART, &SettingsModel::changeOnRun, &SettingsModel::setChangeOnRun},
+        {"chkQUIT", window->chkQUIT, &SettingsModel::closeOnChange, &SettingsModel::setCloseOnChange},
+        {"chkDUAL", window->chkDUAL, &SettingsModel::dualScreen, &SettingsModel::setDualScreen},
+        {"chkCALE", window->chkCALE, &SettingsModel::calendarInsert, &SettingsModel::setCalendarInsert},
+    };
+    model.setChangeOnRun(true); // chkQUIT is usable only then
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (model.*c.set)(false);
+        EXPECT_FALSE(c.control->isChecked());
+        (model.*c.set)(true);
+        EXPECT_TRUE(c.control->isChecked());
+        if (c.control == window->chkSTART)
+            continue; // clicking it off would disable chkQUIT for the rows below
+        c.control->click();
+        EXPECT_FALSE((model.*c.get)());
+        c.control->click();
+        EXPECT_TRUE((model.*c.get)());
+    }
+    window->chkSTART->click();
+    EXPECT_FALSE(model.changeOnRun());
+}
+
+TEST_F(SettingsWindowTest, DependentControlsFollowTheirSwitches)
+{
+    enableAll();
+    model.setAutoEnabled(true);
+    model.setChangeOnRun(true);
+    model.setCalendarInsert(true);
+    EXPECT_TRUE(window->cmbMINUTI->isEnabled() && window->lblAUTO2->isEnabled());
+    EXPECT_TRUE(window->chkQUIT->isEnabled());
+    EXPECT_TRUE(window->cmbMESI->isEnabled() && window->lblMESI->isEnabled());
+
+    window->chkAUTO->click();
+    window->chkSTART->click();
+    window->chkCALE->click();
+    EXPECT_FALSE(window->cmbMINUTI->isEnabled() || window->lblAUTO2->isEnabled());
+    EXPECT_FALSE(window->chkQUIT->isEnabled());
+    EXPECT_FALSE(window->cmbMESI->isEnabled() || window->lblMESI->isEnabled());
+
+    // The start-up's change-and-quit switches the interval controls off on
+    // its own, whatever chkAUTO says.
+    window->chkAUTO->click();
+    window->attivaCONTROLLIauto(false);
+    EXPECT_TRUE(window->chkAUTO->isChecked());
+    EXPECT_FALSE(window->cmbMINUTI->isEnabled() || window->lblAUTO2->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, SourceAndLayoutOptionsFollowTheModelBothWays)
+{
+    enableAll();
+    QSignalSpy changes(&model, &SettingsModel::changed);
+
+    window->chkNET[1]->click();
+    EXPECT_TRUE(model.fromTheNet());
+    EXPECT_TRUE(window->cmdSAVENET->isEnabled() && window->chkSAVE->isEnabled());
+    EXPECT_FALSE(window->sBAR->indicator()->isHidden());
+    window->chkNET[0]->click();
+    EXPECT_FALSE(model.fromTheNet());
+    EXPECT_FALSE(window->cmdSAVENET->isEnabled() || window->chkSAVE->isEnabled());
+    EXPECT_TRUE(window->sBAR->indicator()->isHidden());
+    EXPECT_EQ(changes.count(), 2); // one change each, no echo from the window
+
+    for (int mode : {0, 1, 2, 3}) {
+        model.setDesktopMode(mode);
+        EXPECT_TRUE(window->Option1[mode]->isChecked()) << mode;
+    }
+    window->Option1[1]->click();
+    EXPECT_EQ(model.desktopMode(), 1);
+    EXPECT_FALSE(window->Option1[4]->isVisible());
+
+    model.setMonthsIndex(5);
+    EXPECT_EQ(window->cmbMESI->currentText(), "6");
+    window->cmbMESI->setCurrentIndex(11);
+    EXPECT_EQ(model.monthsIndex(), 11);
+    EXPECT_EQ(window->cmbMESI->count(), 12);
+}
+
+// ------------------------------------------------------- interval box
+
+class MinutesBoxTest : public SettingsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsWindowTest::SetUp();
+        model.setAutoEnabled(true);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void type(const QString& text)
+    {
+        QLineEdit* edit = window->cmbMINUTI->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(MinutesBoxTest, HoldsTheSixtyIntervalsAndShowsTheModel)
+{
+    ASSERT_EQ(window->cmbMINUTI->count(), 60);
+    EXPECT_EQ(window->cmbMINUTI->itemText(0), "1");
+    EXPECT_EQ(window->cmbMINUTI->itemText(59), "60");
+    EXPECT_EQ(window->cmbMINUTI->currentText(), "10");
+
+    model.setMinutesIndex(-1);
+    EXPECT_EQ(window->cmbMINUTI->currentIndex(), -1);
+    EXPECT_EQ(window->cmbMINUTI->currentText(), "15");
+    model.setMinutesIndex(44);
+    EXPECT_EQ(window->cmbMINUTI->currentIndex(), 44);
+    EXPECT_EQ(window->cmbMINUTI->currentText(), "45");
+}
+
+TEST_F(MinutesBoxTest, ChoosingAnItemSetsTheIntervalAndAsksForANewTime)
+{
+    QSignalSpy chosen(window.get(), &icnTRAY::intervalChosen);
+    QTest::keyClick(window->cmbMINUTI, Qt::Key_Down);
+    EXPECT_EQ(model.minutesIndex(), 10);
+    EXPECT_EQ(model.changeMinutes(), 11);
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST_F(MinutesBoxTest, TypedTextIsCommittedOnEnterOrRefusedAndRestored)
+{
+    struct Case {
+        const char* typed;
+        int index;    // the model's index afterwards
+        const char* shown;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"25", 24, "25", true},
+        {"07", 6, "7", true},
+        {"60", 59, "60", true},
+        {"abc", 59, "60", false},
+        {"61", 59, "60", false},
+        {"0", 59, "60", false},
+        {"-5", 59, "60", false},
+        {"", 59, "60", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QSignalSpy chosen(window.get(), &icnTRAY::intervalChosen);
+        type(QString::fromLatin1(c.typed));
+        QTest::keyClick(window->cmbMINUTI->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(model.minutesIndex(), c.index);
+        EXPECT_EQ(window->cmbMINUTI->currentText(), c.shown);
+        EXPECT_EQ(window->cmbMINUTI->currentIndex(), c.index);
+        EXPECT_EQ(chosen.count() > 0, c.chosen);
+    }
+}
+
+TEST_F(MinutesBoxTest, TypedTextIsCommittedWhenTheFocusLeaves)
+{
+    type("33");
+    EXPECT_EQ(model.minutesIndex(), 9); // nothing happens while typing
+    window->cmdSAVE->setFocus();
+    EXPECT_EQ(model.minutesIndex(), 32);
+
+    // A refused text with no item chosen goes back to the "15" of that state.
+    model.setMinutesIndex(-1);
+    type("xyz");
+    window->cmdSAVE->setFocus();
+    EXPECT_EQ(model.minutesIndex(), -1);
+    EXPECT_EQ(window->cmbMINUTI->currentText(), "15");
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(SettingsWindowTest, F12ChangesOnlyWithShiftCtrlAndAltTogether)
+{
+    const struct {
+        Qt::KeyboardModifiers held;
+        bool changes;
+    } cases[] = {
+        {Qt::NoModifier, false},
+        {Qt::ShiftModifier, false},
+        {Qt::ControlModifier, false},
+        {Qt::AltModifier, false},
+        {Qt::ShiftModifier | Qt::ControlModifier, false},
+        {Qt::ShiftModifier | Qt::AltModifier, false},
+        {Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, true},
+        {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.held));
+        QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
+        // Seen first by the window, whichever control has the keyboard.
+        QTest::keyClick(window->chkRANDOM, Qt::Key_F12, c.held);
+        QTest::keyClick(window->cmbMINUTI->lineEdit(), Qt::Key_F12, c.held);
+        EXPECT_EQ(change.count(), c.changes ? 2 : 0);
+    }
+}
+
+TEST_F(SettingsWindowTest, EscAsksToHideAndOtherKeysReachTheControls)
+{
+    QSignalSpy hide(window.get(), &icnTRAY::hideRequested);
+    QTest::keyClick(window->chkRANDOM, Qt::Key_Escape);
+    QTest::keyClick(window->lvwELE, Qt::Key_Escape);
+    EXPECT_EQ(hide.count(), 2);
+    EXPECT_TRUE(window->isVisible()); // hiding is the controller's decision
+
+    const bool before = window->chkRANDOM->isChecked();
+    QTest::keyClick(window->chkRANDOM, Qt::Key_Space);
+    EXPECT_NE(window->chkRANDOM->isChecked(), before);
+    EXPECT_EQ(model.random(), !before);
+}
+
+// ---------------------------------------------------------------- mouse
+
+TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
+{
+    enableAll();
+    const struct {
+        QWidget* target;
+        bool trayMenu;
+    } cases[] = {
+        {window->centralWidget(), true},
+        {window->lblTIT[0], true},
+        {window->lblTIT[3], true},
+        {window->picTAB[0], true},
+        {window->Picture1, true},
+        {window->Picture2, true},
+        {window->Picture4, true},
+        {window->Picture5, true},
+        {window->cmdCHANGE, true},
+        {window->cmdSAVE, true},
+        {window->cmdNET, true},
+        {window->chkAUTO, false},
+        {window->Option1[0], false},
+        {window->lblAUTO2, false},
+        {window->lblMESI, false},
+        {window->cmbMESI, false},
+        {window->lvwIMGl->viewport(), false},
+        {window->sBAR, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.target->objectName()));
+        QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
+        const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target) : c.target->rect().center();
+        QTest::mousePress(c.target, Qt::RightButton, {}, at);
+        QTest::mouseRelease(c.target, Qt::RightButton, {}, at);
+        ASSERT_EQ(menu.count(), c.trayMenu ? 1 : 0);
+        if (c.trayMenu) {
+            EXPECT_EQ(menu.at(0).at(0).toPoint(), c.target->mapToGlobal(at));
+        }
+    }
+
+    QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
+    QTest::mousePress(window->centralWidget(), Qt::LeftButton, {}, freePoint(window->centralWidget()));
+    EXPECT_EQ(menu.count(), 0);
+}
+
+TEST_F(SettingsWindowTest, RightButtonOnTheCalendarSwitchAsksForItsDialog)
+{
+    QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
+    QSignalSpy calendar(window.get(), &icnTRAY::calendarDialogRequested);
+    QTest::mousePress(window->chkCALE, Qt::RightButton, {}, QPoint(4, 4));
+    EXPECT_EQ(calendar.count(), 0); // not while the calendar is unavailable
+
+    window->setFeatureAvailable(Feature::Calendar, true);
+    QTest::mousePress(window->chkCALE, Qt::RightButton, {}, QPoint(4, 4));
+    EXPECT_EQ(calendar.count(), 1);
+    EXPECT_EQ(menu.count(), 0);
+    EXPECT_FALSE(window->chkCALE->isChecked());
+
+    QSignalSpy folders(window.get(), &icnTRAY::folderMenuRequested);
+    window->setFeatureAvailable(Feature::FolderLists, true);
+    QTest::mousePress(window->lvwELE->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(folders.count(), 1);
+    EXPECT_EQ(menu.count(), 0);
+}
+
+TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
+{
+    QWidget* const bar = window->sBAR;
+    QWidget* statusPanel = bar->childAt(window->sBAR->panelRect(1).center());
+    const struct {
+        QWidget* target;
+        bool resets;
+    } cases[] = {
+        {window->centralWidget(), true},
+        {window->picTAB[0], true},
+        {bar, true},
+        {statusPanel ? statusPanel : bar, true},
+        {window->lblTIT[1], false},
+        {window->Picture4, false},
+        {window->Picture5, false},
+        {window->lblMESI, false},
+        {window->lblAUTO2, false},
+        {window->chkAUTO, false},
+        {window->lvwIMGl->viewport(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.target->objectName()));
+        QSignalSpy reset(window.get(), &icnTRAY::hoverReset);
+        const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target) : c.target->rect().center();
+        QMouseEvent move(QEvent::MouseMove, at, c.target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(c.target, &move);
+        EXPECT_EQ(reset.count(), c.resets ? 1 : 0);
+    }
+}
+
+TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
+{
+    enableAll();
+    QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
+    QSignalSpy save(window.get(), &icnTRAY::saveRequested);
+    QSignalSpy web(window.get(), &icnTRAY::webPageRequested);
+    QTest::mouseClick(window->cmdCHANGE, Qt::LeftButton);
+    QTest::mouseClick(window->cmdSAVE, Qt::LeftButton);
+    QTest::mouseClick(window->cmdNET, Qt::LeftButton);
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(web.count(), 1);
+}
+
+// ------------------------------------------------------ closing, place, colours
+
+TEST_F(SettingsWindowTest, ClosingOnlyHidesUnlessAnExitWasRequested)
+{
+    QSignalSpy hide(window.get(), &icnTRAY::hideRequested);
+    QSignalSpy exiting(window.get(), &icnTRAY::exitClosing);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(hide.count(), 1);
+    EXPECT_EQ(exiting.count(), 0);
+
+    window->setExitRequested(true);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(exiting.count(), 1);
+    EXPECT_EQ(hide.count(), 1);
+}
+
+TEST_F(SettingsWindowTest, PlacedNearTheBottomRightOfThePrimaryScreen)
+{
+    window->placeAtBottomRight();
+    waitUntil([&] { return window->pos() != QPoint(0, 0); }, 2000);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect outer = window->frameGeometry();
+    EXPECT_EQ(outer.right() + 1, area.right() + 1 - px(144));
+    EXPECT_EQ(outer.bottom() + 1, area.bottom() + 1 - py(512));
+}
+
+TEST_F(SettingsWindowTest, PanelsTakeTheButtonFaceColour)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(250, 250, 250));
+    palette.setColor(QPalette::Button, QColor(200, 60, 60));
+    window->setPalette(palette);
+    window->sistemaCOLORI();
+
+    for (QWidget* panel : {window->Picture1, window->Picture2, window->Picture4, window->Picture5}) {
+        SCOPED_TRACE(qPrintable(panel->objectName()));
+        EXPECT_EQ(panel->grab().toImage().pixelColor(freePoint(panel)), QColor(200, 60, 60));
+    }
+    // Beside the tab frame's caption, where the style draws nothing of its own.
+    const QPoint besideCaption(window->picTAB[0]->width() - 3, 2);
+    EXPECT_EQ(window->picTAB[0]->grab().toImage().pixelColor(besideCaption), QColor(200, 60, 60));
+    EXPECT_EQ(window->chkAUTO->backgroundRole(), QPalette::Button);
+    EXPECT_EQ(window->Option1[3]->backgroundRole(), QPalette::Button);
+}
+
+} // namespace

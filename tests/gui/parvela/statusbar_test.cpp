@@ -1,0 +1,170 @@
+#include "gui/parvela/statusbar.h"
+
+#include "support/testfiles.h"
+#include "gui/common/twips.h"
+#include "gui/parvela/vekwip.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+std::string shortDate(const QDate& d)
+{
+    return text(QLocale::system().toString(d, QLocale::ShortFormat));
+}
+
+// The time panel shows hours and minutes in the locale's style (12 or 24
+// hours), never seconds.
+bool showsHourAndMinute(const QString& shown, const QTime& t)
+{
+    const QStringList numbers =
+        shown.split(QRegularExpression(QStringLiteral("\\D+")), Qt::SkipEmptyParts);
+    if (numbers.size() != 2 || numbers[1].size() != 2 || numbers[1].toInt() != t.minute())
+        return false;
+    const int hour = numbers[0].toInt();
+    return hour == t.hour() || hour == (t.hour() + 11) % 12 + 1;
+}
+
+} // namespace
+
+TEST(MainStatusBarTest, PanelsTakeTheirDesignWidthsAndTheTextPanelTheRest)
+{
+    MainStatusBar bar;
+    EXPECT_GE(bar.height(), twips::toPixelsY(&bar, 300));
+    const int indicatorWidth = twips::toPixelsX(&bar, 1000);
+    const int textMin = twips::toPixelsX(&bar, 2000);
+
+    for (int width : {700, 200}) {
+        bar.resize(width, bar.height());
+        QRect r[5];
+        for (int n = 1; n <= 4; ++n) {
+            r[n] = bar.panelRect(n);
+            ASSERT_FALSE(r[n].isEmpty()) << "panel " << n << " at width " << width;
+        }
+        // Left to right, each inside its column and no wider than it.
+        for (int n = 2; n <= 4; ++n)
+            EXPECT_GT(r[n].left(), r[n - 1].right()) << "panel " << n;
+        EXPECT_LE(r[2].width(), indicatorWidth);
+        EXPECT_GE(r[2].width(), indicatorWidth - 6);
+        EXPECT_GE(r[3].width(), twips::toPixelsX(&bar, 1100) - 6);
+        EXPECT_GE(r[4].width(), twips::toPixelsX(&bar, 600) - 6);
+        EXPECT_GE(r[1].width(), textMin - 6) << "panel 1 keeps its minimum";
+        if (width == 700) {
+            EXPECT_LE(width - r[4].right(), 6) << "panel 1 stretches to fill the bar";
+        }
+    }
+    EXPECT_TRUE(bar.panelRect(0).isEmpty());
+    EXPECT_TRUE(bar.panelRect(5).isEmpty());
+}
+
+TEST(MainStatusBarTest, IndicatorIsABarAtRestThatStaysInPanelTwo)
+{
+    QMainWindow window;
+    auto* bar = new MainStatusBar;
+    window.setStatusBar(bar);
+    window.resize(500, 300);
+    window.show();
+
+    vekWIP* pBAR = bar->indicator();
+    ASSERT_NE(pBAR, nullptr);
+    EXPECT_EQ(pBAR->wipSTYLE(), 2);
+    EXPECT_EQ(pBAR->wipINTERVAL(), 25);
+    EXPECT_FALSE(pBAR->wipENABLED());
+    EXPECT_EQ(pBAR->parentWidget(), bar);
+
+    for (int width : {500, 820, 330}) {
+        window.resize(width, 300);
+        EXPECT_TRUE(waitUntil([&] { return bar->width() == width; }, 5000)) << width;
+        EXPECT_EQ(pBAR->geometry(), bar->panelRect(2)) << "window width " << width;
+    }
+}
+
+TEST(MainStatusBarTest, PlaceInPanelMovesAControlIntoThePanelOrLeavesIt)
+{
+    MainStatusBar bar;
+    bar.resize(600, bar.height());
+
+    QWidget elsewhere;
+    auto* shown = new QLabel(QStringLiteral("x"), &elsewhere);
+    shown->setGeometry(5, 5, 10, 10);
+    auto* hidden = new QLabel(QStringLiteral("y"), &elsewhere);
+    hidden->hide();
+
+    placeINPANEL(&bar, 3, shown);
+    EXPECT_EQ(shown->parentWidget(), &bar);
+    EXPECT_EQ(shown->geometry(), bar.panelRect(3));
+    EXPECT_FALSE(shown->isHidden()) << "moving a control does not hide it";
+    placeINPANEL(&bar, 4, hidden);
+    EXPECT_EQ(hidden->parentWidget(), &bar);
+    EXPECT_TRUE(hidden->isHidden()) << "nor show one its host keeps hidden";
+
+    // A bar with no room (not laid out, or minimised), or a panel that does
+    // not exist: the control stays where it is.
+    auto* label = new QLabel(QStringLiteral("z"), &elsewhere);
+    label->setGeometry(5, 5, 10, 10);
+    placeINPANEL(&bar, 0, label);
+    placeINPANEL(&bar, 5, label);
+    bar.setFixedSize(0, 0);
+    ASSERT_TRUE(bar.panelRect(2).isEmpty());
+    placeINPANEL(&bar, 2, label);
+    EXPECT_EQ(label->parentWidget(), &elsewhere);
+    EXPECT_EQ(label->geometry(), QRect(5, 5, 10, 10));
+    placeINPANEL(&bar, 2, nullptr);
+    placeINPANEL(nullptr, 2, label);
+}
+
+TEST(MainStatusBarTest, ClockPanelsShowTheCurrentDateAndTime)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    MainStatusBar bar;
+    const QDateTime after = QDateTime::currentDateTime();
+    const std::string date = text(bar.dateText());
+    const QString time = bar.timeText();
+    EXPECT_TRUE(date == shortDate(before.date()) || date == shortDate(after.date())) << date;
+    EXPECT_TRUE(showsHourAndMinute(time, before.time()) || showsHourAndMinute(time, after.time()))
+        << text(time);
+}
+
+TEST(MainStatusBarTest, ClockWakesOnlyAtTheNextMinuteAndTurnsTheDateAtMidnight)
+{
+    QDateTime now(QDate(2024, 2, 28), QTime(23, 59, 59, 900));
+    MainStatusBar bar;
+    bar.setClock([&] { return now; });
+    QTimer* clock = bar.findChild<QTimer*>(QStringLiteral("clockTimer"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->isActive()) << "a hidden bar has nothing to keep up to date";
+
+    bar.show();
+    EXPECT_EQ(text(bar.dateText()), shortDate(now.date()));
+    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), now.time())) << text(bar.timeText());
+    ASSERT_TRUE(clock->isActive());
+    EXPECT_TRUE(clock->isSingleShot());
+    EXPECT_GE(clock->interval(), 100);
+    EXPECT_LE(clock->interval(), 1000);
+
+    now = QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 40));
+    EXPECT_TRUE(waitUntil([&] { return text(bar.dateText()) == shortDate(now.date()); }, 5000));
+    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), now.time())) << text(bar.timeText());
+    ASSERT_TRUE(clock->isActive());
+    EXPECT_GE(clock->interval(), 59000);
+    EXPECT_LE(clock->interval(), 61000);
+
+    bar.hide();
+    EXPECT_FALSE(clock->isActive());
+    now = now.addSecs(150);
+    bar.show();
+    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), now.time()))
+        << "showing brings the clock up to date: " << text(bar.timeText());
+    EXPECT_TRUE(clock->isActive());
+}

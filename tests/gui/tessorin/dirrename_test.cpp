@@ -1,0 +1,247 @@
+#include "gui/tessorin/dirrename.h"
+
+#include "support/testfiles.h"
+#include "gui/common/twips.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList texts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+QStringList fileNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class DirRenameTest : public ::testing::Test
+{
+protected:
+    // The window on `folder`, its question answered with `answerYes` and its
+    // messages collected.
+    std::unique_ptr<dirRENAME> open(const QString& folder,
+                                    const QString& pattern = QStringLiteral("*.jpg"))
+    {
+        auto window = std::make_unique<dirRENAME>(folder, pattern);
+        window->setAsker([this](const QString& title, const QString& text) {
+            questions.append(title + u'|' + text);
+            return answerYes;
+        });
+        window->setTeller(
+            [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+                messages.append(QStringLiteral("%1|%2|%3").arg(int(icon)).arg(title, text));
+            });
+        return window;
+    }
+
+    template <typename T> static T* control(const dirRENAME& window, const char* name)
+    {
+        T* widget = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    TempFolder dir;
+    bool answerYes = true;
+    QStringList questions;
+    QStringList messages;
+};
+
+const QString warningAsked =
+    QStringLiteral("WARNING!|Do you want to rename all files in selected folder?");
+const QString done = QStringLiteral("%1|files renamer|Done!").arg(int(QMessageBox::Warning));
+
+} // namespace
+
+TEST_F(DirRenameTest, StartsOnTheFolderAndPatternBelowItsOwner)
+{
+    for (const char* name : {"b.jpg", "A.JPG", "c.gif", ".hidden.jpg", "sub/x.jpg", "Other/y.jpg"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "x");
+    QWidget owner;
+    owner.move(200, 150);
+
+    dirRENAME window(dir.path(), QStringLiteral("*.jpg"), &owner);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("files renamer"));
+    EXPECT_EQ(window.pos(),
+              QPoint(200 + twips::toPixelsX(&owner, 144), 150 + twips::toPixelsY(&owner, 144)));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()); // fixed border
+    EXPECT_FALSE(window.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    EXPECT_EQ(window.folder(), dir.path());
+    EXPECT_EQ(control<QComboBox>(window, "cmbEXT")->currentText(), QStringLiteral("*.jpg"));
+    EXPECT_EQ(texts(control<QListWidget>(window, "fil")), (QStringList{"A.JPG", "b.jpg"}));
+    EXPECT_EQ(control<QLabel>(window, "Label1")->text(), QStringLiteral("file prefix:"));
+    EXPECT_EQ(control<QLineEdit>(window, "txtPRE")->text(), QStringLiteral("vek_"));
+    EXPECT_EQ(control<QPushButton>(window, "Command1")->text(), QStringLiteral("rename"));
+    EXPECT_GT(control<QComboBox>(window, "drv")->count(), 0);
+
+    // The folder list: the path down to the folder (current), then its subfolders.
+    const QListWidget* pat = control<QListWidget>(window, "pat");
+    const QStringList folders = texts(pat);
+    ASSERT_GE(folders.size(), 3);
+    EXPECT_EQ(folders.mid(folders.size() - 3),
+              (QStringList{QDir(dir.path()).dirName(), "Other", "sub"}));
+    EXPECT_EQ(pat->currentRow(), folders.size() - 3);
+}
+
+TEST_F(DirRenameTest, NavigationFollowsFolderAndPattern)
+{
+    for (const char* name : {"a.jpg", "c.gif", "sub/x.jpg", "sub/y.doc"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "x");
+    auto window = open(dir.path());
+    window->show();
+    auto* cmbEXT = control<QComboBox>(*window, "cmbEXT");
+    auto* fil = control<QListWidget>(*window, "fil");
+    auto* pat = control<QListWidget>(*window, "pat");
+
+    cmbEXT->setCurrentIndex(cmbEXT->findText(QStringLiteral("*.*")));
+    EXPECT_EQ(texts(fil), (QStringList{"a.jpg", "c.gif"}));
+    cmbEXT->lineEdit()->selectAll();
+    QTest::keyClicks(cmbEXT->lineEdit(), QStringLiteral("*.gif"));
+    EXPECT_EQ(texts(fil), (QStringList{"c.gif"}));
+
+    // Enter opens the folder and never reaches the rename button.
+    cmbEXT->setCurrentIndex(0);
+    pat->setFocus();
+    pat->setCurrentRow(texts(pat).indexOf(QStringLiteral("sub")));
+    QTest::keyClick(pat, Qt::Key_Return);
+    EXPECT_EQ(window->folder(), dir.filePath(QStringLiteral("sub")));
+    EXPECT_EQ(texts(fil), (QStringList{"x.jpg", "y.doc"}));
+    EXPECT_TRUE(questions.isEmpty());
+    cmbEXT->lineEdit()->setText(QStringLiteral("*.doc"));
+    EXPECT_EQ(texts(fil), (QStringList{"y.doc"}));
+
+    // A double-click on a folder of the path goes back up.
+    const int up = texts(pat).indexOf(QDir(dir.path()).dirName());
+    ASSERT_GE(up, 0);
+    const QPoint at = pat->visualItemRect(pat->item(up)).center();
+    QTest::mouseClick(pat->viewport(), Qt::LeftButton, {}, at); // the first click of the two
+    QTest::mouseDClick(pat->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(window->folder(), dir.path());
+
+    // Choosing a drive opens its root ("/" is always the first).
+    auto* drv = control<QComboBox>(*window, "drv");
+    drv->setCurrentIndex(-1);
+    drv->setCurrentIndex(0);
+    EXPECT_EQ(window->folder(), QStringLiteral("/"));
+    EXPECT_EQ(texts(pat).first(), QStringLiteral("/"));
+}
+
+TEST_F(DirRenameTest, RenameAsksThenRenamesAndSaysDone)
+{
+    for (const char* name : {"b.jpg", "a.jpg", "c.gif"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), name);
+    auto window = open(dir.path());
+    auto* rename = control<QPushButton>(*window, "Command1");
+
+    answerYes = false;
+    rename->setFocus();
+    QTest::keyClick(rename, Qt::Key_Return); // as good as a click
+    EXPECT_EQ(questions, QStringList{warningAsked});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(fileNames(dir.path()), (QStringList{"a.jpg", "b.jpg", "c.gif"}));
+
+    answerYes = true;
+    control<QLineEdit>(*window, "txtPRE")->setText(QStringLiteral("pic"));
+    QTest::mouseClick(rename, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{done});
+    EXPECT_EQ(fileNames(dir.path()), (QStringList{"c.gif", "pic0000.jpg", "pic0001.jpg"}));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("pic0001.jpg"))), "b.jpg");
+    EXPECT_EQ(texts(control<QListWidget>(*window, "fil")),
+              (QStringList{"pic0000.jpg", "pic0001.jpg"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DirRenameTest, BlockedNameIsReportedAndNothingRenamed)
+{
+    writeFile(dir.filePath(QStringLiteral("a.jpg")), "a");
+    QDir(dir.path()).mkdir(QStringLiteral("vek_0000.jpg"));
+    auto window = open(dir.path());
+    QTest::mouseClick(control<QPushButton>(*window, "Command1"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages[0].startsWith(QStringLiteral("%1|files renamer|").arg(int(QMessageBox::Warning))));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"vek_0000.jpg\"")))
+        << qPrintable(messages[0]);
+    EXPECT_EQ(fileNames(dir.path()), QStringList{"a.jpg"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DirRenameTest, EmptyListAsksNothing)
+{
+    writeFile(dir.filePath(QStringLiteral("a.gif")), "a");
+    auto window = open(dir.path(), QStringLiteral("*.jpg"));
+    QTest::mouseClick(control<QPushButton>(*window, "Command1"), Qt::LeftButton);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(fileNames(dir.path()), QStringList{"a.gif"});
+}
+
+TEST_F(DirRenameTest, EscClosesFromAnyControl)
+{
+    auto window = open(dir.path());
+    for (const char* name : {"cmbEXT", "pat", "txtPRE"}) {
+        window->show();
+        QWidget* target = control<QWidget>(*window, name);
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            target = combo->lineEdit();
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << name;
+        EXPECT_EQ(window->result(), QDialog::Rejected);
+    }
+}
+
+// Without a replacement the question is a real message box: Yes and No, No
+// the default, the question icon.
+TEST_F(DirRenameTest, QuestionBoxDefaultsToNo)
+{
+    writeFile(dir.filePath(QStringLiteral("a.jpg")), "a");
+    dirRENAME window(dir.path(), QStringLiteral("*.jpg"));
+    window.show();
+    QMessageBox* seen = nullptr;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title, text;
+    bool defaultIsNo = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen)
+            return;
+        seen = box;
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        defaultIsNo = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::No);
+        const bool twoButtons = box->buttons().size() == 2 && box->button(QMessageBox::Yes);
+        box->button(twoButtons ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    poll.start();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    poll.stop();
+
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(title + u'|' + text, warningAsked);
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_EQ(fileNames(dir.path()), QStringList{"a.jpg"});
+}

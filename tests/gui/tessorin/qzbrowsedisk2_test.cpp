@@ -1,0 +1,640 @@
+#include "gui/tessorin/qzbrowsedisk2.h"
+
+#include "gui/tessorin/browserpictures.h"
+#include "core/browser/volumes.h"
+#include "core/browser/filelist.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QStringList childNames(const QTreeWidgetItem* node)
+{
+    QStringList names;
+    for (int i = 0; i < node->childCount(); ++i)
+        names.append(node->child(i)->text(0));
+    return names;
+}
+
+QTreeWidgetItem* childNamed(const QTreeWidgetItem* node, const QString& name)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->child(i)->text(0) == name)
+            return node->child(i);
+    }
+    return nullptr;
+}
+
+QPoint pointOf(QzBrowseDisk2& browser, QTreeWidgetItem* item)
+{
+    browser.treeView()->scrollToItem(item);
+    return browser.treeView()->visualItemRect(item).center();
+}
+
+void clickItem(QzBrowseDisk2& browser, QTreeWidgetItem* item)
+{
+    QTest::mouseClick(browser.treeView()->viewport(), Qt::LeftButton, {}, pointOf(browser, item));
+}
+
+// The events of a real double-click: QTest's own sends the second press alone.
+void doubleClickItem(QzBrowseDisk2& browser, QTreeWidgetItem* item)
+{
+    QWidget* viewport = browser.treeView()->viewport();
+    const QPoint at = pointOf(browser, item);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+QImage pixelsOf(const QIcon& icon)
+{
+    return icon.pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Points the icon loader at one theme for the life of the object.
+class IconThemeScope
+{
+public:
+    IconThemeScope(const QStringList& searchPaths, const QString& theme)
+        : m_paths(QIcon::themeSearchPaths()), m_theme(QIcon::themeName())
+    {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(theme);
+    }
+    ~IconThemeScope()
+    {
+        QIcon::setThemeName(m_theme);
+        QIcon::setThemeSearchPaths(m_paths);
+    }
+
+private:
+    QStringList m_paths;
+    QString m_theme;
+};
+
+class BrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        browser.setErrorReporter([this](const QString& description, int number) {
+            errors.emplace_back(description, number);
+        });
+        browser.setFileOpener([this](const QString& path) {
+            opened.append(path);
+            return true;
+        });
+        browser.resize(420, 640);
+        browser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    }
+
+    QString path(const QString& relative) const { return temp.path() + u'/' + relative; }
+
+    void makeFile(const QString& relative, qint64 size)
+    {
+        ASSERT_TRUE(writeFile(path(relative), QByteArray(size, 'x'))) << qPrintable(relative);
+    }
+
+    // The node of a folder, selected and listed.
+    QTreeWidgetItem* openFolder(const QString& relative)
+    {
+        EXPECT_TRUE(browser.showPath(path(relative))) << qPrintable(relative);
+        QTreeWidgetItem* node = browser.treeView()->currentItem();
+        browser.expandNode(node);
+        return node;
+    }
+
+    TempFolder temp;
+    QzBrowseDisk2 browser;
+    std::vector<std::pair<QString, int>> errors;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST(BrowserStartTest, ShowsTheVolumesAndTheTwoDocumentFolders)
+{
+    TempFolder temp;
+    const QString documents = temp.path() + QStringLiteral("/Documenti utente");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(writeFile(temp.path() + QStringLiteral("/config/user-dirs.dirs"),
+                          "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() +
+                              "\"\n"
+                              "XDG_PUBLICSHARE_DIR=\"" +
+                              temp.path().toUtf8() + "/Condivisi\"\n"));
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldUser = qgetenv("USER");
+    qputenv("XDG_CONFIG_HOME", (temp.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("USER", "anna");
+
+    QzBrowseDisk2 browser;
+
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("USER", oldUser);
+
+    EXPECT_TRUE(browser.OnlyFolders());
+    EXPECT_FALSE(browser.RunOnDblCLick());
+    EXPECT_EQ(browser.Pattern(), QStringLiteral("*.*"));
+
+    const QList<Volume> volumes = mountedVolumes();
+    QTreeWidget* tree = browser.treeView();
+    ASSERT_EQ(tree->topLevelItemCount(), volumes.size() + 2);
+    QSet<QString> keys;
+    const QRegularExpression prefix(QStringLiteral("^\\d{6}_\\d{5}\\.\\d{5}$"));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = tree->topLevelItem(i);
+        const QString key = node->data(0, QzBrowseDisk2::KeyRole).toString();
+        EXPECT_TRUE(prefix.match(key.left(QzBrowseDisk2::KeyPrefixLength)).hasMatch())
+            << qPrintable(key);
+        EXPECT_EQ(QzBrowseDisk2::nodePath(node), key.mid(18));
+        keys.insert(key);
+        EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        if (i < volumes.size()) {
+            EXPECT_EQ(node->text(0), volumes[i].displayText);
+            EXPECT_EQ(QzBrowseDisk2::nodePath(node), volumes[i].rootPath);
+            const QString image = node->data(0, QzBrowseDisk2::ImageKeyRole).toString();
+            if (volumes[i].kind != VolumeKind::Other) {
+                EXPECT_EQ(image, volumeImageKey(volumes[i].kind));
+            }
+            EXPECT_FALSE(browser.image(image).isNull()) << qPrintable(image);
+        }
+    }
+    EXPECT_EQ(keys.size(), tree->topLevelItemCount());
+
+    const QTreeWidgetItem* mine = tree->topLevelItem(volumes.size());
+    const QTreeWidgetItem* shared = tree->topLevelItem(volumes.size() + 1);
+    EXPECT_EQ(mine->text(0), QStringLiteral("Documenti - anna"));
+    EXPECT_EQ(QzBrowseDisk2::nodePath(mine), documents);
+    EXPECT_EQ(shared->text(0), QStringLiteral("Documenti condivisi"));
+    EXPECT_EQ(QzBrowseDisk2::nodePath(shared), temp.path() + QStringLiteral("/Condivisi"));
+    for (const QTreeWidgetItem* node : {mine, shared}) {
+        EXPECT_EQ(node->data(0, QzBrowseDisk2::ImageKeyRole).toString(), QStringLiteral("b_fold"));
+        EXPECT_EQ(node->data(0, QzBrowseDisk2::SelectedImageKeyRole).toString(),
+                  QStringLiteral("b_foldopen"));
+    }
+
+    // The shared folder does not exist: it stays in the tree and opens empty.
+    QTreeWidgetItem* sharedNode = tree->topLevelItem(volumes.size() + 1);
+    browser.expandNode(sharedNode);
+    EXPECT_EQ(sharedNode->childCount(), 0);
+    EXPECT_EQ(sharedNode->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+}
+
+TEST_F(BrowserTest, ClickingANodeFillsTheSelectionValues)
+{
+    makeFile(QStringLiteral("sea/wave.jpg"), 3000);
+    makeFile(QStringLiteral("sea/notes.txt"), 20);
+    makeFile(QStringLiteral("sea/.hidden.jpg"), 999); // hidden files are not counted
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("sea/deep"))));
+    const QString file = path(QStringLiteral("sea/wave.jpg"));
+    const QDateTime stamp(QDate(2021, 6, 5), QTime(14, 30, 15));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const QString folder = path(QStringLiteral("sea"));
+    const QString drive = volumeOf(mountedVolumes(), folder).displayText;
+    browser.setOnlyFolders(false);
+    QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+
+    ASSERT_TRUE(browser.showPath(file));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(browser.MyCurDrive(), drive);
+    EXPECT_EQ(browser.MyCurDir(), folder);
+    EXPECT_EQ(browser.MyCurFile(), file);
+    EXPECT_EQ(browser.MyInfoDirSize(), 3020);
+    EXPECT_EQ(browser.MyInfoFileSize(), 3000);
+    EXPECT_EQ(browser.MyInfoFileDate(), stamp);
+    EXPECT_EQ(browser.MyInfoFileAttr(), QzBrowseDisk2::AttrArchive);
+
+    // Read-only: the owner's write bit is off.
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    clickItem(browser, browser.treeView()->currentItem());
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(browser.MyInfoFileAttr(), QzBrowseDisk2::AttrArchive | QzBrowseDisk2::AttrReadOnly);
+
+    // A folder node: the file values are cleared.
+    ASSERT_TRUE(browser.showPath(path(QStringLiteral("sea/deep"))));
+    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_EQ(browser.MyCurDir(), path(QStringLiteral("sea/deep")));
+    EXPECT_EQ(browser.MyCurFile(), QString());
+    EXPECT_EQ(browser.MyInfoDirSize(), 0);
+    EXPECT_EQ(browser.MyInfoFileSize(), 0);
+    EXPECT_FALSE(browser.MyInfoFileDate().isValid());
+    EXPECT_EQ(browser.MyInfoFileAttr(), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BrowserTest, ClickingADriveNodeSelectsTheVolumeRoot)
+{
+    QTreeWidgetItem* top = browser.treeView()->topLevelItem(0);
+    ASSERT_EQ(top->data(0, QzBrowseDisk2::KindRole).toInt(), QzBrowseDisk2::DriveNode);
+    const QString root = QzBrowseDisk2::nodePath(top);
+    QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+
+    clickItem(browser, top);
+
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(browser.MyCurDir(), root);
+    EXPECT_EQ(browser.MyCurDrive(), top->text(0));
+    EXPECT_EQ(browser.MyCurFile(), QString());
+    EXPECT_EQ(browser.MyInfoDirSize(), totalSize(listFolderFiles(root, QStringLiteral("*.*"))));
+    EXPECT_EQ(browser.MyInfoFileSize(), 0);
+}
+
+TEST_F(BrowserTest, ListsFoldersThenMatchingFilesInNameOrder)
+{
+    for (const char* name : {"b.JPG", "a.jpg", "c.png", "d.jpeg", "Z.jpg", ".dot.jpg"})
+        makeFile(QStringLiteral("pics/") + QLatin1String(name), 10);
+    for (const char* name : {"Beta", "alpha", ".cache"})
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("pics/") + QLatin1String(name))));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("pics/alpha")), path(QStringLiteral("pics/gamma-link"))));
+
+    QTreeWidgetItem* onlyFolders = openFolder(QStringLiteral("pics"));
+    EXPECT_EQ(childNames(onlyFolders), (QStringList{"alpha", "Beta", "gamma-link"}));
+
+    browser.setOnlyFolders(false);
+    browser.setPattern(QStringLiteral("*.jpg"));
+    QTreeWidgetItem* node = openFolder(QStringLiteral("pics"));
+    EXPECT_EQ(childNames(node),
+              (QStringList{"alpha", "Beta", "gamma-link", "a.jpg", "b.JPG", "Z.jpg"}));
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        const bool file = i >= 3;
+        EXPECT_EQ(child->data(0, QzBrowseDisk2::KindRole).toInt(),
+                  file ? QzBrowseDisk2::FileNode : QzBrowseDisk2::FolderNode);
+        EXPECT_EQ(QzBrowseDisk2::nodePath(child), path(QStringLiteral("pics/") + child->text(0)));
+        EXPECT_EQ(child->data(0, QzBrowseDisk2::ImageKeyRole).toString(),
+                  file ? QStringLiteral("a_jpg") : QStringLiteral("b_fold"));
+        EXPECT_EQ(child->data(0, QzBrowseDisk2::SelectedImageKeyRole).toString(),
+                  file ? QStringLiteral("a_jpg") : QStringLiteral("b_foldopen"));
+        EXPECT_EQ(child->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, !file);
+    }
+    EXPECT_EQ(browser.MyInfoDirSize(), 30); // three JPEG files of ten bytes
+}
+
+TEST_F(BrowserTest, FolderSizesAreNotLimitedTo32Bits)
+{
+    constexpr qint64 big = 5LL << 30;
+    makeFile(QStringLiteral("huge/small.jpg"), 7);
+    makeFile(QStringLiteral("huge/other.png"), 100);
+    {
+        QFile sparse(path(QStringLiteral("huge/big.JPG")));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(big));
+    }
+    browser.setOnlyFolders(false);
+    browser.setPattern(QStringLiteral("*.jpg"));
+
+    ASSERT_TRUE(browser.showPath(path(QStringLiteral("huge/big.JPG"))));
+    EXPECT_EQ(browser.MyInfoDirSize(), big + 7);
+    EXPECT_EQ(browser.MyInfoFileSize(), big);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BrowserTest, ExpandingAgainReplacesTheChildren)
+{
+    makeFile(QStringLiteral("trip/one.jpg"), 1);
+    makeFile(QStringLiteral("trip/two.jpg"), 1);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("trip/day1"))));
+    browser.setOnlyFolders(false);
+    ASSERT_TRUE(browser.showPath(path(QStringLiteral("trip"))));
+    QTreeWidgetItem* node = browser.treeView()->currentItem();
+    QSignalSpy doubleClicks(&browser, &QzBrowseDisk2::DblClick);
+    QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+
+    doubleClickItem(browser, node);
+    const QStringList first = childNames(node);
+    doubleClickItem(browser, node);
+    EXPECT_EQ(childNames(node), first);
+    EXPECT_EQ(first, (QStringList{"day1", "one.jpg", "two.jpg"}));
+    EXPECT_TRUE(node->isExpanded());
+    EXPECT_EQ(doubleClicks.count(), 2);
+    EXPECT_GE(clicks.count(), 1); // the first press of a double-click is a click
+    EXPECT_EQ(browser.MyCurDir(), path(QStringLiteral("trip")));
+
+    // What changed on disk shows at the next double-click, and only then.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("trip/one.jpg"))));
+    makeFile(QStringLiteral("trip/three.jpg"), 1);
+    EXPECT_EQ(childNames(node), first);
+    doubleClickItem(browser, node);
+    EXPECT_EQ(childNames(node), (QStringList{"day1", "three.jpg", "two.jpg"}));
+}
+
+TEST_F(BrowserTest, TheExpandArrowListsANodeOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("arrow/inner/leaf"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("arrow/empty"))));
+    ASSERT_TRUE(browser.showPath(path(QStringLiteral("arrow"))));
+    QTreeWidgetItem* node = browser.treeView()->currentItem();
+    EXPECT_EQ(node->childCount(), 0);
+    EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // Right arrow on a closed node opens it, as a click on its arrow does.
+    browser.treeView()->setFocus();
+    QTest::keyClick(browser.treeView(), Qt::Key_Right);
+    EXPECT_EQ(childNames(node), (QStringList{"empty", "inner"}));
+    browser.treeView()->collapseItem(node);
+    browser.treeView()->expandItem(node);
+    EXPECT_EQ(childNames(node), (QStringList{"empty", "inner"}));
+
+    // An empty folder loses its arrow once it has been opened.
+    QTreeWidgetItem* empty = childNamed(node, QStringLiteral("empty"));
+    browser.treeView()->expandItem(empty);
+    EXPECT_EQ(empty->childCount(), 0);
+    EXPECT_EQ(empty->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+}
+
+TEST_F(BrowserTest, ADoubleClickOrEnterOpensAFileOnlyWhenAsked)
+{
+    makeFile(QStringLiteral("run/show.jpg"), 1);
+    const QString file = path(QStringLiteral("run/show.jpg"));
+    browser.setOnlyFolders(false);
+    const struct
+    {
+        bool run;
+        bool enter;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        opened.clear();
+        browser.setRunOnDblCLick(c.run);
+        ASSERT_TRUE(browser.showPath(file));
+        QTreeWidgetItem* node = browser.treeView()->currentItem();
+        QSignalSpy doubleClicks(&browser, &QzBrowseDisk2::DblClick);
+        if (c.enter) {
+            browser.treeView()->setFocus();
+            QTest::keyClick(browser.treeView(), Qt::Key_Return);
+        } else {
+            doubleClickItem(browser, node);
+        }
+        EXPECT_EQ(opened, c.run ? QStringList{file} : QStringList{}) << c.run << c.enter;
+        EXPECT_EQ(doubleClicks.count(), 1) << c.run << c.enter;
+    }
+}
+
+TEST_F(BrowserTest, EnterListsAFolderAndArrowKeysMoveTheSelection)
+{
+    makeFile(QStringLiteral("keys/a.jpg"), 4);
+    makeFile(QStringLiteral("keys/b.jpg"), 6);
+    browser.setOnlyFolders(false);
+    ASSERT_TRUE(browser.showPath(path(QStringLiteral("keys"))));
+    QTreeWidgetItem* node = browser.treeView()->currentItem();
+    QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+    browser.treeView()->setFocus();
+
+    QTest::keyClick(browser.treeView(), Qt::Key_Enter);
+    EXPECT_EQ(childNames(node), (QStringList{"a.jpg", "b.jpg"}));
+
+    QTest::keyClick(browser.treeView(), Qt::Key_Down);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(browser.MyCurFile(), path(QStringLiteral("keys/a.jpg")));
+    QTest::keyClick(browser.treeView(), Qt::Key_Down);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(browser.MyCurFile(), path(QStringLiteral("keys/b.jpg")));
+    EXPECT_EQ(browser.MyInfoFileSize(), 6);
+}
+
+TEST_F(BrowserTest, AFolderThatCannotBeReadIsReportedAndStillClicks)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(const QString& folder);
+        int number;
+    } cases[] = {
+        {"removed", [](const QString& folder) { QDir(folder).removeRecursively(); }, ENOENT},
+        {"now a file",
+         [](const QString& folder) {
+             QDir(folder).removeRecursively();
+             writeFile(folder, "plain");
+         },
+         ENOTDIR},
+    };
+    makeFile(QStringLiteral("album/x.jpg"), 9);
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("album/") + name)));
+        QTreeWidgetItem* album = openFolder(QStringLiteral("album"));
+        QTreeWidgetItem* node = childNamed(album, name);
+        ASSERT_NE(node, nullptr);
+        c.change(path(QStringLiteral("album/") + name));
+        errors.clear();
+        QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+
+        clickItem(browser, node);
+
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(errors[0].second, c.number) << c.name;
+        EXPECT_EQ(errors[0].first, qt_error_string(c.number)) << c.name;
+        EXPECT_EQ(clicks.count(), 1) << c.name;
+        EXPECT_EQ(browser.MyCurDir(), QString()) << c.name;
+        EXPECT_EQ(browser.MyInfoDirSize(), 0) << c.name;
+        QFile::remove(path(QStringLiteral("album/") + name));
+    }
+}
+
+TEST_F(BrowserTest, AFileRemovedBeforeItsClickIsReported)
+{
+    makeFile(QStringLiteral("gone/keep.jpg"), 5);
+    makeFile(QStringLiteral("gone/lost.jpg"), 8);
+    browser.setOnlyFolders(false);
+    QTreeWidgetItem* folder = openFolder(QStringLiteral("gone"));
+    QTreeWidgetItem* lost = childNamed(folder, QStringLiteral("lost.jpg"));
+    ASSERT_NE(lost, nullptr);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("gone/lost.jpg"))));
+    QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+
+    clickItem(browser, lost);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].second, ENOENT);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(browser.MyCurDir(), path(QStringLiteral("gone")));
+    EXPECT_EQ(browser.MyInfoDirSize(), 5);
+    EXPECT_EQ(browser.MyCurFile(), QString());
+}
+
+TEST_F(BrowserTest, ShowPathReportsWhatItCouldNotReach)
+{
+    makeFile(QStringLiteral("show/.secret/in.jpg"), 1);
+    makeFile(QStringLiteral("show/photo.png"), 1);
+    QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
+
+    EXPECT_FALSE(browser.showPath(path(QStringLiteral("show/missing"))));
+    EXPECT_FALSE(browser.showPath(QString()));
+    EXPECT_EQ(clicks.count(), 0);
+
+    // Hidden, or filtered out: the nearest shown folder is selected instead.
+    EXPECT_FALSE(browser.showPath(path(QStringLiteral("show/.secret/in.jpg"))));
+    EXPECT_EQ(browser.MyCurDir(), path(QStringLiteral("show")));
+    browser.setOnlyFolders(false);
+    browser.setPattern(QStringLiteral("*.jpg"));
+    EXPECT_FALSE(browser.showPath(path(QStringLiteral("show/photo.png"))));
+    EXPECT_EQ(browser.MyCurDir(), path(QStringLiteral("show")));
+    EXPECT_EQ(clicks.count(), 2);
+
+    // A file made after its folder was listed is still found.
+    makeFile(QStringLiteral("show/late.jpg"), 1);
+    EXPECT_TRUE(browser.showPath(path(QStringLiteral("show/late.jpg"))));
+    EXPECT_EQ(browser.MyCurFile(), path(QStringLiteral("show/late.jpg")));
+}
+
+TEST_F(BrowserTest, FileIconsAreKeptOnePerExtensionAndOnePerProgram)
+{
+    const struct
+    {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"Sea.JPG", "a_jpg"}, {"archive.tar.gz", "a_gz"},          {"Makefile", "a_makefile"},
+        {"trailing.", "a_"},  {"setup.EXE", "a_exe|/x/setup.EXE"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(QzBrowseDisk2::fileImageKey(name, QStringLiteral("/x/") + name),
+                  QString::fromLatin1(c.key))
+            << c.name;
+    }
+
+    for (const char* name : {"a.jpg", "b.JPG", "one.exe", "two.exe", "x.nosuchtype"})
+        makeFile(QStringLiteral("icons/") + QLatin1String(name), 1);
+    browser.setOnlyFolders(false);
+    TempFolder noThemes;
+    QTreeWidgetItem* node = nullptr;
+    {
+        const IconThemeScope bare({noThemes.path()}, QStringLiteral("none"));
+        node = openFolder(QStringLiteral("icons"));
+    }
+    ASSERT_EQ(node->childCount(), 5);
+    EXPECT_EQ(node->child(0)->data(0, QzBrowseDisk2::ImageKeyRole),
+              node->child(1)->data(0, QzBrowseDisk2::ImageKeyRole));
+    EXPECT_EQ(node->child(2)->data(0, QzBrowseDisk2::ImageKeyRole).toString(),
+              QStringLiteral("a_exe|") + path(QStringLiteral("icons/one.exe")));
+    EXPECT_EQ(node->child(3)->data(0, QzBrowseDisk2::ImageKeyRole).toString(),
+              QStringLiteral("a_exe|") + path(QStringLiteral("icons/two.exe")));
+    for (const char* key : {"a_jpg", "a_nosuchtype"}) {
+        const QIcon icon = browser.image(QString::fromLatin1(key));
+        ASSERT_FALSE(icon.isNull()) << key;
+        EXPECT_EQ(pixelsOf(icon).size(), QSize(24, 24)) << key;
+    }
+    // Without a picture from the desktop: the generic document, or program.
+    EXPECT_EQ(pixelsOf(browser.image(QStringLiteral("a_nosuchtype"))),
+              pixelsOf(browser.image(QStringLiteral("a_doc__"))));
+    EXPECT_EQ(
+        pixelsOf(browser.image(QStringLiteral("a_exe|") + path(QStringLiteral("icons/one.exe")))),
+        pixelsOf(browser.image(QStringLiteral("a_prg__"))));
+}
+
+TEST_F(BrowserTest, FileIconsComeFromTheDesktopTheme)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/icons/Adwaita/index.theme")))
+        GTEST_SKIP() << "no Adwaita icon theme";
+    makeFile(QStringLiteral("themed/song.ogg"), 1);
+    browser.setOnlyFolders(false);
+    {
+        const IconThemeScope adwaita({QStringLiteral("/usr/share/icons")},
+                                     QStringLiteral("Adwaita"));
+        openFolder(QStringLiteral("themed"));
+    }
+
+    const QImage ogg = pixelsOf(browser.image(QStringLiteral("a_ogg")));
+    EXPECT_EQ(ogg.size(), QSize(24, 24));
+    EXPECT_NE(ogg, pixelsOf(browser.image(QStringLiteral("a_doc__"))));
+}
+
+TEST_F(BrowserTest, KeyAndMouseEventsArePassedOn)
+{
+    QSignalSpy keyDown(&browser, &QzBrowseDisk2::KeyDown);
+    QSignalSpy keyPress(&browser, &QzBrowseDisk2::KeyPress);
+    QSignalSpy keyUp(&browser, &QzBrowseDisk2::KeyUp);
+    QSignalSpy mouseDown(&browser, &QzBrowseDisk2::MouseDown);
+    QSignalSpy mouseUp(&browser, &QzBrowseDisk2::MouseUp);
+    browser.treeView()->setFocus();
+
+    QTest::keyClick(browser.treeView(), Qt::Key_Q, Qt::ShiftModifier);
+    ASSERT_FALSE(keyDown.isEmpty());
+    EXPECT_EQ(keyDown.last(), (QVariantList{int(Qt::Key_Q), 1}));
+    ASSERT_EQ(keyPress.count(), 1);
+    EXPECT_EQ(keyPress[0], (QVariantList{int('q')})); // the text QTest gives the key
+    ASSERT_FALSE(keyUp.isEmpty());
+    EXPECT_EQ(keyUp.first(), (QVariantList{int(Qt::Key_Q), 1}));
+
+    const QPoint at = pointOf(browser, browser.treeView()->topLevelItem(0));
+    QTest::mouseClick(browser.treeView()->viewport(), Qt::RightButton, Qt::ControlModifier, at);
+    const QPoint inControl = browser.treeView()->viewport()->mapTo(&browser, at);
+    ASSERT_EQ(mouseDown.count(), 1);
+    EXPECT_EQ(mouseDown[0], (QVariantList{2, 2, inControl.x(), inControl.y()}));
+    ASSERT_EQ(mouseUp.count(), 1);
+    EXPECT_EQ(mouseUp[0], (QVariantList{2, 2, inControl.x(), inControl.y()}));
+}
+
+TEST_F(BrowserTest, FileAndPathTests)
+{
+    makeFile(QStringLiteral("exists/file.jpg"), 0);
+    const struct
+    {
+        QString path;
+        bool pathExists;
+        bool fileExists;
+    } cases[] = {
+        {path(QStringLiteral("exists/file.jpg")), true, true},
+        {path(QStringLiteral("exists")), true, false},
+        {path(QStringLiteral("exists/none.jpg")), false, false},
+        {QString(), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(browser.MyPathExists(c.path), c.pathExists) << qPrintable(c.path);
+        EXPECT_EQ(browser.MyFileExists(c.path), c.fileExists) << qPrintable(c.path);
+    }
+    browser.setBorderStyle(0);
+    EXPECT_EQ(browser.treeView()->frameShape(), QFrame::NoFrame);
+}
+
+TEST(BrowserPicturesTest, NineDistinctPicturesAtAnyPixelRatio)
+{
+    const QStringList keys = browserPictureKeys();
+    ASSERT_EQ(keys, (QStringList{"b_f3", "b_f5", "b_hd", "b_cd", "b_hdlan", "b_fold", "b_foldopen",
+                                 "a_doc__", "a_prg__"}));
+    QList<QImage> seen;
+    for (const QString& key : keys) {
+        for (qreal dpr : {1.0, 2.0}) {
+            const QPixmap picture = browserPicture(key, dpr);
+            ASSERT_FALSE(picture.isNull()) << qPrintable(key);
+            EXPECT_EQ(picture.size(), QSize(24, 24) * dpr) << qPrintable(key);
+            EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(24, 24)) << qPrintable(key);
+        }
+        const QImage image = browserPicture(key).toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+        }
+        EXPECT_GT(opaque, 24 * 24 / 5) << qPrintable(key); // a picture, not a speck
+        EXPECT_FALSE(seen.contains(image)) << qPrintable(key);
+        seen.append(image);
+        EXPECT_EQ(browserIcon(key).availableSizes().size(), 2) << qPrintable(key);
+    }
+    EXPECT_TRUE(browserPicture(QStringLiteral("a_doc")).isNull());
+    EXPECT_TRUE(browserIcon(QStringLiteral("nothing")).isNull());
+}

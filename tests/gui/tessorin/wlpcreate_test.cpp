@@ -1,0 +1,252 @@
+// Tessorin's window driven as a user would: choose a folder in the browser,
+// make the pack and its sheet, use the test buttons, close.
+
+#include "gui/tessorin/qzbrowsedisk2.h"
+#include "core/creator/tessorinsave.h"
+#include "gui/tessorin/wlpcreate.h"
+#include "core/packs/packformat.h"
+
+#include "support/testfiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Told
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+class CreatorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        pictures = QDir(root.path()).filePath("Sea and sky");
+        ASSERT_TRUE(writeSolidPicture(pictures + "/b.jpg", {160, 120}, Qt::red));
+        ASSERT_TRUE(writeSolidPicture(pictures + "/a.jpg", {120, 160}, Qt::blue));
+        ASSERT_TRUE(writeFile(pictures + "/notes.txt", "not a picture"));
+        ASSERT_TRUE(writeFile(home.filePath("Tessorin.save"), "http://example.org/walls/\xA7" "07_\r\n"));
+    }
+
+    void open()
+    {
+        window = std::make_unique<wlpCREATE>(home.path());
+        CreatorPrompts prompts;
+        prompts.askOkCancel = [this](QWidget*, const QString& title, const QString&) {
+            asked.append(title);
+            return answer;
+        };
+        prompts.tell = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
+            told.append({icon, title, text});
+        };
+        prompts.open = [this](const QString& path) {
+            opened.append(path);
+            return true;
+        };
+        prompts.renameFolder = [this](QWidget*, const QString& folder, const QString& pattern) {
+            renamerAt = folder + '|' + pattern;
+        };
+        window->setPrompts(prompts);
+        window->show();
+    }
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* w = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // Clicks a button and waits for the work it starts to end.
+    bool press(const char* button)
+    {
+        QSignalSpy finished(window.get(), &wlpCREATE::workFinished);
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        return finished.count() > 0 || finished.wait(20000);
+    }
+
+    TempFolder home;
+    TempFolder root;
+    QString pictures;
+    std::unique_ptr<wlpCREATE> window;
+    QStringList asked;
+    bool answer = true;
+    QList<Told> told;
+    QStringList opened;
+    QString renamerAt;
+};
+
+} // namespace
+
+TEST_F(CreatorWindow, StartsWithItsControlsAndRememberedFields)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Tessorin");
+    EXPECT_EQ(child<QPushButton>("Command1")->text(), "[make]\r\nWLP && JPG");
+    EXPECT_EQ(child<QComboBox>("cmbEXT")->currentText(), "*.jpg");
+    EXPECT_EQ(window->browser()->Pattern(), "*.jpg");
+    EXPECT_EQ(child<QLineEdit>("txtPRE")->text(), "http://example.org/walls/");
+    EXPECT_EQ(child<QLineEdit>("txtPREFIX")->text(), "07_");
+    EXPECT_EQ(child<QLineEdit>("txtURL")->text(), "http://[YourDomainHere]/[YourFolderHere]/");
+    EXPECT_EQ(child<QLineEdit>("txtNOME")->text(), "[WlpFileNameHere]");
+    EXPECT_EQ(child<QLineEdit>("txtPSWD")->text().toLatin1(), PackFixedKey());
+    EXPECT_EQ(child<QLineEdit>("txtPSWD")->echoMode(), QLineEdit::Password);
+
+    EXPECT_FALSE(child<QLineEdit>("txtPSWD")->isVisible());
+    child<QCheckBox>("optPSWD")->setChecked(true);
+    EXPECT_TRUE(child<QLineEdit>("txtPSWD")->isVisible());
+    EXPECT_TRUE(child<QLabel>("lblPSWD")->isVisible());
+    child<QCheckBox>("optPSWD")->setChecked(false);
+    EXPECT_FALSE(child<QLineEdit>("txtPSWD")->isVisible());
+
+    // Closing remembers the two fields, even when nothing was made.
+    child<QLineEdit>("txtPRE")->setText("http://new.example/");
+    child<QLineEdit>("txtPREFIX")->setText("09_");
+    window->close();
+    EXPECT_EQ(readFile(home.filePath("Tessorin.save")), QByteArray("http://new.example/\xA7" "09_\r\n"));
+}
+
+TEST_F(CreatorWindow, ChoosingAFolderProposesNamesAndCounts)
+{
+    open();
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    EXPECT_EQ(child<QLineEdit>("txtURL")->text(), "http://example.org/walls/07_Sea_and_sky/");
+    EXPECT_EQ(child<QLineEdit>("txtNOME")->text(), "07_Sea_and_sky.wlp");
+    EXPECT_EQ(child<QLabel>("lblFILES")->text(), "2");
+    const qint64 bytes = QFileInfo(pictures + "/a.jpg").size() + QFileInfo(pictures + "/b.jpg").size();
+    EXPECT_EQ(child<QLabel>("lblSIZE")->text(), packSizeText(bytes, QLocale()));
+    EXPECT_EQ(window->listedFolder(), pictures);
+
+    // A new pattern reaches the list at the next folder choice.
+    child<QComboBox>("cmbEXT")->setCurrentText("*.*");
+    EXPECT_EQ(window->listedFiles().size(), 2);
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    EXPECT_EQ(window->listedFiles().size(), 3);
+
+    QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
+    EXPECT_EQ(renamerAt, pictures + "|*.*");
+}
+
+TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
+{
+    open();
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    const QString pack = pictures + "/07_Sea_and_sky.wlp";
+
+    ASSERT_TRUE(press("Command1"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].title, "Tessorin");
+    EXPECT_EQ(told[0].text, "OK\tWLP file created\nOK\tJPG preview created");
+    EXPECT_EQ(readPackCatalogue(pack).imageCount, 2);
+    EXPECT_TRUE(readPackCatalogue(pack).password.isEmpty());
+    EXPECT_EQ(readPackListing(pack, {}).value(0).address, "http://example.org/walls/07_Sea_and_sky/a.jpg");
+    EXPECT_EQ(QImageReader(pictures + "/wlp_preview.jpg").size(), QSize(560, 95));
+    EXPECT_EQ(child<QLabel>("lblFILES")->text(), "2");
+    EXPECT_TRUE(opened.isEmpty());
+
+    child<QCheckBox>("optPSWD")->setChecked(true);
+    child<QLineEdit>("txtPSWD")->setText("letmein");
+    ASSERT_TRUE(press("Command1"));
+    const PackCatalogue catalogue = readPackCatalogue(pack);
+    EXPECT_EQ(catalogue.imageCount, 2) << "the first sheet is not a picture of the pack";
+    EXPECT_EQ(catalogue.password, "letmein");
+    EXPECT_EQ(readPackListing(pack, catalogue.password).value(1).address,
+              "http://example.org/walls/07_Sea_and_sky/b.jpg");
+    EXPECT_EQ(findURL(pictures, "07_Sea_and_sky.wlp", catalogue.password),
+              "http://example.org/walls/07_Sea_and_sky/");
+}
+
+TEST_F(CreatorWindow, TestButtonsWriteIntoTheProgramFolderAndOpen)
+{
+    open();
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    child<QCheckBox>("optPSWD")->setChecked(true);
+
+    ASSERT_TRUE(press("Command4"));
+    EXPECT_EQ(opened, QStringList{home.filePath("locTEST.txt")});
+    EXPECT_TRUE(readPackCatalogue(home.filePath("locTEST.txt")).password.isEmpty()) << "the test pack is plain";
+    EXPECT_EQ(readPackCatalogue(home.filePath("locTEST.txt")).imageCount, 2);
+
+    ASSERT_TRUE(press("Command3"));
+    EXPECT_EQ(opened.value(1), home.filePath("locTEST.jpg"));
+    EXPECT_EQ(QImageReader(home.filePath("locTEST.jpg")).size(), QSize(560, 95));
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/wlp_preview.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/07_Sea_and_sky.wlp"));
+    EXPECT_TRUE(told.isEmpty());
+}
+
+TEST_F(CreatorWindow, AnEmptyFolderMakesNothing)
+{
+    const QString empty = QDir(root.path()).filePath("empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    open();
+    ASSERT_TRUE(window->browser()->showPath(empty));
+    for (const char* button : {"Command1", "Command4", "Command3"})
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(empty).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"Tessorin.save"});
+}
+
+TEST_F(CreatorWindow, FailuresAreReportedWithTheFileAndReason)
+{
+    open();
+    child<QComboBox>("cmbEXT")->setCurrentText("*.*");
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+
+    // The sheet cannot be written (its name is taken by a folder); the pack
+    // is, and the text file is named as left grey.
+    ASSERT_TRUE(QDir(pictures).mkdir("wlp_preview.jpg"));
+    ASSERT_TRUE(press("Command1"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].text.startsWith("OK\tWLP file created\nERR\tJPG preview failed")) << qPrintable(told[0].text);
+    EXPECT_TRUE(told[0].text.contains("wlp_preview.jpg")) << qPrintable(told[0].text);
+    EXPECT_TRUE(told[0].text.contains("notes.txt")) << qPrintable(told[0].text);
+
+    // The pack list cannot be written: nothing is reported as created.
+    child<QLineEdit>("txtNOME")->setText("missing/x.wlp");
+    ASSERT_TRUE(press("Command1"));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[1].icon, QMessageBox::Warning);
+    EXPECT_FALSE(told[1].text.contains("created")) << qPrintable(told[1].text);
+    EXPECT_TRUE(told[1].text.contains("x.wlp")) << qPrintable(told[1].text);
+}
+
+TEST_F(CreatorWindow, MoreThanFiveHundredPicturesAskFirst)
+{
+    const QString many = QDir(root.path()).filePath("many");
+    for (int i = 0; i < 501; ++i)
+        ASSERT_TRUE(writeSolidPicture(QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QChar('0')), {8, 6}, Qt::red));
+    open();
+    ASSERT_TRUE(window->browser()->showPath(many));
+
+    answer = false;
+    ASSERT_TRUE(press("Command3"));
+    EXPECT_EQ(asked, QStringList{"Continue ?"});
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("locTEST.jpg")));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].text.startsWith("ERR\tJPG preview failed"));
+
+    answer = true;
+    ASSERT_TRUE(press("Command3"));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(QImageReader(home.filePath("locTEST.jpg")).size(), QSize(560, 85 * 101 + 10));
+}
