@@ -3,6 +3,8 @@
 // change, whatever asked for it, goes through cambiaADESSO(). The clock and
 // the actions are injected, so the whole logic runs in tests without waiting.
 
+#include "core/shell/clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -12,20 +14,6 @@
 #include <memory>
 
 class SettingsModel;
-
-// The time source; tests set it by hand.
-class Clock
-{
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-};
-
-class SystemClock : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
 
 class Scheduler : public QObject
 {

@@ -1,5 +1,7 @@
 #include "gui/parvela/parvelaapp.h"
 
+#include "core/logging.h"
+
 #include "core/library/selection.h"
 #include "core/wallpaper/favourites.h"
 #include "core/wallpaper/monitors.h"
@@ -30,7 +32,7 @@
 #include <QTimer>
 #include <QTreeView>
 
-Q_LOGGING_CATEGORY(lcShell, "parvela.shell", QtWarningMsg)
+
 
 ParvelaApp::ParvelaApp(AppPaths paths, QObject* parent)
     : QObject(parent), m_paths(std::move(paths)),

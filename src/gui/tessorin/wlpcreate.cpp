@@ -1,5 +1,7 @@
 #include "gui/tessorin/wlpcreate.h"
 
+#include "core/logging.h"
+
 #include "gui/tessorin/qzbrowsedisk2.h"
 #include "core/creator/creatorfont.h"
 #include "gui/tessorin/dirrename.h"
@@ -28,7 +30,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-Q_LOGGING_CATEGORY(lcCreator, "tessorin.creator", QtInfoMsg)
+
 
 namespace {
 

@@ -1,0 +1,8 @@
+#include "core/logging.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "parvela.settings", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLibrary, "parvela.library", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcWallpaper, "parvela.wallpaper", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPacks, "parvela.packs", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcShell, "parvela.shell", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCreator, "tessorin.creator", QtWarningMsg)
