@@ -5,149 +5,102 @@
 #include "core/settings/settingsmodel.h"
 #include "core/settings/tl_ini_mgr.h"
 
-#include <cmath>
-
 namespace {
 
-const QString kFolders = QStringLiteral("Folders");
-const QString kAuto = QStringLiteral("Auto");
-const QString kMode = QStringLiteral("Mode");
-const QString kName = QStringLiteral("Name");
-const QString kCalendar = QStringLiteral("Calendar");
-const QString kNetArchive = QStringLiteral("NetArchive");
-const QString kInternet = QStringLiteral("Internet");
-const QString kLanguage = QStringLiteral("Language");
-
-bool switchOn(const QString& v) { return !v.isEmpty() && v != u"0"; }
-QString switchText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The leading number of a text ("12abc" is 12, "1.5" is 2), rounded half to
-// even; 0 when the text does not begin with one. Huge values come back as a
-// value outside every valid index range.
-int leadingNumber(const QString& text)
+QList<FolderEntry> readFolders(const ProfileDocument& doc, const SettingKey& key)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    const qsizetype start = i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-        ++i;
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-            ++i;
+    // Folders whose path no longer exists are dropped without a word.
+    QList<FolderEntry> folders;
+    const int count = profileInt(doc.value(key.section, key.name));
+    for (int i = 1; i <= count; ++i) {
+        const QString path = doc.value(key.section, folderPathKey(i));
+        if (!pathEXISTS(path))
+            continue;
+        folders.append({path, switchOn(doc.value(key.section, folderUseKey(i))), QString()});
     }
-    bool ok = false;
-    const double v = text.mid(start, i - start).toDouble(&ok);
-    if (!ok)
-        return 0;
-    if (std::fabs(v) > 1e6)
-        return v < 0 ? -1000000 : 1000000;
-    return int(std::nearbyint(v)); // the default rounding mode: halves to even
+    return folders;
 }
 
-int indexIn(const QString& text, int low, int high, int fallback)
+void appendFolders(QList<ProfileEntry>& out, const SettingKey& key,
+                   const QList<FolderEntry>& folders)
 {
-    if (text.isEmpty())
-        return fallback;
-    const int v = leadingNumber(text);
-    return (v < low || v > high) ? fallback : v;
+    const QString section = key.section.toString();
+    out.append({section, key.name.toString(), QString::number(folders.size())});
+    for (int i = 1; i <= folders.size(); ++i) {
+        out.append({section, folderPathKey(i), folders[i - 1].path});
+        out.append({section, folderUseKey(i), switchText(folders[i - 1].checked)});
+    }
+}
+
+void appendPacks(QList<ProfileEntry>& out, const SettingKey& key,
+                 const QList<NetArchiveEntry>& packs)
+{
+    const QString section = key.section.toString();
+    for (const NetArchiveEntry& pack : packs) {
+        out.append({section, pack.fileName,
+                    pack.checked ? u'1' + cp1252::toUnicode(pack.password) : QStringLiteral("0")});
+    }
 }
 
 } // namespace
 
-QString defaultHomeUrl() { return QStringLiteral("https://parvela.org/wallpapers/"); }
-
-QString folderPathKey(int i)
-{
-    if (i <= 1000)
-        return QStringLiteral("Folder%1").arg(i, 4, 10, QLatin1Char('0'));
-    return QStringLiteral("FolderPath%1").arg(i);
-}
-
-QString folderUseKey(int i)
-{
-    if (i <= 1000)
-        return QStringLiteral("Folder1%1").arg(i, 3, 10, QLatin1Char('0'));
-    return QStringLiteral("FolderUse%1").arg(i);
-}
-
 void iniLEGGI(SettingsModel& model, ProfileFile& file)
 {
     const auto doc = file.snapshot();
-    auto read = [&](const QString& section, const QString& key) {
-        return doc->value(section, key);
-    };
-
-    // Folders whose path no longer exists are dropped without a word.
-    QList<FolderEntry> folders;
-    const int count = profileInt(read(kFolders, QStringLiteral("Number")));
-    for (int i = 1; i <= count; ++i) {
-        const QString path = read(kFolders, folderPathKey(i));
-        if (!pathEXISTS(path))
+    for (const SettingKey& key : settingKeys()) {
+        if (key.store == SettingStore::NotInFile) {
+            model.setNumber(key.field, key.defaultNumber);
             continue;
-        folders.append({path, switchOn(read(kFolders, folderUseKey(i))), QString()});
+        }
+        if (!key.loaded())
+            continue;
+        switch (key.kind) {
+        case SettingKind::FolderList:
+            model.setFolders(readFolders(*doc, key));
+            break;
+        case SettingKind::PackList:
+            break; // read where the packs are listed
+        case SettingKind::Text: {
+            const QString value = doc->value(key.section, key.name);
+            if (value.isEmpty() && key.store == SettingStore::SeedOnLoad)
+                file.write(key.section.toString(), key.name.toString(), key.defaultText.toString());
+            model.setText(key.field, key.textFromFile(value));
+            break;
+        }
+        case SettingKind::Switch:
+        case SettingKind::TrueFalse:
+        case SettingKind::Index:
+        case SettingKind::Choice:
+            model.setNumber(key.field, key.numberFromFile(doc->value(key.section, key.name)));
+            break;
+        }
     }
-    model.setFolders(folders);
-
-    QString home = read(kInternet, QStringLiteral("homeURL"));
-    if (home.isEmpty()) {
-        home = defaultHomeUrl();
-        file.write(kInternet, QStringLiteral("homeURL"), home);
-    }
-    model.setHomeUrl(home);
-
-    model.setAutoEnabled(switchOn(read(kAuto, QStringLiteral("Enabled"))));
-    model.setMinutesIndex(indexIn(read(kAuto, QStringLiteral("Minutes")), -1, 59,
-                                  SettingsModel::DefaultMinutesIndex));
-    model.setRandom(switchOn(read(kAuto, QStringLiteral("Random"))));
-    const QString net = read(kAuto, QStringLiteral("FromTheNet"));
-    model.setFromTheNet(!(net.isEmpty() || net == u"0" || net.startsWith(u'F')));
-    model.setSaveFromTheNet(switchOn(read(kAuto, QStringLiteral("SaveFromTheNet"))));
-    model.setChangeOnRun(switchOn(read(kAuto, QStringLiteral("ChangeOnRun"))));
-    model.setCloseOnChange(switchOn(read(kAuto, QStringLiteral("CloseOnChange"))));
-    model.setSaveName(switchOn(read(kName, QStringLiteral("SaveName"))));
-    model.setCalendarInsert(switchOn(read(kCalendar, QStringLiteral("Insert"))));
-    model.setMonthsIndex(indexIn(read(kCalendar, QStringLiteral("Months")), 0, 11,
-                                 SettingsModel::DefaultMonthsIndex));
-    model.setCaptionPosition(3);
-    model.setCurrentLanguage(read(kLanguage, QStringLiteral("Current")));
-
-    const QString mode = read(kMode, QStringLiteral("DesktopMode"));
-    if (mode == u"0" || mode == u"1" || mode == u"2")
-        model.setDesktopMode(mode.toInt());
-    else
-        model.setDesktopMode(SettingsModel::DefaultDesktopMode);
-    model.setDualScreen(switchOn(read(kMode, QStringLiteral("DualScreen"))));
 }
 
 QList<ProfileEntry> iniSALVAentries(const SettingsModel& model)
 {
     QList<ProfileEntry> out;
-    const auto& folders = model.folders();
-    out.append({kFolders, QStringLiteral("Number"), QString::number(folders.size())});
-    for (int i = 1; i <= folders.size(); ++i) {
-        out.append({kFolders, folderPathKey(i), folders[i - 1].path});
-        out.append({kFolders, folderUseKey(i), switchText(folders[i - 1].checked)});
-    }
-    out.append({kAuto, QStringLiteral("Enabled"), switchText(model.autoEnabled())});
-    out.append({kAuto, QStringLiteral("Minutes"), QString::number(model.minutesIndex())});
-    out.append({kAuto, QStringLiteral("Random"), switchText(model.random())});
-    out.append({kAuto, QStringLiteral("FromTheNet"),
-                model.fromTheNet() ? QStringLiteral("True") : QStringLiteral("False")});
-    out.append({kAuto, QStringLiteral("SaveFromTheNet"), switchText(model.saveFromTheNet())});
-    out.append({kAuto, QStringLiteral("ChangeOnRun"), switchText(model.changeOnRun())});
-    out.append({kAuto, QStringLiteral("CloseOnChange"), switchText(model.closeOnChange())});
-    out.append({kMode, QStringLiteral("DesktopMode"), QString::number(model.desktopMode())});
-    out.append({kMode, QStringLiteral("DualScreen"), switchText(model.dualScreen())});
-    out.append({kName, QStringLiteral("SaveName"), switchText(model.saveName())});
-    out.append({kCalendar, QStringLiteral("Insert"), switchText(model.calendarInsert())});
-    out.append({kCalendar, QStringLiteral("Months"), QString::number(model.monthsIndex())});
-    for (const NetArchiveEntry& pack : model.netArchive()) {
-        out.append({kNetArchive, pack.fileName,
-                    pack.checked ? u'1' + cp1252::toUnicode(pack.password) : QStringLiteral("0")});
+    for (const SettingKey& key : settingKeys()) {
+        if (!key.saved())
+            continue;
+        switch (key.kind) {
+        case SettingKind::FolderList:
+            appendFolders(out, key, model.folders());
+            break;
+        case SettingKind::PackList:
+            appendPacks(out, key, model.netArchive());
+            break;
+        case SettingKind::Text:
+            out.append({key.section.toString(), key.name.toString(), model.text(key.field)});
+            break;
+        case SettingKind::Switch:
+        case SettingKind::TrueFalse:
+        case SettingKind::Index:
+        case SettingKind::Choice:
+            out.append({key.section.toString(), key.name.toString(),
+                        key.numberInFile(model.number(key.field))});
+            break;
+        }
     }
     return out;
 }

@@ -50,66 +50,80 @@ public:
     };
     Q_ENUM(Field)
 
+    // Defaults that other code names; their keys in settingskeys.cpp take them
+    // from here.
     static constexpr int DefaultMinutesIndex = 9; // 10 minutes
     static constexpr int DefaultMonthsIndex = 1;  // two months
     static constexpr int DefaultDesktopMode = 3;  // zoom
     static constexpr int TypedMinutesFallback = 15;
 
+    // Every value starts at its key's default.
     explicit SettingsModel(QObject* parent = nullptr);
+
+    // Any one-line value by its field, for code that walks the settings keys:
+    // switches as 0 or 1, indexes as numbers. A number outside the key's
+    // range, or a field of the other sort, is refused and the value stays.
+    int number(Field field) const { return m_numbers[qsizetype(field)]; }
+    void setNumber(Field field, int value);
+    const QString& text(Field field) const { return m_texts[qsizetype(field)]; }
+    void setText(Field field, const QString& value);
 
     // Folder list, in display order.
     const QList<FolderEntry>& folders() const { return m_folders; }
     void setFolders(const QList<FolderEntry>& folders);
 
-    bool autoEnabled() const { return m_autoEnabled; }
-    void setAutoEnabled(bool on);
+    bool autoEnabled() const { return number(Field::AutoEnabled) != 0; }
+    void setAutoEnabled(bool on) { setNumber(Field::AutoEnabled, on); }
 
     // The interval box: the selected item (-1 for none, 0 to 59 for "1" to
     // "60") and the interval in minutes it stands for.
-    int minutesIndex() const { return m_minutesIndex; }
-    int changeMinutes() const { return m_changeMinutes; }
+    int minutesIndex() const { return number(Field::Minutes); }
+    int changeMinutes() const
+    {
+        return minutesIndex() >= 0 ? minutesIndex() + 1 : TypedMinutesFallback;
+    }
     // Choosing an item; -1 leaves none chosen and the interval falls back to 15.
-    void setMinutesIndex(int index);
+    void setMinutesIndex(int index) { setNumber(Field::Minutes, index); }
     // Typed text: a whole number from 1 to 60 selects that item; anything else
     // is refused (false) and the previous value stays.
     bool setMinutesText(const QString& text);
 
-    bool random() const { return m_random; }
-    void setRandom(bool on);
-    bool fromTheNet() const { return m_fromTheNet; }
-    void setFromTheNet(bool on);
-    bool saveFromTheNet() const { return m_saveFromTheNet; }
-    void setSaveFromTheNet(bool on);
-    bool changeOnRun() const { return m_changeOnRun; }
-    void setChangeOnRun(bool on);
-    bool closeOnChange() const { return m_closeOnChange; }
-    void setCloseOnChange(bool on);
+    bool random() const { return number(Field::Random) != 0; }
+    void setRandom(bool on) { setNumber(Field::Random, on); }
+    bool fromTheNet() const { return number(Field::FromTheNet) != 0; }
+    void setFromTheNet(bool on) { setNumber(Field::FromTheNet, on); }
+    bool saveFromTheNet() const { return number(Field::SaveFromTheNet) != 0; }
+    void setSaveFromTheNet(bool on) { setNumber(Field::SaveFromTheNet, on); }
+    bool changeOnRun() const { return number(Field::ChangeOnRun) != 0; }
+    void setChangeOnRun(bool on) { setNumber(Field::ChangeOnRun, on); }
+    bool closeOnChange() const { return number(Field::CloseOnChange) != 0; }
+    void setCloseOnChange(bool on) { setNumber(Field::CloseOnChange, on); }
 
     // LayoutIndex: 0 centre, 1 tile, 2 fit, 3 zoom.
-    int desktopMode() const { return m_desktopMode; }
-    void setDesktopMode(int mode);
-    bool dualScreen() const { return m_dualScreen; }
-    void setDualScreen(bool on);
+    int desktopMode() const { return number(Field::DesktopMode); }
+    void setDesktopMode(int mode) { setNumber(Field::DesktopMode, mode); }
+    bool dualScreen() const { return number(Field::DualScreen) != 0; }
+    void setDualScreen(bool on) { setNumber(Field::DualScreen, on); }
 
-    bool saveName() const { return m_saveName; }
-    void setSaveName(bool on);
+    bool saveName() const { return number(Field::SaveName) != 0; }
+    void setSaveName(bool on) { setNumber(Field::SaveName, on); }
     // Corner of the file-name caption, 0 to 3; not stored, 3 at every start.
-    int captionPosition() const { return m_captionPosition; }
-    void setCaptionPosition(int corner);
+    int captionPosition() const { return number(Field::CaptionPosition); }
+    void setCaptionPosition(int corner) { setNumber(Field::CaptionPosition, corner); }
 
-    bool calendarInsert() const { return m_calendarInsert; }
-    void setCalendarInsert(bool on);
+    bool calendarInsert() const { return number(Field::CalendarInsert) != 0; }
+    void setCalendarInsert(bool on) { setNumber(Field::CalendarInsert, on); }
     // Months drawn = index + 1.
-    int monthsIndex() const { return m_monthsIndex; }
-    void setMonthsIndex(int index);
+    int monthsIndex() const { return number(Field::Months); }
+    void setMonthsIndex(int index) { setNumber(Field::Months, index); }
 
     const QList<NetArchiveEntry>& netArchive() const { return m_netArchive; }
     void setNetArchive(const QList<NetArchiveEntry>& packs);
 
-    const QString& homeUrl() const { return m_homeUrl; }
-    void setHomeUrl(const QString& url);
-    const QString& currentLanguage() const { return m_currentLanguage; }
-    void setCurrentLanguage(const QString& fileName);
+    const QString& homeUrl() const { return text(Field::HomeUrl); }
+    void setHomeUrl(const QString& url) { setText(Field::HomeUrl, url); }
+    const QString& currentLanguage() const { return text(Field::CurrentLanguage); }
+    void setCurrentLanguage(const QString& fileName) { setText(Field::CurrentLanguage, fileName); }
 
 Q_SIGNALS:
     void changed(SettingsModel::Field field);
@@ -118,22 +132,9 @@ private:
     template <typename T>
     void assign(T& member, const T& value, Field field);
 
+    // One slot per field; each field uses the one its key's kind calls for.
+    QList<int> m_numbers;
+    QList<QString> m_texts;
     QList<FolderEntry> m_folders;
-    bool m_autoEnabled = false;
-    int m_minutesIndex = DefaultMinutesIndex;
-    int m_changeMinutes = DefaultMinutesIndex + 1;
-    bool m_random = false;
-    bool m_fromTheNet = false;
-    bool m_saveFromTheNet = false;
-    bool m_changeOnRun = false;
-    bool m_closeOnChange = false;
-    int m_desktopMode = DefaultDesktopMode;
-    bool m_dualScreen = false;
-    bool m_saveName = false;
-    int m_captionPosition = 3;
-    bool m_calendarInsert = false;
-    int m_monthsIndex = DefaultMonthsIndex;
     QList<NetArchiveEntry> m_netArchive;
-    QString m_homeUrl;
-    QString m_currentLanguage;
 };

@@ -16,6 +16,17 @@ QByteArray fixture(const QString& name, const QString& dir)
     return bytes;
 }
 
+// A value the key accepts that is not its default.
+int notTheDefault(const SettingKey& key)
+{
+    return key.defaultNumber == key.high ? key.low : key.high;
+}
+
+std::string nameOf(const SettingKey& key)
+{
+    return QString(key.section.toString() + u'/' + key.name.toString()).toStdString();
+}
+
 } // namespace
 
 TEST(SettingsFile, FirstStartLeavesOnlyTheHomeAddress)
@@ -114,15 +125,111 @@ TEST(SettingsFile, SaveWritesEveryKeyInOrderAndKeepsStaleOnes)
     EXPECT_EQ(again.changeMinutes(), 30);
 }
 
-TEST(SettingsFile, MoreThanAThousandFoldersKeepTheirOwnKeys)
+// Every key the table declares, set away from its default, saved and loaded
+// into a fresh model.
+TEST(SettingsFile, EveryKeyComesBackFromTheFile)
 {
-    QStringList keys;
-    for (int i = 1; i <= 2000; ++i)
-        keys << folderPathKey(i) << folderUseKey(i);
-    keys.removeDuplicates();
-    EXPECT_EQ(keys.size(), 4000);
-    EXPECT_EQ(folderPathKey(1), QStringLiteral("Folder0001"));
-    EXPECT_EQ(folderUseKey(1), QStringLiteral("Folder1001"));
-    EXPECT_EQ(folderPathKey(1000), QStringLiteral("Folder1000"));
-    EXPECT_EQ(folderUseKey(1000), QStringLiteral("Folder11000"));
+    TempFolder dir;
+    for (const char* folder : {"sea", "hills"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8(folder)));
+    ProfileFile file(dir.filePath(QStringLiteral("Parvela.ini")));
+    auto saveAndLoad = [&](const SettingsModel& m, SettingsModel& back) {
+        QString error;
+        ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
+        // Keys a save does not write reach the file by other ways.
+        for (const SettingKey& key : settingKeys()) {
+            if (key.loaded() && !key.saved() && key.holdsText()) {
+                ASSERT_TRUE(
+                    file.write(key.section.toString(), key.name.toString(), m.text(key.field)));
+            }
+        }
+        iniLEGGI(back, file);
+    };
+
+    SettingsModel m;
+    for (const SettingKey& key : settingKeys()) {
+        switch (key.kind) {
+        case SettingKind::FolderList:
+            m.setFolders({{dir.filePath(QStringLiteral("sea")), false, {}},
+                          {dir.filePath(QStringLiteral("hills")), true, {}}});
+            break;
+        case SettingKind::PackList:
+            m.setNetArchive({{QStringLiteral("sea.wlp"), true, "k3y"},
+                             {QStringLiteral("hills.wlp"), false, {}}});
+            break;
+        case SettingKind::Text:
+            m.setText(key.field, QStringLiteral("not the default ") + key.name.toString());
+            break;
+        default:
+            m.setNumber(key.field, notTheDefault(key));
+            ASSERT_NE(m.number(key.field), key.defaultNumber) << nameOf(key);
+        }
+    }
+    SettingsModel back;
+    back.setCaptionPosition(0);
+    saveAndLoad(m, back);
+    for (const SettingKey& key : settingKeys()) {
+        if (key.store == SettingStore::NotInFile) {
+            EXPECT_EQ(back.number(key.field), key.defaultNumber) << nameOf(key);
+        } else if (key.kind == SettingKind::FolderList) {
+            EXPECT_EQ(back.folders(), m.folders());
+        } else if (key.kind == SettingKind::PackList) {
+            EXPECT_EQ(file.read(key.section, u"sea.wlp"), QStringLiteral("1k3y"));
+            EXPECT_EQ(file.read(key.section, u"hills.wlp"), QStringLiteral("0"));
+        } else if (key.holdsText()) {
+            EXPECT_EQ(back.text(key.field), m.text(key.field)) << nameOf(key);
+        } else {
+            EXPECT_EQ(back.number(key.field), m.number(key.field)) << nameOf(key);
+        }
+    }
+
+    // Then both ends of every range, all keys at once.
+    for (int round = 0; round < 4; ++round) {
+        for (const SettingKey& key : settingKeys()) {
+            if (key.holdsNumber() && key.saved())
+                m.setNumber(key.field, round < 2 ? key.low + round : key.high - (3 - round));
+        }
+        SettingsModel again;
+        saveAndLoad(m, again);
+        for (const SettingKey& key : settingKeys()) {
+            if (key.holdsNumber() && key.saved()) {
+                EXPECT_EQ(again.number(key.field), m.number(key.field))
+                    << nameOf(key) << " round " << round;
+            }
+        }
+    }
+}
+
+// Text that is not a valid value of a ranged key loads as that key's default,
+// whatever the model held before.
+TEST(SettingsFile, ValuesOutsideAKeysRangeLoadAsItsDefault)
+{
+    TempFolder dir;
+    const QString path = dir.filePath(QStringLiteral("case.ini"));
+    int checked = 0;
+    for (const SettingKey& key : settingKeys()) {
+        const bool index = key.kind == SettingKind::Index;
+        if (!key.loaded() || (!index && key.kind != SettingKind::Choice))
+            continue;
+        const QString other = QString::number(notTheDefault(key));
+        QStringList bad = {QString(), QString::number(key.low - 1), QString::number(key.high + 1),
+                           QString::number(key.high + 1) + QStringLiteral("abc"),
+                           QStringLiteral("99999999999"), QStringLiteral("-99999999999")};
+        // Index keys read the text's leading number ("abc" is 0); a choice is
+        // taken only as it is written.
+        if (!index)
+            bad << QStringLiteral("x") << other + u".0" << u'0' + other << u'+' + other;
+        for (const QString& value : bad) {
+            const QByteArray line = key.name.toUtf8() + '=' + value.toUtf8();
+            ASSERT_TRUE(writeFile(path, '[' + key.section.toUtf8() + "]\r\n" + line + "\r\n"));
+            ProfileFile file(path);
+            SettingsModel m;
+            m.setNumber(key.field, notTheDefault(key));
+            iniLEGGI(m, file);
+            EXPECT_EQ(m.number(key.field), key.defaultNumber)
+                << nameOf(key) << "=" << value.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
