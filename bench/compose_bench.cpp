@@ -65,7 +65,7 @@ int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QStr
     QElapsedTimer timer;
     timer.start();
     LoadedPicture picture = loadPicture(source, canvas, scope);
-    if (!picture.ok) {
+    if (!picture.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(picture.error));
         return 1;
     }

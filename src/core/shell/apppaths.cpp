@@ -50,9 +50,11 @@ bool AppPaths::ensureAppFolder(QString* error) const
     return !ec;
 }
 
-bool AppPaths::ensureFavouritesFolder() const
+bool AppPaths::ensureFavouritesFolder(QString* error) const
 {
-    if (pathEXISTS(favouritesFolder))
+    if (pathEXISTS(favouritesFolder) || QDir().mkpath(favouritesFolder))
         return true;
-    return QDir().mkpath(favouritesFolder);
+    if (error)
+        *error = QStringLiteral("cannot create the folder %1").arg(favouritesFolder);
+    return false;
 }

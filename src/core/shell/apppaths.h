@@ -27,5 +27,5 @@ struct AppPaths
     bool ensureAppFolder(QString* error = nullptr) const;
     // Creates the favourites folder when missing; a failure only matters to
     // the favourites, so it is reported and nothing else.
-    bool ensureFavouritesFolder() const;
+    bool ensureFavouritesFolder(QString* error = nullptr) const;
 };

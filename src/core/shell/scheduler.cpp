@@ -1,13 +1,11 @@
 #include "core/shell/scheduler.h"
 
+#include "core/logging.h"
 #include "core/settings/myvars.h"
 #include "core/settings/settingsmodel.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcScheduler, "parvela.scheduler", QtWarningMsg)
 
 namespace {
 
@@ -95,7 +93,7 @@ bool Scheduler::answerTrigger()
     if (QFile::remove(m_triggerFile)) {
         m_stuckTrigger.clear();
     } else {
-        qCWarning(lcScheduler) << "cannot delete the trigger file" << m_triggerFile;
+        qCWarning(lcShell) << "cannot delete the trigger file" << m_triggerFile;
         m_stuckTrigger = identity;
     }
     return true;

@@ -1,10 +1,9 @@
 #include "core/shell/screensaver.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QProcess>
+#include "core/logging.h"
 
-Q_LOGGING_CATEGORY(lcScreenSaver, "parvela.screensaver", QtWarningMsg)
+#include <QCoreApplication>
+#include <QProcess>
 
 namespace {
 
@@ -22,7 +21,7 @@ QList<QStringList> defaultCommands()
 void tryFrom(QList<QStringList> commands)
 {
     if (commands.isEmpty()) {
-        qCInfo(lcScreenSaver) << "no screen saver answered";
+        qCInfo(lcShell) << "no screen saver answered";
         return;
     }
     const QStringList command = commands.takeFirst();

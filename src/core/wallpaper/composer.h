@@ -54,7 +54,7 @@ struct ComposeResult
 {
     QImage image;  // Format_RGB32, dots per metre from the twips per pixel
     QString error; // set when the change must be abandoned
-    bool ok() const { return error.isEmpty() && !image.isNull(); }
+    bool ok() const { return error.isEmpty(); }
 };
 
 // The longer-side fit rule, in single precision: a landscape picture spans the

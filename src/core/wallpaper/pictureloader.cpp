@@ -190,7 +190,6 @@ LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
     LoadedPicture out;
     auto fail = [&out](const QString& why) {
         out.error = why;
-        out.ok = false;
         out.image = QImage();
         return out;
     };
@@ -248,7 +247,6 @@ LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
     out.naturalSize = known ? natural : out.image.size();
     // Only upright pictures are clipped, so the clip is already upright.
     out.region = plan.clip.isEmpty() ? QRect(QPoint(0, 0), out.naturalSize) : plan.clip;
-    out.ok = true;
     return out;
 }
 
@@ -263,7 +261,7 @@ LoadedPicture loadPicture(const QString& path, QSize targetPixels, LoadScope sco
         return out;
     }
     LoadedPicture out = load(file, targetPixels, scope);
-    if (!out.ok)
+    if (!out.ok())
         out.error = path + QStringLiteral(": ") + out.error;
     return out;
 }

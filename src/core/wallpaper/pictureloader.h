@@ -21,9 +21,9 @@ struct LoadedPicture
     // decode may also leave out up to 7 pixels at the right and bottom edges
     // of a picture whose size 2, 4 or 8 does not divide.)
     QRect region;
-    bool ok = false;
     // Why the picture was refused (for the log; the user is never told).
     QString error;
+    bool ok() const { return error.isEmpty(); }
 };
 
 // The most memory one decode may take: the decoded pixels at 4 bytes each,

@@ -1,41 +1,27 @@
 #include "gui/parvela/parvelaapp.h"
 
-#include "core/logging.h"
-
 #include "core/library/selection.h"
-#include "core/wallpaper/favourites.h"
-#include "core/wallpaper/monitors.h"
-#include "core/wallpaper/pictureloader.h"
+#include "core/logging.h"
 #include "core/settings/settingsfile.h"
 #include "core/settings/tl_ini_mgr.h"
 #include "core/shell/screensaver.h"
-#include "gui/parvela/trayicon.h"
-#include "gui/parvela/settingswindow.h"
+#include "core/wallpaper/shellopen.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
-#include "gui/parvela/viewer.h"
-#include "gui/parvela/statusbar.h"
-#include "gui/parvela/vekwip.h"
-#include "core/wallpaper/shellopen.h"
+#include "gui/parvela/settingswindow.h"
+#include "gui/parvela/trayicon.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <QAction>
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProcessEnvironment>
-#include <QScreen>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QTime>
 #include <QTimer>
-#include <QTreeView>
 
-
-
-ParvelaApp::ParvelaApp(AppPaths paths, QObject* parent)
-    : QObject(parent), m_paths(std::move(paths)),
+ParvelaApp::ParvelaApp(AppPaths paths, const Clock* clock, QObject* parent)
+    : QObject(parent), m_paths(std::move(paths)), m_clock(clock),
       m_lock(m_paths.appFolder + QStringLiteral("Parvela.lock"))
 {
     m_lock.setStaleLockTime(0); // only a live process holds it; a crashed run's lock is taken over
@@ -86,39 +72,30 @@ bool ParvelaApp::startUp()
     }
 
     setSettingsPath(m_paths.settingsPath);
-    if (!m_paths.ensureFavouritesFolder())
-        qCWarning(lcShell) << "cannot create the favourites folder" << m_paths.favouritesFolder;
+    QString favouritesError;
+    if (!m_paths.ensureFavouritesFolder(&favouritesError))
+        qCWarning(lcShell).noquote() << favouritesError;
 
     Scheduler::Actions actions;
     actions.localChange = [this] { cambiaDESKTOP(); };
     actions.requestExit = [this] { requestExit(); };
     actions.showStatus = [this](const QString& text) {
         if (m_window)
-            m_window->sBAR->setPanelText(text);
+            m_window->setStatusText(text);
     };
     actions.placeIndicator = [this] {
         if (m_window)
-            m_window->sBAR->placeIndicator();
+            m_window->placeBusyIndicator();
     };
-    actions.changeBusy = [this] { return m_changing; };
-    m_scheduler = std::make_unique<Scheduler>(&m_settings, &m_clock,
-                                              m_paths.appFolder + QStringLiteral("Parvela.ss"),
-                                              std::move(actions));
+    actions.changeBusy = [this] { return m_changer.isChanging(); };
+    m_scheduler = std::make_unique<Scheduler>(
+        &m_settings, m_clock, m_paths.appFolder + QStringLiteral("Parvela.ss"), std::move(actions));
 
     m_window = std::make_unique<icnTRAY>(&m_settings);
-    m_window->setLocalListModels(&m_folderModel, &m_images);
+    m_window->setClock(m_clock);
+    m_window->attachLocalLists(&m_folderModel, &m_images);
     m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
     m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
-    m_folderList = new FolderListController(&m_settings, &m_folderModel, m_window->lvwELE, this);
-    connect(m_folderList, &FolderListController::rebuildRequested, &m_builder, &ImageListBuilder::rebuild);
-    connect(m_folderList, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
-    connect(m_folderList, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
-    m_listActions = new ImageListActions(&m_images, m_window->lvwIMGl, this);
-    // A double-click applies at once; the next automatic change keeps its time.
-    connect(m_listActions, &ImageListActions::applyPicture, this, &ParvelaApp::cambiaWALLPAPER);
-    connect(m_listActions, &ImageListActions::showPicture, this, [this](const QString& path) {
-        showVIEWER(m_window.get(), path, [this](const QImage& picture) { saveFavourite(picture); });
-    });
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
     connectWindow();
@@ -131,13 +108,12 @@ bool ParvelaApp::startUp()
 
     m_window->sistemaCOLORI();
 
-    m_backend = chooseWallpaperBackend(QProcessEnvironment::systemEnvironment());
-    connect(&m_changeWatcher, &QFutureWatcher<WallpaperChangeResult>::finished, this,
-            &ParvelaApp::onWallpaperChangeDone);
+    m_changer.setBackend(chooseWallpaperBackend(QProcessEnvironment::systemEnvironment()));
 
     m_hasTray = TrayIcon::isAvailable();
     m_tray = std::make_unique<TrayIcon>();
     connectTray();
+    connectChanger();
     m_tray->setAutoChecked(m_settings.autoEnabled());
     // Favourites, languages and the about box arrive with their own work.
     for (const char* later : {"m_lang", "M_ABO"}) {
@@ -173,48 +149,36 @@ void ParvelaApp::buildLists()
 
 void ParvelaApp::beginListWork()
 {
-    // The change timer rests, both lists are hidden and the busy indicator
-    // runs until the work is done. A count and a rebuild may overlap: the
-    // first to begin saves the state, the last to end restores it.
+    // The change timer rests and the window shows the lists busy until the
+    // work is done. A count and a rebuild may overlap: the first to begin
+    // saves the state, the last to end restores it.
     if (m_listWork++ > 0)
         return;
     m_timerWasRunning = m_scheduler->isRunning();
     m_scheduler->stop();
-    m_window->lvwELE->hide();
-    m_window->lvwIMGl->hide();
-    vekWIP* bar = m_window->sBAR->indicator();
-    m_indicatorWasVisible = bar->isVisible();
-    bar->show();
-    bar->setWipENABLED(true);
+    m_window->showListsBusy(true);
 }
 
 void ParvelaApp::endListWork()
 {
     if (m_listWork == 0 || --m_listWork > 0)
         return;
-    vekWIP* bar = m_window->sBAR->indicator();
-    bar->setWipENABLED(false);
-    bar->setVisible(m_indicatorWasVisible);
     if (m_timerWasRunning)
         m_scheduler->start();
-    m_window->lvwIMGl->show();
-    m_window->lvwELE->show();
-    m_window->fitLocalLists();
+    m_window->showListsBusy(false);
 }
 
 void ParvelaApp::cambiaDESKTOP()
 {
     // A request during a change is refused before anything is chosen, so no
     // picture is marked shown that never reaches the desktop.
-    if (m_changing)
+    if (m_changer.isChanging())
         return;
-    const int seconds = m_clock.now().time().msecsSinceStartOfDay() / 1000;
+    const int seconds = m_clock->now().time().msecsSinceStartOfDay() / 1000;
     const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed(seconds));
     if (k == 0)
         return; // an empty list: nothing changes, the scheduled time stays
-    const QModelIndex chosen = m_images.index(k - 1, ImageListModel::NameColumn);
-    m_window->lvwIMGl->setCurrentIndex(chosen);
-    m_window->lvwIMGl->scrollTo(chosen);
+    m_window->selectPicture(k - 1);
     qCDebug(lcShell) << "picture" << k << m_images.path(k - 1);
     if (m_applyPicture)
         m_applyPicture(k);
@@ -227,102 +191,10 @@ void ParvelaApp::cambiaWALLPAPER(int k)
 {
     if (k < 1 || k > m_images.entryCount())
         return;
-    if (m_changing) {
-        qCInfo(lcShell) << "a change is already under way; picture" << k << "not applied";
-        return;
-    }
-    const cMonitors monitors;
-    const bool dual = m_settings.dualScreen();
-    QSize canvas = dual ? QSize(monitors.VirtualScreenWidth(), monitors.VirtualScreenHeight())
-                        : monitors.primarySize();
-    if (canvas.isEmpty())
-        canvas = monitors.primarySize();
-
-    WallpaperChangeJob job;
-    job.picturePath = m_images.path(k - 1);
-    job.compose.canvasPixels = canvas;
-    job.compose.twipsPerPixelX = monitors.twipsPerPixelX();
-    job.compose.twipsPerPixelY = monitors.twipsPerPixelY();
-    job.compose.layoutIndex = m_settings.desktopMode();
-    job.compose.saveName = m_settings.saveName();
-    job.compose.captionPosition = QString::number(m_settings.captionPosition());
-    job.compose.screenSaverRun = m_scheduler->screenSaverRun();
-    job.compose.canvas = CanvasKind::Screen;
-    job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
-    job.style = setterStyleFor(m_settings.desktopMode());
-    job.spanned = dual && monitors.MonitorCount() > 1;
-    job.backend = m_backend;
-    job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
-    for (QScreen* screen : QGuiApplication::screens()) {
-        // The desktop counts in device pixels.
-        const QRect g = screen->geometry();
-        const qreal dpr = screen->devicePixelRatio();
-        job.setterOptions.monitors.append(
-            {screen->name(), QRect(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
-                                   QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)))});
-    }
-
-    m_changing = true;
-    m_changingPath = job.picturePath;
-    m_tray->setTrayIcon(TrayIcon::Updating);
-    m_changeWatcher.setFuture(QtConcurrent::run(&runWallpaperChange, std::move(job)));
-}
-
-void ParvelaApp::onWallpaperChangeDone()
-{
-    const WallpaperChangeResult r = m_changeWatcher.result();
-    m_changing = false;
-    if (r.ok) {
-        m_lastPicturePath = m_changingPath;
-        m_lastPicture = r.picture;
-    } else {
-        // Silent for the user: the previous wallpaper stays.
-        qCWarning(lcShell) << "wallpaper not changed:" << r.error;
-    }
-    setRestingTrayIcon();
-    Q_EMIT wallpaperChanged(r.ok);
-    if (m_exitAfterChange)
-        requestExit();
-}
-
-void ParvelaApp::saveCurrentFavourite()
-{
-    if (m_lastPicturePath.isEmpty()) {
-        // No change yet in this run: nothing to save, and nothing fails.
-        QApplication::beep();
-        return;
-    }
-    // The wallpaper's picture may have been decoded small for the screen:
-    // the favourite is the picture at its own size.
-    const QString path = m_lastPicturePath;
-    const QImage fallback = m_lastPicture;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        saveFavourite(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([path, fallback] {
-        LoadedPicture full = loadPicture(path);
-        return full.ok ? full.image : fallback;
-    }));
-}
-
-void ParvelaApp::saveFavourite(const QImage& picture)
-{
-    const QString folder = m_paths.favouritesFolder;
-    const QDateTime now = QDateTime::currentDateTime();
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher] {
-        watcher->deleteLater();
-        if (!watcher->result().isEmpty())
-            qCWarning(lcShell) << "favourite not saved:" << watcher->result();
-        QApplication::beep();
-    });
-    watcher->setFuture(QtConcurrent::run([picture, folder, now] {
-        QString error;
-        salvaPREFERITI(picture, folder, now, &error);
-        return error;
-    }));
+    QString refusal;
+    if (!m_changer.change(PictureSource::file(m_images.path(k - 1)), m_scheduler->screenSaverRun(),
+                          &refusal))
+        qCInfo(lcShell).noquote() << "picture" << k << "not applied:" << refusal;
 }
 
 void ParvelaApp::setRestingTrayIcon()
@@ -368,6 +240,30 @@ void ParvelaApp::connectWindow()
         if (m_tray)
             m_tray->popUpMenu(at);
     });
+
+    FolderListController* folders = w->folderList();
+    connect(folders, &FolderListController::rebuildRequested, &m_builder,
+            &ImageListBuilder::rebuild);
+    connect(folders, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
+    connect(folders, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
+    // A double-click applies at once; the next automatic change keeps its time.
+    connect(w->imageActions(), &ImageListActions::applyPicture, this, &ParvelaApp::cambiaWALLPAPER);
+}
+
+void ParvelaApp::connectChanger()
+{
+    connect(&m_changer, &WallpaperChanger::started, this,
+            [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
+    connect(&m_changer, &WallpaperChanger::finished, this, [this](bool ok) {
+        setRestingTrayIcon();
+        Q_EMIT wallpaperChanged(ok);
+    });
+    connect(&m_changer, &WallpaperChanger::deferredExitDue, this, &ParvelaApp::requestExit);
+    // A favourite is saved silently but for the beep, which also says that
+    // there was nothing to save.
+    connect(&m_changer, &WallpaperChanger::favouriteSaved, this, [] { QApplication::beep(); });
+    connect(m_window.get(), &icnTRAY::favouriteRequested, &m_changer,
+            &WallpaperChanger::saveFavourite);
 }
 
 void ParvelaApp::connectTray()
@@ -378,7 +274,7 @@ void ParvelaApp::connectTray()
             [this] { m_settings.setAutoEnabled(!m_settings.autoEnabled()); });
     connect(t, &TrayIcon::screenSaver, this, [] { startScreenSaver(); });
     connect(t, &TrayIcon::openFavourites, this, &ParvelaApp::openFavourites);
-    connect(t, &TrayIcon::saveFavourite, this, &ParvelaApp::saveCurrentFavourite);
+    connect(t, &TrayIcon::saveFavourite, &m_changer, &WallpaperChanger::saveCurrentFavourite);
     connect(t, &TrayIcon::showSettings, this, &ParvelaApp::showWindow);
     connect(t, &TrayIcon::exitRequested, this, &ParvelaApp::requestExit);
     connect(t, &TrayIcon::leftPressed, this, &ParvelaApp::toggleWindow);
@@ -390,7 +286,7 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
     if (field != SettingsModel::Field::AutoEnabled)
         return;
     const bool on = m_settings.autoEnabled();
-    if (!m_changing)
+    if (!m_changer.isChanging())
         setRestingTrayIcon();
     m_tray->setAutoChecked(on);
     m_window->attivaCONTROLLIauto(on);
@@ -423,7 +319,9 @@ void ParvelaApp::toggleWindow()
 
 void ParvelaApp::openFavourites()
 {
-    m_paths.ensureFavouritesFolder();
+    QString error;
+    if (!m_paths.ensureFavouritesFolder(&error))
+        qCWarning(lcShell).noquote() << error;
     shellOPEN(m_paths.favouritesFolder);
 }
 
@@ -441,12 +339,9 @@ void ParvelaApp::saveSettings()
 
 void ParvelaApp::requestExit()
 {
-    // A change under way finishes first: ending now would leave the desktop
-    // half set.
-    if (m_changing) {
-        m_exitAfterChange = true;
+    // A change under way finishes first; its end asks again.
+    if (m_changer.deferExit())
         return;
-    }
     m_exitRequested = true;
     m_window->setExitRequested(true);
     m_window->close();
@@ -458,8 +353,7 @@ void ParvelaApp::quitNow()
     if (!m_exitRequested)
         return;
     m_scheduler->stop();
-    for (formPIPI* viewer : m_window->findChildren<formPIPI*>())
-        viewer->close();
+    m_window->closeViewers();
     if (m_tray)
         m_tray->distruggiICONA();
     QCoreApplication::exit(0);

@@ -8,19 +8,16 @@
 #include "core/library/imagelistmodel.h"
 #include "core/settings/settingsmodel.h"
 #include "core/shell/apppaths.h"
+#include "core/shell/clock.h"
 #include "core/shell/scheduler.h"
-#include "core/wallpaper/wallpaperchange.h"
+#include "core/wallpaper/wallpaperchanger.h"
 
-#include <QFutureWatcher>
-#include <QImage>
 #include <QLockFile>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
-class FolderListController;
-class ImageListActions;
 class icnTRAY;
 class TrayIcon;
 
@@ -28,7 +25,10 @@ class ParvelaApp : public QObject
 {
     Q_OBJECT
 public:
-    explicit ParvelaApp(AppPaths paths, QObject* parent = nullptr);
+    // Every "now" of the program (next change, status bar, favourite names,
+    // the random choice) comes from `clock`.
+    explicit ParvelaApp(AppPaths paths, const Clock* clock = &SystemClock::instance(),
+                        QObject* parent = nullptr);
     ~ParvelaApp() override;
 
     // The start-up sequence up to showing the window; the rest follows from
@@ -42,7 +42,7 @@ public:
     // cambiaWALLPAPER: makes picture k (1-based) of the local list the
     // wallpaper. The work runs on a worker; the tray icon shows it meanwhile.
     void cambiaWALLPAPER(int k);
-    bool isChanging() const { return m_changing; }
+    bool isChanging() const { return m_changer.isChanging(); }
 
     // cambiaDESKTOP: chooses the next local picture and applies it.
     void cambiaDESKTOP();
@@ -51,6 +51,7 @@ public:
     ImageListModel& images() { return m_images; }
     ImageListBuilder& imageListBuilder() { return m_builder; }
     Scheduler& scheduler() { return *m_scheduler; }
+    WallpaperChanger& changer() { return m_changer; }
     icnTRAY* window() const { return m_window.get(); }
     TrayIcon* tray() const { return m_tray.get(); }
     const AppPaths& paths() const { return m_paths; }
@@ -72,6 +73,7 @@ private:
     void finishStartUp();
     void connectWindow();
     void connectTray();
+    void connectChanger();
     void onSettingChanged(SettingsModel::Field field);
     void showWindow();
     void hideWindow();
@@ -79,21 +81,16 @@ private:
     void openFavourites();
     void saveSettings();
     void quitNow();
-    void onWallpaperChangeDone();
-    // salvaPREFERITI of the picture behind the current wallpaper, at its own size.
-    void saveCurrentFavourite();
-    void saveFavourite(const QImage& picture);
     void setRestingTrayIcon();
 
     AppPaths m_paths;
+    const Clock* m_clock;
     QLockFile m_lock;
     SettingsModel m_settings;
     ImageListModel m_images;
     FolderListModel m_folderModel{&m_settings};
     ImageListBuilder m_builder{&m_settings, &m_images};
-    FolderListController* m_folderList = nullptr;
-    ImageListActions* m_listActions = nullptr;
-    SystemClock m_clock;
+    WallpaperChanger m_changer{&m_settings, m_paths, m_clock};
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<icnTRAY> m_window;
     std::unique_ptr<TrayIcon> m_tray;
@@ -101,15 +98,6 @@ private:
     // Saved by beginListWork for endListWork.
     int m_listWork = 0;
     bool m_timerWasRunning = false;
-    bool m_indicatorWasVisible = false;
-    WallpaperBackend m_backend = WallpaperBackend::None;
-    QFutureWatcher<WallpaperChangeResult> m_changeWatcher;
-    bool m_changing = false;
-    bool m_exitAfterChange = false;
-    QString m_changingPath;
-    // The picture behind the current wallpaper, for the favourites.
-    QString m_lastPicturePath;
-    QImage m_lastPicture;
     bool m_hasTray = false;
     bool m_exitRequested = false;
 };

@@ -24,9 +24,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "gui/parvela/statusbar.h"
+#include "core/library/folderlistmodel.h"
+#include "core/library/imagelistmodel.h"
 #include "gui/common/twips.h"
+#include "gui/parvela/folderlist.h"
+#include "gui/parvela/imagelistactions.h"
+#include "gui/parvela/statusbar.h"
 #include "gui/parvela/vekwip.h"
+#include "gui/parvela/viewer.h"
 
 namespace {
 
@@ -165,9 +170,12 @@ void fitColumns(QTreeView* view)
 
 } // namespace
 
-void icnTRAY::setLocalListModels(QAbstractItemModel* folders, QAbstractItemModel* images)
+void icnTRAY::attachLocalLists(FolderListModel* folders, ImageListModel* images)
 {
-    for (auto [view, model] : {std::pair{lvwELE, folders}, std::pair{lvwIMGl, images}}) {
+    Q_ASSERT(!m_folderList && !m_imageActions);
+    for (auto [view, model] : {std::pair<QTreeView*, QAbstractItemModel*>{lvwELE, folders},
+                               std::pair<QTreeView*, QAbstractItemModel*>{lvwIMGl, images}}) {
+        // The design's hidden columns stay hidden under the new model.
         QList<bool> hidden;
         for (int c = 0; c < view->model()->columnCount(); ++c)
             hidden.append(view->isColumnHidden(c));
@@ -178,7 +186,62 @@ void icnTRAY::setLocalListModels(QAbstractItemModel* folders, QAbstractItemModel
         if (old && old->parent() == view)
             old->deleteLater();
     }
+    m_folderList = new FolderListController(m_model, folders, lvwELE, this);
+    m_imageActions = new ImageListActions(images, lvwIMGl, this);
+    connect(m_imageActions, &ImageListActions::showPicture, this, [this](const QString& path) {
+        showVIEWER(this, path,
+                   [this](const QImage& picture) { Q_EMIT favouriteRequested(picture); });
+    });
     fitLocalLists();
+}
+
+void icnTRAY::showListsBusy(bool busy)
+{
+    if (busy == m_listsBusy)
+        return;
+    m_listsBusy = busy;
+    vekWIP* pBAR = sBAR->indicator();
+    if (busy) {
+        lvwELE->hide();
+        lvwIMGl->hide();
+        m_indicatorWasVisible = pBAR->isVisible();
+        pBAR->show();
+        pBAR->setWipENABLED(true);
+        return;
+    }
+    pBAR->setWipENABLED(false);
+    pBAR->setVisible(m_indicatorWasVisible);
+    lvwIMGl->show();
+    lvwELE->show();
+    fitLocalLists();
+}
+
+void icnTRAY::selectPicture(int row)
+{
+    const QModelIndex chosen = lvwIMGl->model()->index(row, ImageListModel::NameColumn);
+    lvwIMGl->setCurrentIndex(chosen);
+    lvwIMGl->scrollTo(chosen);
+}
+
+void icnTRAY::setStatusText(const QString& text)
+{
+    sBAR->setPanelText(text);
+}
+
+void icnTRAY::placeBusyIndicator()
+{
+    sBAR->placeIndicator();
+}
+
+void icnTRAY::setClock(const Clock* clock)
+{
+    sBAR->setClock(clock);
+}
+
+void icnTRAY::closeViewers()
+{
+    for (formPIPI* viewer : findChildren<formPIPI*>())
+        viewer->close();
 }
 
 void icnTRAY::fitLocalLists()

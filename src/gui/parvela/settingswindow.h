@@ -1,8 +1,10 @@
 #pragma once
 // icnTRAY, Parvela's settings window: shows and edits the SettingsModel, lays
-// itself out in twips at any size, and turns the user's keys, buttons and
-// right clicks into requests that the program's controller acts on.
+// itself out in twips at any size, and turns the user's keys, buttons, right
+// clicks and list actions into requests that the program's controller acts
+// on. The controller speaks to it in intents; its controls stay its own.
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPoint>
 
@@ -18,9 +20,12 @@ class QMouseEvent;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
+class Clock;
+class FolderListController;
+class FolderListModel;
+class ImageListActions;
+class ImageListModel;
 class MainStatusBar;
-
-class QAbstractItemModel;
 
 class icnTRAY : public QMainWindow
 {
@@ -49,11 +54,28 @@ public:
 
     // The window's layout, as on every resize; also run after the source switch.
     void layoutWindow();
-    // The folder list's and the picture list's models take the place of the
-    // empty ones, keeping which columns are hidden.
-    void setLocalListModels(QAbstractItemModel* folders, QAbstractItemModel* images);
+    // The local lists show these models and get their mouse actions: the
+    // folder list its menu and picker, the picture list its sorting,
+    // double-click and viewer. Their requests reach the controller through
+    // folderList() and imageActions().
+    void attachLocalLists(FolderListModel* folders, ImageListModel* images);
+    FolderListController* folderList() const { return m_folderList; }
+    ImageListActions* imageActions() const { return m_imageActions; }
     // lvwAUTOSIZE on both local lists.
     void fitLocalLists();
+    // While the lists are counted or rebuilt: both hidden, the busy indicator
+    // shown and running; afterwards as they were, the columns fitted again.
+    void showListsBusy(bool busy);
+    // The picture at this 0-based row of the local list becomes the current
+    // entry, scrolled into view.
+    void selectPicture(int row);
+    // Status panel 1, and the busy indicator kept in panel 2.
+    void setStatusText(const QString& text);
+    void placeBusyIndicator();
+    // Where the status bar's clock panels take the time from.
+    void setClock(const Clock* clock);
+    // The image viewers opened from the picture list.
+    void closeViewers();
     // The listed controls take the button-face colour of the current scheme.
     void sistemaCOLORI();
     // Enables or disables the interval controls lblAUTO2 and cmbMINUTI together.
@@ -65,7 +87,50 @@ public:
     void setExitRequested(bool on) { m_exitRequested = on; }
     bool exitRequested() const { return m_exitRequested; }
 
-    // The controls, named as the rest of the program knows them.
+Q_SIGNALS:
+    void hideRequested();
+    void exitClosing();
+    void changeNowRequested();
+    void saveRequested();
+    void webPageRequested();
+    void trayMenuRequested(QPoint globalPos);
+    void calendarDialogRequested();
+    void folderMenuRequested(QPoint globalPos);
+    void hoverReset();
+    // The user chose or committed an interval, even one equal to the current
+    // value: the next change time is computed again from now.
+    void intervalChosen();
+    // The image viewer was asked to keep its picture as a favourite.
+    void favouriteRequested(const QImage& picture);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildFrames(QWidget* background);
+    void buildTabs(QWidget* background);
+    void buildButtons(QWidget* background);
+    void buildHiddenHelpers(QWidget* background);
+    void connectControls();
+
+    void refreshField(SettingsModel::Field field);
+    void refreshAll();
+    void refreshMinutes();
+    void refreshEnabled();
+    void commitTypedMinutes();
+
+    bool handleKey(const QKeyEvent* key);
+    bool handleRightPress(QWidget* target, const QMouseEvent* mouse);
+    bool isTrayMenuArea(const QWidget* target) const;
+    bool isHoverResetArea(const QWidget* target) const;
+
+    SettingsModel* m_model;
+
+    // The controls, named as the rest of the program knows them; each one's
+    // object name is that name, "(i)" added for the items of an array.
     QGroupBox* lblTIT[4] = {};
     QWidget* Picture2 = nullptr;
     QWidget* Picture1 = nullptr;
@@ -106,45 +171,11 @@ public:
     QWidget* picNOME = nullptr;
     QRadioButton* optNOME[4] = {};
 
-Q_SIGNALS:
-    void hideRequested();
-    void exitClosing();
-    void changeNowRequested();
-    void saveRequested();
-    void webPageRequested();
-    void trayMenuRequested(QPoint globalPos);
-    void calendarDialogRequested();
-    void folderMenuRequested(QPoint globalPos);
-    void hoverReset();
-    // The user chose or committed an interval, even one equal to the current
-    // value: the next change time is computed again from now.
-    void intervalChosen();
+    FolderListController* m_folderList = nullptr;
+    ImageListActions* m_imageActions = nullptr;
+    bool m_listsBusy = false;
+    bool m_indicatorWasVisible = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void buildFrames(QWidget* background);
-    void buildTabs(QWidget* background);
-    void buildButtons(QWidget* background);
-    void buildHiddenHelpers(QWidget* background);
-    void connectControls();
-
-    void refreshField(SettingsModel::Field field);
-    void refreshAll();
-    void refreshMinutes();
-    void refreshEnabled();
-    void commitTypedMinutes();
-
-    bool handleKey(const QKeyEvent* key);
-    bool handleRightPress(QWidget* target, const QMouseEvent* mouse);
-    bool isTrayMenuArea(const QWidget* target) const;
-    bool isHoverResetArea(const QWidget* target) const;
-
-    SettingsModel* m_model;
     QWidget* m_background = nullptr;
     QButtonGroup* m_sourceGroup = nullptr;
     QButtonGroup* m_layoutGroup = nullptr;

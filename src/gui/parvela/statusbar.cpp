@@ -1,5 +1,6 @@
 #include "gui/parvela/statusbar.h"
 
+#include "core/shell/clock.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/vekwip.h"
 
@@ -40,7 +41,7 @@ QString shortTimeFormat(const QLocale& locale)
 } // namespace
 
 MainStatusBar::MainStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_now([] { return QDateTime::currentDateTime(); }), m_clockTimer(this)
+    : QStatusBar(parent), m_clock(&SystemClock::instance()), m_clockTimer(this)
 {
     // The window's edges resize it; a grip would cover part of panel 4.
     setSizeGripEnabled(false);
@@ -78,9 +79,9 @@ QString MainStatusBar::dateText() const { return m_dateText; }
 
 QString MainStatusBar::timeText() const { return m_timeText; }
 
-void MainStatusBar::setClock(std::function<QDateTime()> now)
+void MainStatusBar::setClock(const Clock* clock)
 {
-    m_now = now ? std::move(now) : [] { return QDateTime::currentDateTime(); };
+    m_clock = clock ? clock : &SystemClock::instance();
     refreshClock();
     if (isVisible())
         scheduleClock();
@@ -192,7 +193,7 @@ void MainStatusBar::updateHeight()
 
 void MainStatusBar::refreshClock()
 {
-    const QDateTime now = m_now();
+    const QDateTime now = m_clock->now();
     const QLocale locale = QLocale::system();
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);
     const QString time = locale.toString(now.time(), shortTimeFormat(locale));
@@ -222,7 +223,7 @@ void MainStatusBar::relayoutPanels()
 void MainStatusBar::scheduleClock()
 {
     // The next minute boundary (midnight is one, which turns the date).
-    const QTime t = m_now().time();
+    const QTime t = m_clock->now().time();
     const int intoMinute = t.second() * 1000 + t.msec();
     m_clockTimer.start(60 * 1000 - intoMinute + ClockSlackMs);
 }

@@ -2,12 +2,10 @@
 // The settings window's status bar: panel 1 text (next change time), panel 2
 // the busy indicator, panel 3 the current date, panel 4 the current time.
 
-#include <QDateTime>
 #include <QStatusBar>
 #include <QTimer>
 
-#include <functional>
-
+class Clock;
 class QLabel;
 class vekWIP;
 
@@ -33,8 +31,8 @@ public:
     QString dateText() const;
     QString timeText() const;
 
-    // Where the clock panels take the time from; tests set it by hand.
-    void setClock(std::function<QDateTime()> now);
+    // Where the clock panels take the time from (the system's by default).
+    void setClock(const Clock* clock);
 
     // pBAR, the busy indicator hosted in panel 2 (style 2, 25 ms, off).
     vekWIP* indicator() const;
@@ -72,7 +70,7 @@ private:
     QString m_dateText;
     QString m_timeText;
     vekWIP* m_indicator = nullptr;
-    std::function<QDateTime()> m_now;
+    const Clock* m_clock;
     QTimer m_clockTimer;
 };
 

@@ -3,12 +3,14 @@
 // followed to its effect (the settings file, the end of the program, the
 // automatic mode and the tray, a favourite on disk), not only to its signal.
 
+#include "controls.h"
 #include "core/settings/profile.h"
 #include "gui/parvela/parvelaapp.h"
+#include "gui/parvela/settingswindow.h"
 #include "gui/parvela/trayicon.h"
+#include "gui/parvela/viewer.h"
 #include "support/childenvironment.h"
 #include "support/testfiles.h"
-#include "gui/parvela/settingswindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,17 +20,27 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+// The time the test says it is.
+class SetClock : public Clock
+{
+public:
+    QDateTime now() const override { return t; }
+    QDateTime t;
+};
 
 class Controller : public ::testing::Test
 {
@@ -63,7 +75,7 @@ protected:
     {
         if (!ini.isEmpty() && !writeFile(home + QStringLiteral("/Parvela.ini"), ini))
             return ::testing::AssertionFailure() << "cannot write the settings file";
-        app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home));
+        app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home), clock);
         QSignalSpy ready(app.get(), &ParvelaApp::startUpFinished);
         if (!app->startUp())
             return ::testing::AssertionFailure() << "start-up refused";
@@ -92,6 +104,7 @@ protected:
     QString desktopLog;
     std::unique_ptr<ScopedVariable> path;
     std::unique_ptr<ScopedVariable> backend;
+    const Clock* clock = &SystemClock::instance();
     std::unique_ptr<ParvelaApp> app;
 };
 
@@ -104,13 +117,13 @@ TEST_F(Controller, SaveButtonWritesWhatTheUserChanged)
     // Nothing is saved until the user asks.
     EXPECT_EQ(setting("Auto", "Minutes"), QString());
 
-    window->chkAUTO->click();
-    ASSERT_TRUE(window->cmbMINUTI->isEnabled());
-    QTest::keyClick(window->cmbMINUTI, Qt::Key_Down); // 10 minutes becomes 11
-    window->chkRANDOM->click();
+    control<QCheckBox>(window, "chkAUTO")->click();
+    auto* minutes = control<QComboBox>(window, "cmbMINUTI");
+    ASSERT_TRUE(minutes->isEnabled());
+    QTest::keyClick(minutes, Qt::Key_Down); // 10 minutes becomes 11
+    control<QCheckBox>(window, "chkRANDOM")->click();
 
-    auto* save = window->findChild<QPushButton*>(QStringLiteral("cmdSAVE"));
-    ASSERT_NE(save, nullptr);
+    auto* save = control<QPushButton>(window, "cmdSAVE");
     ASSERT_EQ(save->text(), QStringLiteral("salva impostazioni"));
     QTest::mouseClick(save, Qt::LeftButton);
 
@@ -154,8 +167,8 @@ TEST_F(Controller, AutomaticFlipsTheModeTheTrayAndTheWindow)
         EXPECT_EQ(app->settings().autoEnabled(), on);
         EXPECT_EQ(tray->state(), on ? TrayIcon::Automatic : TrayIcon::Manual);
         EXPECT_EQ(tray->action(QStringLiteral("M_AUTO"))->isChecked(), on);
-        EXPECT_EQ(window->chkAUTO->isChecked(), on);
-        EXPECT_EQ(window->cmbMINUTI->isEnabled(), on);
+        EXPECT_EQ(control<QCheckBox>(window, "chkAUTO")->isChecked(), on);
+        EXPECT_EQ(control<QComboBox>(window, "cmbMINUTI")->isEnabled(), on);
     }
     // A switch in the menu is not a save.
     EXPECT_EQ(setting("Auto", "Enabled"), QStringLiteral("0"));
@@ -163,6 +176,9 @@ TEST_F(Controller, AutomaticFlipsTheModeTheTrayAndTheWindow)
 
 TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
 {
+    SetClock time;
+    time.t = QDateTime(QDate(2026, 3, 14), QTime(15, 26, 53));
+    clock = &time;
     const QString pics = dir.filePath(QStringLiteral("pics"));
     const QColor colour(0x20, 0x80, 0xc0);
     ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {320, 200}, colour));
@@ -184,22 +200,50 @@ TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
     EXPECT_TRUE(readFile(desktopLog).startsWith(toDesktop))
         << readFile(desktopLog).constData();
 
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     choose("M_PREFER");
     ASSERT_TRUE(waitUntil([&] { return !saved().isEmpty(); })) << "no favourite was written";
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QTest::qWait(200); // nothing more follows
-    const QStringList files = saved();
-    ASSERT_EQ(files.size(), 1) << qPrintable(files.join(u' '));
-
-    const QRegularExpressionMatch name =
-        QRegularExpression(QStringLiteral("^Parvela_Best_(\\d{14})\\.jpg$")).match(files.first());
-    ASSERT_TRUE(name.hasMatch()) << qPrintable(files.first());
-    const QDateTime stamp = QDateTime::fromString(name.captured(1), QStringLiteral("yyyyMMddHHmmss"));
-    EXPECT_TRUE(stamp >= before && stamp <= after)
-        << qPrintable(name.captured(1));
+    // Named by the program's clock.
+    ASSERT_EQ(saved(), QStringList{QStringLiteral("Parvela_Best_20260314152653.jpg")});
     // The picture at its own size, not the composed wallpaper.
-    const QImage favourite(favourites.filePath(files.first()));
+    const QImage favourite(favourites.filePath(saved().first()));
     EXPECT_EQ(favourite.size(), QSize(320, 200));
     EXPECT_TRUE(nearColour(favourite.pixel(160, 100), colour, 8));
+}
+
+TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
+{
+    SetClock time;
+    time.t = QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7));
+    clock = &time;
+    const QString pics = dir.filePath(QStringLiteral("pics"));
+    ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {240, 180}, Qt::darkRed));
+    ASSERT_TRUE(
+        start("[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() + "\r\nFolder1001=1\r\n"));
+    icnTRAY* window = app->window();
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    auto* list = control<QTreeView>(window, "lvwIMGl");
+    ASSERT_TRUE(list->isVisible());
+    const QPoint entry =
+        list->visualRect(list->model()->index(0, ImageListModel::NameColumn)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, entry);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, entry);
+    auto* viewer = window->findChild<formPIPI*>();
+    ASSERT_NE(viewer, nullptr) << "no viewer opened";
+    ASSERT_TRUE(waitUntil([&] { return viewer->imgVIEW->isVisible(); }));
+    QTest::mousePress(viewer->imgVIEW, Qt::LeftButton, {}, viewer->imgVIEW->rect().center());
+    QTest::mouseRelease(viewer->imgVIEW, Qt::LeftButton, {}, viewer->imgVIEW->rect().center());
+
+    const QDir favourites(home + QStringLiteral("/userBEST"));
+    ASSERT_TRUE(waitUntil([&] { return !favourites.entryList(QDir::Files).isEmpty(); }));
+    EXPECT_EQ(favourites.entryList(QDir::Files),
+              QStringList{QStringLiteral("Parvela_Best_20260314090507.jpg")});
+    EXPECT_EQ(QImage(favourites.filePath(QStringLiteral("Parvela_Best_20260314090507.jpg"))).size(),
+              QSize(240, 180));
+
+    // Ending the program closes the viewer with the window.
+    choose("M_END");
+    EXPECT_FALSE(viewer->isVisible());
 }

@@ -4,9 +4,10 @@
 
 #include "gui/parvela/parvelaapp.h"
 
+#include "controls.h"
 #include "core/library/lviewprop.h"
-#include "support/testfiles.h"
 #include "gui/parvela/settingswindow.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -36,7 +37,7 @@ TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
     EXPECT_EQ(app.images().entryCount(), 3);
     EXPECT_EQ(app.settings().folders()[0].imageCount, QStringLiteral("3"));
     EXPECT_EQ(applied, QList<int>{2}); // change on start, sequential, fresh list
-    EXPECT_EQ(app.window()->lvwIMGl->currentIndex().row(), 1);
+    EXPECT_EQ(control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row(), 1);
     EXPECT_FALSE(app.scheduler().nextChangeTime().isValid());
     EXPECT_TRUE(app.scheduler().isRunning());
 
@@ -86,7 +87,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     const QList<int> marked = marks();
     ASSERT_EQ(marked.size(), 1);
     const int current = app.images().currentImageIndex();
-    const int selected = app.window()->lvwIMGl->currentIndex().row();
+    const int selected = control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row();
     const QDateTime next = QDateTime::currentDateTime().addSecs(600);
     app.scheduler().setNextChangeTime(next);
 
@@ -95,7 +96,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     app.cambiaDESKTOP();
     EXPECT_EQ(marks(), marked);
     EXPECT_EQ(app.images().currentImageIndex(), current);
-    EXPECT_EQ(app.window()->lvwIMGl->currentIndex().row(), selected);
+    EXPECT_EQ(control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row(), selected);
     EXPECT_EQ(app.scheduler().nextChangeTime(), next);
 
     ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }, 10000));

@@ -19,12 +19,13 @@
 
 #include <memory>
 
+#include "controls.h"
 #include "core/settings/settingsmodel.h"
-#include "support/testfiles.h"
+#include "gui/common/twips.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/statusbar.h"
-#include "gui/common/twips.h"
 #include "gui/parvela/vekwip.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -58,6 +59,15 @@ protected:
         ASSERT_EQ(window->size(), QSize(width, height));
     }
 
+    template <typename T = QWidget> T* ctl(const char* name) const
+    {
+        return control<T>(window.get(), QString::fromLatin1(name));
+    }
+    template <typename T = QWidget> T* ctl(const char* name, int index) const
+    {
+        return control<T>(window.get(), QString::fromLatin1(name), index);
+    }
+
     int px(double t) const { return twips::toPixelsX(window.get(), t); }
     int py(double t) const { return twips::toPixelsY(window.get(), t); }
 
@@ -85,27 +95,27 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         resizeTo(size.width(), size.height());
         const int W = window->width();
-        const int statusTop = window->height() - window->sBAR->height();
+        const int statusTop = window->height() - ctl<MainStatusBar>("sBAR")->height();
 
         // The frame column hugs the right edge, 72 twips from it, frames at
         // their design sizes and 72 twips apart.
         int top = py(72);
         for (int i = 0; i < 4; ++i) {
-            const QRect r = window->lblTIT[i]->geometry();
+            const QRect r = ctl<QGroupBox>("lblTIT", i)->geometry();
             EXPECT_NEAR(r.right() + 1, W - px(72), 1) << i;
             EXPECT_NEAR(r.width(), px(1704), 1) << i;
             EXPECT_NEAR(r.height(), py(frameHeights[i]), 1) << i;
             EXPECT_NEAR(r.top(), top, 1) << i;
             top = r.bottom() + 1 + py(72);
         }
-        const int frameLeft = window->lblTIT[0]->x();
+        const int frameLeft = ctl<QGroupBox>("lblTIT", 0)->x();
 
         // Three equal buttons share the width left of the column, 36 apart,
         // 72 above the status bar.
         const int B = twips::toPixelsX(window.get(), (twips::fromPixelsX(window.get(), frameLeft) - 216) / 3);
-        const QRect change = window->cmdCHANGE->geometry();
-        const QRect save = window->cmdSAVE->geometry();
-        const QRect net = window->cmdNET->geometry();
+        const QRect change = ctl<QPushButton>("cmdCHANGE")->geometry();
+        const QRect save = ctl<QPushButton>("cmdSAVE")->geometry();
+        const QRect net = ctl<QPushButton>("cmdNET")->geometry();
         EXPECT_NEAR(change.left(), px(72), 1);
         for (const QRect& b : {change, save, net}) {
             EXPECT_NEAR(b.width(), B, 1);
@@ -116,16 +126,16 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
         EXPECT_NEAR(change.bottom() + 1, statusTop - py(72), 1);
 
         // The tab frame fills the rest, 72 from the column and the buttons.
-        const QRect tab = window->picTAB[0]->geometry();
-        EXPECT_EQ(window->picTAB[1]->geometry(), tab);
+        const QRect tab = ctl<QGroupBox>("picTAB", 0)->geometry();
+        EXPECT_EQ(ctl<QGroupBox>("picTAB", 1)->geometry(), tab);
         EXPECT_NEAR(tab.left(), px(72), 1);
         EXPECT_NEAR(tab.top(), py(72), 1);
         EXPECT_NEAR(tab.right() + 1, frameLeft - px(72), 1);
         EXPECT_NEAR(tab.bottom() + 1, change.top() - py(72), 1);
 
         // Both lists keep 72 twips to the frame's sides, the lower one to its bottom.
-        const QRect upper = window->lvwELE->geometry();
-        const QRect lower = window->lvwIMGl->geometry();
+        const QRect upper = ctl<QTreeView>("lvwELE")->geometry();
+        const QRect lower = ctl<QTreeView>("lvwIMGl")->geometry();
         EXPECT_NEAR(upper.width(), tab.width() - px(144), 1);
         EXPECT_EQ(lower.left(), upper.left());
         EXPECT_EQ(lower.width(), upper.width());
@@ -137,56 +147,56 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
 TEST_F(SettingsWindowTest, WideningMovesTheColumnAndWidensTheRest)
 {
     resizeTo(600, 480);
-    const QRect frame = window->lblTIT[2]->geometry();
-    const QRect tab = window->picTAB[0]->geometry();
-    const QRect list = window->lvwIMGl->geometry();
-    const QRect button = window->cmdNET->geometry();
+    const QRect frame = ctl<QGroupBox>("lblTIT", 2)->geometry();
+    const QRect tab = ctl<QGroupBox>("picTAB", 0)->geometry();
+    const QRect list = ctl<QTreeView>("lvwIMGl")->geometry();
+    const QRect button = ctl<QPushButton>("cmdNET")->geometry();
 
     resizeTo(900, 480);
-    EXPECT_EQ(window->lblTIT[2]->geometry(), frame.translated(300, 0));
-    EXPECT_EQ(window->picTAB[0]->width(), tab.width() + 300);
-    EXPECT_EQ(window->lvwIMGl->width(), list.width() + 300);
-    EXPECT_NEAR(window->cmdNET->width(), button.width() + 100, 1);
-    EXPECT_NEAR(window->cmdNET->geometry().right(), button.right() + 300, 1);
+    EXPECT_EQ(ctl<QGroupBox>("lblTIT", 2)->geometry(), frame.translated(300, 0));
+    EXPECT_EQ(ctl<QGroupBox>("picTAB", 0)->width(), tab.width() + 300);
+    EXPECT_EQ(ctl<QTreeView>("lvwIMGl")->width(), list.width() + 300);
+    EXPECT_NEAR(ctl<QPushButton>("cmdNET")->width(), button.width() + 100, 1);
+    EXPECT_NEAR(ctl<QPushButton>("cmdNET")->geometry().right(), button.right() + 300, 1);
 }
 
 TEST_F(SettingsWindowTest, ATooSmallWindowStopsTheLayoutQuietly)
 {
     resizeTo(700, 500);
-    const QRect button = window->cmdCHANGE->geometry();
-    const QRect tab = window->picTAB[0]->geometry();
+    const QRect button = ctl<QPushButton>("cmdCHANGE")->geometry();
+    const QRect tab = ctl<QGroupBox>("picTAB", 0)->geometry();
 
     // No room for the buttons: the frames still move, nothing after them does.
     resizeTo(60, 40);
-    EXPECT_EQ(window->lblTIT[0]->size(), QSize(px(1704), py(1560)));
-    EXPECT_NEAR(window->lblTIT[0]->geometry().right() + 1, 60 - px(72), 1);
-    EXPECT_EQ(window->cmdCHANGE->geometry(), button);
-    EXPECT_EQ(window->picTAB[0]->geometry(), tab);
+    EXPECT_EQ(ctl<QGroupBox>("lblTIT", 0)->size(), QSize(px(1704), py(1560)));
+    EXPECT_NEAR(ctl<QGroupBox>("lblTIT", 0)->geometry().right() + 1, 60 - px(72), 1);
+    EXPECT_EQ(ctl<QPushButton>("cmdCHANGE")->geometry(), button);
+    EXPECT_EQ(ctl<QGroupBox>("picTAB", 0)->geometry(), tab);
 
     resizeTo(1, 1);
     resizeTo(700, 500);
-    EXPECT_EQ(window->cmdCHANGE->geometry(), button);
+    EXPECT_EQ(ctl<QPushButton>("cmdCHANGE")->geometry(), button);
 }
 
 TEST_F(SettingsWindowTest, SwitchingTheSourceShowsTheOtherTabLaidOutAgain)
 {
     // Resized while the internet page is hidden: switching to it lays it out.
     resizeTo(820, 600);
-    const QRect upper = window->lvwELE->geometry();
-    const QRect lower = window->lvwIMGl->geometry();
+    const QRect upper = ctl<QTreeView>("lvwELE")->geometry();
+    const QRect lower = ctl<QTreeView>("lvwIMGl")->geometry();
 
     model.setFromTheNet(true);
-    EXPECT_TRUE(window->picTAB[0]->isHidden());
-    EXPECT_FALSE(window->picTAB[1]->isHidden());
-    EXPECT_EQ(window->lvwARC->geometry(), upper);
-    EXPECT_EQ(window->lvwIMG->geometry(), lower);
+    EXPECT_TRUE(ctl<QGroupBox>("picTAB", 0)->isHidden());
+    EXPECT_FALSE(ctl<QGroupBox>("picTAB", 1)->isHidden());
+    EXPECT_EQ(ctl<QTreeView>("lvwARC")->geometry(), upper);
+    EXPECT_EQ(ctl<QTreeView>("lvwIMG")->geometry(), lower);
 
     resizeTo(640, 560);
-    const QRect netLower = window->lvwIMG->geometry();
+    const QRect netLower = ctl<QTreeView>("lvwIMG")->geometry();
     model.setFromTheNet(false);
-    EXPECT_FALSE(window->picTAB[0]->isHidden());
-    EXPECT_TRUE(window->picTAB[1]->isHidden());
-    EXPECT_EQ(window->lvwIMGl->geometry(), netLower);
+    EXPECT_FALSE(ctl<QGroupBox>("picTAB", 0)->isHidden());
+    EXPECT_TRUE(ctl<QGroupBox>("picTAB", 1)->isHidden());
+    EXPECT_EQ(ctl<QTreeView>("lvwIMGl")->geometry(), netLower);
 }
 
 TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
@@ -196,10 +206,10 @@ TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
         QStringList shown;
     };
     const Case cases[] = {
-        {window->lvwELE, {"usa", "cartella", "immagini"}},
-        {window->lvwIMGl, {"immagine"}},
-        {window->lvwARC, {"usa", "archivi", "immagini"}},
-        {window->lvwIMG, {"immagine", "dimensioni"}},
+        {ctl<QTreeView>("lvwELE"), {"usa", "cartella", "immagini"}},
+        {ctl<QTreeView>("lvwIMGl"), {"immagine"}},
+        {ctl<QTreeView>("lvwARC"), {"usa", "archivi", "immagini"}},
+        {ctl<QTreeView>("lvwIMG"), {"immagine", "dimensioni"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.view->objectName()));
@@ -211,8 +221,30 @@ TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
         EXPECT_EQ(shown, c.shown);
     }
     const int counts = 2;
-    EXPECT_TRUE(window->lvwELE->model()->headerData(counts, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+    EXPECT_TRUE(ctl<QTreeView>("lvwELE")
+                    ->model()
+                    ->headerData(counts, Qt::Horizontal, Qt::TextAlignmentRole)
+                    .value<Qt::Alignment>() &
                 Qt::AlignRight);
+}
+
+TEST_F(SettingsWindowTest, BusyListsAreHiddenWhileTheIndicatorRuns)
+{
+    vekWIP* const pBAR = ctl<vekWIP>("pBAR");
+    ASSERT_TRUE(pBAR->isHidden()) << "the local source shows no indicator";
+
+    window->showListsBusy(true);
+    window->showListsBusy(true); // a count and a rebuild may both begin
+    EXPECT_TRUE(ctl("lvwELE")->isHidden());
+    EXPECT_TRUE(ctl("lvwIMGl")->isHidden());
+    EXPECT_FALSE(pBAR->isHidden());
+    EXPECT_TRUE(pBAR->wipENABLED());
+
+    window->showListsBusy(false);
+    EXPECT_FALSE(ctl("lvwELE")->isHidden());
+    EXPECT_FALSE(ctl("lvwIMGl")->isHidden());
+    EXPECT_TRUE(pBAR->isHidden()) << "back as it was before the work";
+    EXPECT_FALSE(pBAR->wipENABLED());
 }
 
 // ---------------------------------------------------------------- binding
@@ -233,21 +265,22 @@ TEST(SettingsWindowStart, ShowsTheLoadedSettingsAndWhatDependsOnThem)
         window.setFeatureAvailable(f, true);
 
     EXPECT_EQ(window.font().pointSize(), 9);
-    EXPECT_FALSE(window.chkAUTO->isChecked());
-    EXPECT_FALSE(window.cmbMINUTI->isEnabled());
-    EXPECT_FALSE(window.lblAUTO2->isEnabled());
-    EXPECT_EQ(window.cmbMINUTI->currentText(), "30");
-    EXPECT_TRUE(window.chkNET[1]->isChecked());
-    EXPECT_TRUE(window.picTAB[0]->isHidden());
-    EXPECT_FALSE(window.picTAB[1]->isHidden());
-    EXPECT_FALSE(window.sBAR->indicator()->isHidden());
-    EXPECT_TRUE(window.cmdSAVENET->isEnabled());
-    EXPECT_TRUE(window.chkQUIT->isChecked());
-    EXPECT_FALSE(window.chkQUIT->isEnabled()); // change-and-quit still applies; only the box is off
-    EXPECT_TRUE(window.Option1[1]->isChecked());
-    EXPECT_FALSE(window.cmbMESI->isEnabled());
-    EXPECT_FALSE(window.lblMESI->isEnabled());
-    EXPECT_EQ(window.cmbMESI->currentText(), "1");
+    EXPECT_FALSE(control<QCheckBox>(&window, "chkAUTO")->isChecked());
+    EXPECT_FALSE(control<QComboBox>(&window, "cmbMINUTI")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(&window, "lblAUTO2")->isEnabled());
+    EXPECT_EQ(control<QComboBox>(&window, "cmbMINUTI")->currentText(), "30");
+    EXPECT_TRUE(control<QRadioButton>(&window, "chkNET", 1)->isChecked());
+    EXPECT_TRUE(control<QGroupBox>(&window, "picTAB", 0)->isHidden());
+    EXPECT_FALSE(control<QGroupBox>(&window, "picTAB", 1)->isHidden());
+    EXPECT_FALSE(control<MainStatusBar>(&window, "sBAR")->indicator()->isHidden());
+    EXPECT_TRUE(control<QPushButton>(&window, "cmdSAVENET")->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(&window, "chkQUIT")->isChecked());
+    // Change-and-quit still applies; only the box is off.
+    EXPECT_FALSE(control<QCheckBox>(&window, "chkQUIT")->isEnabled());
+    EXPECT_TRUE(control<QRadioButton>(&window, "Option1", 1)->isChecked());
+    EXPECT_FALSE(control<QComboBox>(&window, "cmbMESI")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(&window, "lblMESI")->isEnabled());
+    EXPECT_EQ(control<QComboBox>(&window, "cmbMESI")->currentText(), "1");
 }
 
 TEST_F(SettingsWindowTest, LaterFeaturesStartDisabledButShowTheirValues)
@@ -258,16 +291,17 @@ TEST_F(SettingsWindowTest, LaterFeaturesStartDisabledButShowTheirValues)
     model.setSaveFromTheNet(true);
     model.setCalendarInsert(true);
 
-    QWidget* const later[] = {window->lvwELE,    window->lvwIMGl,    window->lvwARC,     window->lvwIMG,
-                              window->cmdSAVENET, window->chkSAVE,    window->cmdNET,     window->chkCALE,
-                              window->cmbMESI,    window->Option1[2], window->chkDUAL,    window->chkNET[1]};
+    QWidget* const later[] = {ctl("lvwELE"),     ctl("lvwIMGl"),    ctl("lvwARC"),
+                              ctl("lvwIMG"),     ctl("cmdSAVENET"), ctl("chkSAVE"),
+                              ctl("cmdNET"),     ctl("chkCALE"),    ctl("cmbMESI"),
+                              ctl("Option1", 2), ctl("chkDUAL"),    ctl("chkNET", 1)};
     for (QWidget* w : later)
         EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
-    EXPECT_TRUE(window->Option1[2]->isChecked());
-    EXPECT_TRUE(window->chkDUAL->isChecked());
-    EXPECT_TRUE(window->chkNET[1]->isChecked());
-    EXPECT_TRUE(window->chkSAVE->isChecked());
-    EXPECT_TRUE(window->chkCALE->isChecked());
+    EXPECT_TRUE(ctl<QRadioButton>("Option1", 2)->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>("chkDUAL")->isChecked());
+    EXPECT_TRUE(ctl<QRadioButton>("chkNET", 1)->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>("chkSAVE")->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>("chkCALE")->isChecked());
 
     enableAll();
     for (QWidget* w : later)
@@ -285,13 +319,20 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
         void (SettingsModel::*set)(bool);
     };
     const Case cases[] = {
-        {"chkAUTO", window->chkAUTO, &SettingsModel::autoEnabled, &SettingsModel::setAutoEnabled},
-        {"chkRANDOM", window->chkRANDOM, &SettingsModel::random, &SettingsModel::setRandom},
-        {"chkSAVE", window->chkSAVE, &SettingsModel::saveFromTheNet, &SettingsModel::setSaveFromTheNet},
-        {"chkSTART", window->chkSTART, &SettingsModel::changeOnRun, &SettingsModel::setChangeOnRun},
-        {"chkQUIT", window->chkQUIT, &SettingsModel::closeOnChange, &SettingsModel::setCloseOnChange},
-        {"chkDUAL", window->chkDUAL, &SettingsModel::dualScreen, &SettingsModel::setDualScreen},
-        {"chkCALE", window->chkCALE, &SettingsModel::calendarInsert, &SettingsModel::setCalendarInsert},
+        {"chkAUTO", ctl<QCheckBox>("chkAUTO"), &SettingsModel::autoEnabled,
+         &SettingsModel::setAutoEnabled},
+        {"chkRANDOM", ctl<QCheckBox>("chkRANDOM"), &SettingsModel::random,
+         &SettingsModel::setRandom},
+        {"chkSAVE", ctl<QCheckBox>("chkSAVE"), &SettingsModel::saveFromTheNet,
+         &SettingsModel::setSaveFromTheNet},
+        {"chkSTART", ctl<QCheckBox>("chkSTART"), &SettingsModel::changeOnRun,
+         &SettingsModel::setChangeOnRun},
+        {"chkQUIT", ctl<QCheckBox>("chkQUIT"), &SettingsModel::closeOnChange,
+         &SettingsModel::setCloseOnChange},
+        {"chkDUAL", ctl<QCheckBox>("chkDUAL"), &SettingsModel::dualScreen,
+         &SettingsModel::setDualScreen},
+        {"chkCALE", ctl<QCheckBox>("chkCALE"), &SettingsModel::calendarInsert,
+         &SettingsModel::setCalendarInsert},
     };
     model.setChangeOnRun(true); // chkQUIT is usable only then
     for (const Case& c : cases) {
@@ -300,14 +341,14 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
         EXPECT_FALSE(c.control->isChecked());
         (model.*c.set)(true);
         EXPECT_TRUE(c.control->isChecked());
-        if (c.control == window->chkSTART)
+        if (c.control == ctl<QCheckBox>("chkSTART"))
             continue; // clicking it off would disable chkQUIT for the rows below
         c.control->click();
         EXPECT_FALSE((model.*c.get)());
         c.control->click();
         EXPECT_TRUE((model.*c.get)());
     }
-    window->chkSTART->click();
+    ctl<QCheckBox>("chkSTART")->click();
     EXPECT_FALSE(model.changeOnRun());
 }
 
@@ -317,23 +358,23 @@ TEST_F(SettingsWindowTest, DependentControlsFollowTheirSwitches)
     model.setAutoEnabled(true);
     model.setChangeOnRun(true);
     model.setCalendarInsert(true);
-    EXPECT_TRUE(window->cmbMINUTI->isEnabled() && window->lblAUTO2->isEnabled());
-    EXPECT_TRUE(window->chkQUIT->isEnabled());
-    EXPECT_TRUE(window->cmbMESI->isEnabled() && window->lblMESI->isEnabled());
+    EXPECT_TRUE(ctl<QComboBox>("cmbMINUTI")->isEnabled() && ctl<QLabel>("lblAUTO2")->isEnabled());
+    EXPECT_TRUE(ctl<QCheckBox>("chkQUIT")->isEnabled());
+    EXPECT_TRUE(ctl<QComboBox>("cmbMESI")->isEnabled() && ctl<QLabel>("lblMESI")->isEnabled());
 
-    window->chkAUTO->click();
-    window->chkSTART->click();
-    window->chkCALE->click();
-    EXPECT_FALSE(window->cmbMINUTI->isEnabled() || window->lblAUTO2->isEnabled());
-    EXPECT_FALSE(window->chkQUIT->isEnabled());
-    EXPECT_FALSE(window->cmbMESI->isEnabled() || window->lblMESI->isEnabled());
+    ctl<QCheckBox>("chkAUTO")->click();
+    ctl<QCheckBox>("chkSTART")->click();
+    ctl<QCheckBox>("chkCALE")->click();
+    EXPECT_FALSE(ctl<QComboBox>("cmbMINUTI")->isEnabled() || ctl<QLabel>("lblAUTO2")->isEnabled());
+    EXPECT_FALSE(ctl<QCheckBox>("chkQUIT")->isEnabled());
+    EXPECT_FALSE(ctl<QComboBox>("cmbMESI")->isEnabled() || ctl<QLabel>("lblMESI")->isEnabled());
 
     // The start-up's change-and-quit switches the interval controls off on
     // its own, whatever chkAUTO says.
-    window->chkAUTO->click();
+    ctl<QCheckBox>("chkAUTO")->click();
     window->attivaCONTROLLIauto(false);
-    EXPECT_TRUE(window->chkAUTO->isChecked());
-    EXPECT_FALSE(window->cmbMINUTI->isEnabled() || window->lblAUTO2->isEnabled());
+    EXPECT_TRUE(ctl<QCheckBox>("chkAUTO")->isChecked());
+    EXPECT_FALSE(ctl<QComboBox>("cmbMINUTI")->isEnabled() || ctl<QLabel>("lblAUTO2")->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, SourceAndLayoutOptionsFollowTheModelBothWays)
@@ -341,29 +382,31 @@ TEST_F(SettingsWindowTest, SourceAndLayoutOptionsFollowTheModelBothWays)
     enableAll();
     QSignalSpy changes(&model, &SettingsModel::changed);
 
-    window->chkNET[1]->click();
+    ctl<QRadioButton>("chkNET", 1)->click();
     EXPECT_TRUE(model.fromTheNet());
-    EXPECT_TRUE(window->cmdSAVENET->isEnabled() && window->chkSAVE->isEnabled());
-    EXPECT_FALSE(window->sBAR->indicator()->isHidden());
-    window->chkNET[0]->click();
+    EXPECT_TRUE(ctl<QPushButton>("cmdSAVENET")->isEnabled() &&
+                ctl<QCheckBox>("chkSAVE")->isEnabled());
+    EXPECT_FALSE(ctl<MainStatusBar>("sBAR")->indicator()->isHidden());
+    ctl<QRadioButton>("chkNET", 0)->click();
     EXPECT_FALSE(model.fromTheNet());
-    EXPECT_FALSE(window->cmdSAVENET->isEnabled() || window->chkSAVE->isEnabled());
-    EXPECT_TRUE(window->sBAR->indicator()->isHidden());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSAVENET")->isEnabled() ||
+                 ctl<QCheckBox>("chkSAVE")->isEnabled());
+    EXPECT_TRUE(ctl<MainStatusBar>("sBAR")->indicator()->isHidden());
     EXPECT_EQ(changes.count(), 2); // one change each, no echo from the window
 
     for (int mode : {0, 1, 2, 3}) {
         model.setDesktopMode(mode);
-        EXPECT_TRUE(window->Option1[mode]->isChecked()) << mode;
+        EXPECT_TRUE(ctl<QRadioButton>("Option1", mode)->isChecked()) << mode;
     }
-    window->Option1[1]->click();
+    ctl<QRadioButton>("Option1", 1)->click();
     EXPECT_EQ(model.desktopMode(), 1);
-    EXPECT_FALSE(window->Option1[4]->isVisible());
+    EXPECT_FALSE(ctl<QRadioButton>("Option1", 4)->isVisible());
 
     model.setMonthsIndex(5);
-    EXPECT_EQ(window->cmbMESI->currentText(), "6");
-    window->cmbMESI->setCurrentIndex(11);
+    EXPECT_EQ(ctl<QComboBox>("cmbMESI")->currentText(), "6");
+    ctl<QComboBox>("cmbMESI")->setCurrentIndex(11);
     EXPECT_EQ(model.monthsIndex(), 11);
-    EXPECT_EQ(window->cmbMESI->count(), 12);
+    EXPECT_EQ(ctl<QComboBox>("cmbMESI")->count(), 12);
 }
 
 // ------------------------------------------------------- interval box
@@ -379,9 +422,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
+    QComboBox* minutes() const { return ctl<QComboBox>("cmbMINUTI"); }
+
     void type(const QString& text)
     {
-        QLineEdit* edit = window->cmbMINUTI->lineEdit();
+        QLineEdit* edit = minutes()->lineEdit();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -390,23 +435,23 @@ protected:
 
 TEST_F(MinutesBoxTest, HoldsTheSixtyIntervalsAndShowsTheModel)
 {
-    ASSERT_EQ(window->cmbMINUTI->count(), 60);
-    EXPECT_EQ(window->cmbMINUTI->itemText(0), "1");
-    EXPECT_EQ(window->cmbMINUTI->itemText(59), "60");
-    EXPECT_EQ(window->cmbMINUTI->currentText(), "10");
+    ASSERT_EQ(minutes()->count(), 60);
+    EXPECT_EQ(minutes()->itemText(0), "1");
+    EXPECT_EQ(minutes()->itemText(59), "60");
+    EXPECT_EQ(minutes()->currentText(), "10");
 
     model.setMinutesIndex(-1);
-    EXPECT_EQ(window->cmbMINUTI->currentIndex(), -1);
-    EXPECT_EQ(window->cmbMINUTI->currentText(), "15");
+    EXPECT_EQ(minutes()->currentIndex(), -1);
+    EXPECT_EQ(minutes()->currentText(), "15");
     model.setMinutesIndex(44);
-    EXPECT_EQ(window->cmbMINUTI->currentIndex(), 44);
-    EXPECT_EQ(window->cmbMINUTI->currentText(), "45");
+    EXPECT_EQ(minutes()->currentIndex(), 44);
+    EXPECT_EQ(minutes()->currentText(), "45");
 }
 
 TEST_F(MinutesBoxTest, ChoosingAnItemSetsTheIntervalAndAsksForANewTime)
 {
     QSignalSpy chosen(window.get(), &icnTRAY::intervalChosen);
-    QTest::keyClick(window->cmbMINUTI, Qt::Key_Down);
+    QTest::keyClick(minutes(), Qt::Key_Down);
     EXPECT_EQ(model.minutesIndex(), 10);
     EXPECT_EQ(model.changeMinutes(), 11);
     EXPECT_EQ(chosen.count(), 1);
@@ -434,10 +479,10 @@ TEST_F(MinutesBoxTest, TypedTextIsCommittedOnEnterOrRefusedAndRestored)
         SCOPED_TRACE(c.typed);
         QSignalSpy chosen(window.get(), &icnTRAY::intervalChosen);
         type(QString::fromLatin1(c.typed));
-        QTest::keyClick(window->cmbMINUTI->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(minutes()->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(model.minutesIndex(), c.index);
-        EXPECT_EQ(window->cmbMINUTI->currentText(), c.shown);
-        EXPECT_EQ(window->cmbMINUTI->currentIndex(), c.index);
+        EXPECT_EQ(minutes()->currentText(), c.shown);
+        EXPECT_EQ(minutes()->currentIndex(), c.index);
         EXPECT_EQ(chosen.count() > 0, c.chosen);
     }
 }
@@ -446,15 +491,15 @@ TEST_F(MinutesBoxTest, TypedTextIsCommittedWhenTheFocusLeaves)
 {
     type("33");
     EXPECT_EQ(model.minutesIndex(), 9); // nothing happens while typing
-    window->cmdSAVE->setFocus();
+    ctl<QPushButton>("cmdSAVE")->setFocus();
     EXPECT_EQ(model.minutesIndex(), 32);
 
     // A refused text with no item chosen goes back to the "15" of that state.
     model.setMinutesIndex(-1);
     type("xyz");
-    window->cmdSAVE->setFocus();
+    ctl<QPushButton>("cmdSAVE")->setFocus();
     EXPECT_EQ(model.minutesIndex(), -1);
-    EXPECT_EQ(window->cmbMINUTI->currentText(), "15");
+    EXPECT_EQ(minutes()->currentText(), "15");
 }
 
 // ---------------------------------------------------------------- keys
@@ -479,8 +524,8 @@ TEST_F(SettingsWindowTest, F12ChangesOnlyWithShiftCtrlAndAltTogether)
         SCOPED_TRACE(int(c.held));
         QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
         // Seen first by the window, whichever control has the keyboard.
-        QTest::keyClick(window->chkRANDOM, Qt::Key_F12, c.held);
-        QTest::keyClick(window->cmbMINUTI->lineEdit(), Qt::Key_F12, c.held);
+        QTest::keyClick(ctl<QCheckBox>("chkRANDOM"), Qt::Key_F12, c.held);
+        QTest::keyClick(ctl<QComboBox>("cmbMINUTI")->lineEdit(), Qt::Key_F12, c.held);
         EXPECT_EQ(change.count(), c.changes ? 2 : 0);
     }
 }
@@ -488,14 +533,14 @@ TEST_F(SettingsWindowTest, F12ChangesOnlyWithShiftCtrlAndAltTogether)
 TEST_F(SettingsWindowTest, EscAsksToHideAndOtherKeysReachTheControls)
 {
     QSignalSpy hide(window.get(), &icnTRAY::hideRequested);
-    QTest::keyClick(window->chkRANDOM, Qt::Key_Escape);
-    QTest::keyClick(window->lvwELE, Qt::Key_Escape);
+    QTest::keyClick(ctl<QCheckBox>("chkRANDOM"), Qt::Key_Escape);
+    QTest::keyClick(ctl<QTreeView>("lvwELE"), Qt::Key_Escape);
     EXPECT_EQ(hide.count(), 2);
     EXPECT_TRUE(window->isVisible()); // hiding is the controller's decision
 
-    const bool before = window->chkRANDOM->isChecked();
-    QTest::keyClick(window->chkRANDOM, Qt::Key_Space);
-    EXPECT_NE(window->chkRANDOM->isChecked(), before);
+    const bool before = ctl<QCheckBox>("chkRANDOM")->isChecked();
+    QTest::keyClick(ctl<QCheckBox>("chkRANDOM"), Qt::Key_Space);
+    EXPECT_NE(ctl<QCheckBox>("chkRANDOM")->isChecked(), before);
     EXPECT_EQ(model.random(), !before);
 }
 
@@ -509,23 +554,23 @@ TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
         bool trayMenu;
     } cases[] = {
         {window->centralWidget(), true},
-        {window->lblTIT[0], true},
-        {window->lblTIT[3], true},
-        {window->picTAB[0], true},
-        {window->Picture1, true},
-        {window->Picture2, true},
-        {window->Picture4, true},
-        {window->Picture5, true},
-        {window->cmdCHANGE, true},
-        {window->cmdSAVE, true},
-        {window->cmdNET, true},
-        {window->chkAUTO, false},
-        {window->Option1[0], false},
-        {window->lblAUTO2, false},
-        {window->lblMESI, false},
-        {window->cmbMESI, false},
-        {window->lvwIMGl->viewport(), false},
-        {window->sBAR, false},
+        {ctl<QGroupBox>("lblTIT", 0), true},
+        {ctl<QGroupBox>("lblTIT", 3), true},
+        {ctl<QGroupBox>("picTAB", 0), true},
+        {ctl("Picture1"), true},
+        {ctl("Picture2"), true},
+        {ctl("Picture4"), true},
+        {ctl("Picture5"), true},
+        {ctl<QPushButton>("cmdCHANGE"), true},
+        {ctl<QPushButton>("cmdSAVE"), true},
+        {ctl<QPushButton>("cmdNET"), true},
+        {ctl<QCheckBox>("chkAUTO"), false},
+        {ctl<QRadioButton>("Option1", 0), false},
+        {ctl<QLabel>("lblAUTO2"), false},
+        {ctl<QLabel>("lblMESI"), false},
+        {ctl<QComboBox>("cmbMESI"), false},
+        {ctl<QTreeView>("lvwIMGl")->viewport(), false},
+        {ctl<MainStatusBar>("sBAR"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.target->objectName()));
@@ -548,41 +593,41 @@ TEST_F(SettingsWindowTest, RightButtonOnTheCalendarSwitchAsksForItsDialog)
 {
     QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
     QSignalSpy calendar(window.get(), &icnTRAY::calendarDialogRequested);
-    QTest::mousePress(window->chkCALE, Qt::RightButton, {}, QPoint(4, 4));
+    QTest::mousePress(ctl<QCheckBox>("chkCALE"), Qt::RightButton, {}, QPoint(4, 4));
     EXPECT_EQ(calendar.count(), 0); // not while the calendar is unavailable
 
     window->setFeatureAvailable(Feature::Calendar, true);
-    QTest::mousePress(window->chkCALE, Qt::RightButton, {}, QPoint(4, 4));
+    QTest::mousePress(ctl<QCheckBox>("chkCALE"), Qt::RightButton, {}, QPoint(4, 4));
     EXPECT_EQ(calendar.count(), 1);
     EXPECT_EQ(menu.count(), 0);
-    EXPECT_FALSE(window->chkCALE->isChecked());
+    EXPECT_FALSE(ctl<QCheckBox>("chkCALE")->isChecked());
 
     QSignalSpy folders(window.get(), &icnTRAY::folderMenuRequested);
     window->setFeatureAvailable(Feature::FolderLists, true);
-    QTest::mousePress(window->lvwELE->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mousePress(ctl<QTreeView>("lvwELE")->viewport(), Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(folders.count(), 1);
     EXPECT_EQ(menu.count(), 0);
 }
 
 TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
 {
-    QWidget* const bar = window->sBAR;
-    QWidget* statusPanel = bar->childAt(window->sBAR->panelRect(1).center());
+    MainStatusBar* const bar = ctl<MainStatusBar>("sBAR");
+    QWidget* statusPanel = bar->childAt(bar->panelRect(1).center());
     const struct {
         QWidget* target;
         bool resets;
     } cases[] = {
         {window->centralWidget(), true},
-        {window->picTAB[0], true},
+        {ctl<QGroupBox>("picTAB", 0), true},
         {bar, true},
-        {statusPanel ? statusPanel : bar, true},
-        {window->lblTIT[1], false},
-        {window->Picture4, false},
-        {window->Picture5, false},
-        {window->lblMESI, false},
-        {window->lblAUTO2, false},
-        {window->chkAUTO, false},
-        {window->lvwIMGl->viewport(), false},
+        {statusPanel ? statusPanel : static_cast<QWidget*>(bar), true},
+        {ctl<QGroupBox>("lblTIT", 1), false},
+        {ctl("Picture4"), false},
+        {ctl("Picture5"), false},
+        {ctl<QLabel>("lblMESI"), false},
+        {ctl<QLabel>("lblAUTO2"), false},
+        {ctl<QCheckBox>("chkAUTO"), false},
+        {ctl<QTreeView>("lvwIMGl")->viewport(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.target->objectName()));
@@ -600,9 +645,9 @@ TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
     QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
     QSignalSpy save(window.get(), &icnTRAY::saveRequested);
     QSignalSpy web(window.get(), &icnTRAY::webPageRequested);
-    QTest::mouseClick(window->cmdCHANGE, Qt::LeftButton);
-    QTest::mouseClick(window->cmdSAVE, Qt::LeftButton);
-    QTest::mouseClick(window->cmdNET, Qt::LeftButton);
+    QTest::mouseClick(ctl<QPushButton>("cmdCHANGE"), Qt::LeftButton);
+    QTest::mouseClick(ctl<QPushButton>("cmdSAVE"), Qt::LeftButton);
+    QTest::mouseClick(ctl<QPushButton>("cmdNET"), Qt::LeftButton);
     EXPECT_EQ(change.count(), 1);
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(web.count(), 1);
@@ -644,15 +689,16 @@ TEST_F(SettingsWindowTest, PanelsTakeTheButtonFaceColour)
     window->setPalette(palette);
     window->sistemaCOLORI();
 
-    for (QWidget* panel : {window->Picture1, window->Picture2, window->Picture4, window->Picture5}) {
+    for (QWidget* panel : {ctl("Picture1"), ctl("Picture2"), ctl("Picture4"), ctl("Picture5")}) {
         SCOPED_TRACE(qPrintable(panel->objectName()));
         EXPECT_EQ(panel->grab().toImage().pixelColor(freePoint(panel)), QColor(200, 60, 60));
     }
     // Beside the tab frame's caption, where the style draws nothing of its own.
-    const QPoint besideCaption(window->picTAB[0]->width() - 3, 2);
-    EXPECT_EQ(window->picTAB[0]->grab().toImage().pixelColor(besideCaption), QColor(200, 60, 60));
-    EXPECT_EQ(window->chkAUTO->backgroundRole(), QPalette::Button);
-    EXPECT_EQ(window->Option1[3]->backgroundRole(), QPalette::Button);
+    QWidget* const tab = ctl("picTAB", 0);
+    const QPoint besideCaption(tab->width() - 3, 2);
+    EXPECT_EQ(tab->grab().toImage().pixelColor(besideCaption), QColor(200, 60, 60));
+    EXPECT_EQ(ctl<QCheckBox>("chkAUTO")->backgroundRole(), QPalette::Button);
+    EXPECT_EQ(ctl<QRadioButton>("Option1", 3)->backgroundRole(), QPalette::Button);
 }
 
 } // namespace

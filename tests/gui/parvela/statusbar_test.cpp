@@ -1,8 +1,9 @@
 #include "gui/parvela/statusbar.h"
 
-#include "support/testfiles.h"
+#include "core/shell/clock.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/vekwip.h"
+#include "support/testfiles.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -35,6 +36,14 @@ bool showsHourAndMinute(const QString& shown, const QTime& t)
     const int hour = numbers[0].toInt();
     return hour == t.hour() || hour == (t.hour() + 11) % 12 + 1;
 }
+
+// The time the test says it is.
+class SetClock : public Clock
+{
+public:
+    QDateTime now() const override { return t; }
+    QDateTime t;
+};
 
 } // namespace
 
@@ -138,9 +147,11 @@ TEST(MainStatusBarTest, ClockPanelsShowTheCurrentDateAndTime)
 
 TEST(MainStatusBarTest, ClockWakesOnlyAtTheNextMinuteAndTurnsTheDateAtMidnight)
 {
-    QDateTime now(QDate(2024, 2, 28), QTime(23, 59, 59, 900));
+    SetClock time;
+    QDateTime& now = time.t;
+    now = QDateTime(QDate(2024, 2, 28), QTime(23, 59, 59, 900));
     MainStatusBar bar;
-    bar.setClock([&] { return now; });
+    bar.setClock(&time);
     QTimer* clock = bar.findChild<QTimer*>(QStringLiteral("clockTimer"));
     ASSERT_NE(clock, nullptr);
     EXPECT_FALSE(clock->isActive()) << "a hidden bar has nothing to keep up to date";

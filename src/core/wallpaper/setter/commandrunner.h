@@ -17,9 +17,27 @@ struct CommandResult
     bool started = false; // false: the program is missing or could not be run
     int exitCode = -1;    // -1 after a crash or a time-out
     QByteArray standardOutput;
+    // What the program said about its failure; the desktop tools explain
+    // themselves there, and the reason handed up quotes it.
+    QByteArray standardError;
+    // Why it did not run to its own end (missing program, crash, time-out).
+    QString problem;
 
     bool ok() const { return started && exitCode == 0; }
 };
+
+// The sentence a failed backend hands up for a command that did not succeed:
+// the command line (long arguments shortened), then how it ended and what it
+// wrote to stderr.
+QString commandFailure(const QString& program, const QStringList& arguments,
+                       const CommandResult& result);
+
+class CommandRunner;
+
+// Runs the command through `runner`; false, with commandFailure's sentence in
+// `error`, when it did not succeed.
+bool runCommand(CommandRunner& runner, const QString& program, const QStringList& arguments,
+                QString* error = nullptr);
 
 class CommandRunner
 {

@@ -1,7 +1,5 @@
 #include "core/wallpaper/setter/freshcopy.h"
 
-#include "core/wallpaper/setter/wallpapersetter.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -14,12 +12,14 @@ FreshCopy::FreshCopy(QString folder, const QString& sourceName) : m_folder(std::
     m_names[1] = source.completeBaseName() + "-b" + suffix;
 }
 
-QString FreshCopy::write(const QByteArray& bytes)
+bool FreshCopy::write(const QByteArray& bytes, QString* error)
 {
+    m_path.clear();
     QDir dir(m_folder);
     if (!dir.mkpath(QStringLiteral("."))) {
-        qCWarning(lcWallpaperSetter) << "cannot create" << m_folder;
-        return {};
+        if (error)
+            *error = QStringLiteral("cannot create the folder %1").arg(m_folder);
+        return false;
     }
     const QFileInfo a(dir.filePath(m_names[0]));
     const QFileInfo b(dir.filePath(m_names[1]));
@@ -35,11 +35,13 @@ QString FreshCopy::write(const QByteArray& bytes)
     const QString path = QFileInfo(dir.filePath(m_names[m_written])).absoluteFilePath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcWallpaperSetter) << "cannot write" << path << file.errorString();
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         m_written = -1;
-        return {};
+        return false;
     }
-    return path;
+    m_path = path;
+    return true;
 }
 
 void FreshCopy::keep()

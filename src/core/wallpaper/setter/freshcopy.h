@@ -14,9 +14,10 @@ public:
     // `sourceName` is the caller's file name; the copies take its base name.
     FreshCopy(QString folder, const QString& sourceName);
 
-    // Writes `bytes` atomically under the name the desktop does not show now
-    // and returns its absolute path; empty when it cannot be written.
-    QString write(const QByteArray& bytes);
+    // Writes `bytes` atomically under the name the desktop does not show now;
+    // path() is then the copy's absolute path.
+    bool write(const QByteArray& bytes, QString* error = nullptr);
+    QString path() const { return m_path; }
     // The desktop took the new copy: the other one is shown no more.
     void keep();
     // The desktop refused it: the previous copy stays the one in use.
@@ -26,4 +27,5 @@ private:
     QString m_folder;
     QString m_names[2];
     int m_written = -1;
+    QString m_path;
 };

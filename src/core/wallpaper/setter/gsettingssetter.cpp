@@ -121,20 +121,20 @@ WallpaperBackend GsettingsSetter::backend() const
     return WallpaperBackend::Gnome;
 }
 
-bool GsettingsSetter::set(const QString& schema, const QString& key, const QString& value)
+bool GsettingsSetter::set(const QString& schema, const QString& key, const QString& value,
+                          QString* error)
 {
-    return m_runner->run(kGsettings, {QStringLiteral("set"), schema, key, gvariantString(value)})
-        .ok();
+    return runCommand(*m_runner, kGsettings,
+                      {QStringLiteral("set"), schema, key, gvariantString(value)}, error);
 }
 
-bool GsettingsSetter::apply(const Request& request)
+bool GsettingsSetter::apply(const Request& request, QString* error)
 {
     const Schema schema = schemaOf(m_desktop);
-    const CommandResult keys = m_runner->run(kGsettings, {QStringLiteral("list-keys"), schema.id});
-    if (!keys.ok()) {
-        qCInfo(lcWallpaperSetter) << "no schema" << schema.id;
-        return false;
-    }
+    const QStringList listKeys{QStringLiteral("list-keys"), schema.id};
+    const CommandResult keys = m_runner->run(kGsettings, listKeys);
+    if (!keys.ok())
+        return fail(error, commandFailure(kGsettings, listKeys, keys));
     const QStringList keyList =
         QString::fromUtf8(keys.standardOutput).split(u'\n', Qt::SkipEmptyParts);
 
@@ -143,21 +143,25 @@ bool GsettingsSetter::apply(const Request& request)
                                 : request.file;
     // Placement first, so the new picture appears already placed.
     if (!set(schema.id, QStringLiteral("picture-options"),
-             placementWord(request.style, request.spanned)))
+             placementWord(request.style, request.spanned), error))
         return false;
-    if (!set(schema.id, schema.pictureKey, picture))
+    if (!set(schema.id, schema.pictureKey, picture, error))
         return false;
     // GNOME shows this one in dark mode; left alone, dark mode keeps the old picture.
     const QString darkKey = QStringLiteral("picture-uri-dark");
-    if (schema.pictureIsUri && keyList.contains(darkKey) && !set(schema.id, darkKey, picture))
+    if (schema.pictureIsUri && keyList.contains(darkKey) &&
+        !set(schema.id, darkKey, picture, error))
         return false;
 
-    const CommandResult readBack =
-        m_runner->run(kGsettings, {QStringLiteral("get"), schema.id, schema.pictureKey});
-    if (!readBack.ok() ||
-        parseGvariantString(QString::fromUtf8(readBack.standardOutput)) != picture) {
-        qCInfo(lcWallpaperSetter) << "the settings service did not keep" << schema.pictureKey;
-        return false;
-    }
+    const QStringList get{QStringLiteral("get"), schema.id, schema.pictureKey};
+    const CommandResult readBack = m_runner->run(kGsettings, get);
+    if (!readBack.ok())
+        return fail(error, commandFailure(kGsettings, get, readBack));
+    const std::optional<QString> kept =
+        parseGvariantString(QString::fromUtf8(readBack.standardOutput));
+    if (kept != picture)
+        return fail(error, QStringLiteral("the settings service did not keep %1 %2: it holds %3")
+                               .arg(schema.id, schema.pictureKey,
+                                    QString::fromUtf8(readBack.standardOutput).trimmed()));
     return true;
 }

@@ -23,10 +23,10 @@ public:
     WallpaperBackend backend() const override;
 
 protected:
-    bool apply(const Request& request) override;
+    bool apply(const Request& request, QString* error) override;
 
 private:
-    bool set(const QString& schema, const QString& key, const QString& value);
+    bool set(const QString& schema, const QString& key, const QString& value, QString* error);
 
     Desktop m_desktop;
     std::shared_ptr<CommandRunner> m_runner;

@@ -71,16 +71,16 @@ QString KdeSetter::plasmaScript(const QString& url, int fillMode)
              QString::number(fillMode)); // one pass: "%" in the address stays
 }
 
-bool KdeSetter::apply(const Request& request)
+bool KdeSetter::apply(const Request& request, QString* error)
 {
     const QString url = QUrl::fromLocalFile(request.file).toString(QUrl::FullyEncoded);
     // dbus-send takes everything after "string:" as the value, unparsed.
-    return m_runner
-        ->run(QStringLiteral("dbus-send"),
-              {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-               QStringLiteral("--reply-timeout=4000"), QStringLiteral("--dest=org.kde.plasmashell"),
-               QStringLiteral("--type=method_call"), QStringLiteral("/PlasmaShell"),
-               QStringLiteral("org.kde.PlasmaShell.evaluateScript"),
-               "string:" + plasmaScript(url, fillMode(request.style))})
-        .ok();
+    return runCommand(*m_runner, QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--reply-timeout=4000"),
+                       QStringLiteral("--dest=org.kde.plasmashell"),
+                       QStringLiteral("--type=method_call"), QStringLiteral("/PlasmaShell"),
+                       QStringLiteral("org.kde.PlasmaShell.evaluateScript"),
+                       "string:" + plasmaScript(url, fillMode(request.style))},
+                      error);
 }

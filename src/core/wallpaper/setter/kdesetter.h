@@ -16,7 +16,7 @@ public:
     static QString plasmaScript(const QString& url, int fillMode);
 
 protected:
-    bool apply(const Request& request) override;
+    bool apply(const Request& request, QString* error) override;
 
 private:
     std::shared_ptr<CommandRunner> m_runner;

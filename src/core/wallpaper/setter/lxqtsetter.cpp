@@ -9,12 +9,11 @@ LxqtSetter::LxqtSetter(WallpaperSetterOptions options, std::shared_ptr<CommandRu
 
 LxqtSetter::~LxqtSetter() = default;
 
-bool LxqtSetter::apply(const Request& request)
+bool LxqtSetter::apply(const Request& request, QString* error)
 {
     // The path is absolute, so it can never be read as an option.
-    return m_runner
-        ->run(QStringLiteral("pcmanfm-qt"),
-              {QStringLiteral("--set-wallpaper"), request.file, QStringLiteral("--wallpaper-mode"),
-               modeWord(request.style)})
-        .ok();
+    return runCommand(*m_runner, QStringLiteral("pcmanfm-qt"),
+                      {QStringLiteral("--set-wallpaper"), request.file,
+                       QStringLiteral("--wallpaper-mode"), modeWord(request.style)},
+                      error);
 }

@@ -13,7 +13,7 @@ public:
     WallpaperBackend backend() const override { return WallpaperBackend::Lxqt; }
 
 protected:
-    bool apply(const Request& request) override;
+    bool apply(const Request& request, QString* error) override;
 
 private:
     std::shared_ptr<CommandRunner> m_runner;

@@ -25,16 +25,14 @@ bool SwaySetter::isPlainPath(const QString& path)
     return true;
 }
 
-bool SwaySetter::apply(const Request& request)
+bool SwaySetter::apply(const Request& request, QString* error)
 {
-    if (!isPlainPath(request.file)) {
-        qCWarning(lcWallpaperSetter) << "sway cannot be given" << request.file
-                                     << "safely: move the program folder to a plain path";
-        return false;
-    }
-    return m_runner
-        ->run(QStringLiteral("swaymsg"),
-              {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), request.file,
-               modeWord(request.style)})
-        .ok();
+    if (!isPlainPath(request.file))
+        return fail(error, QStringLiteral("sway cannot be given %1 safely: move the program "
+                                          "folder to a path of letters, digits and /._-+@=:%")
+                               .arg(request.file));
+    return runCommand(*m_runner, QStringLiteral("swaymsg"),
+                      {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
+                       request.file, modeWord(request.style)},
+                      error);
 }

@@ -15,7 +15,7 @@ public:
     static bool isPlainPath(const QString& path);
 
 protected:
-    bool apply(const Request& request) override;
+    bool apply(const Request& request, QString* error) override;
 
 private:
     std::shared_ptr<CommandRunner> m_runner;

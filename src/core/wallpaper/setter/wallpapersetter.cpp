@@ -1,5 +1,6 @@
 #include "core/wallpaper/setter/wallpapersetter.h"
 
+#include "core/logging.h"
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/freshcopy.h"
 #include "core/wallpaper/setter/gsettingssetter.h"
@@ -15,8 +16,6 @@
 #include <QImageReader>
 
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcWallpaperSetter, "parvela.wallpaper.setter", QtWarningMsg)
 
 namespace {
 
@@ -70,45 +69,51 @@ WallpaperSetter::WallpaperSetter(WallpaperSetterOptions options) : m_options(std
 
 WallpaperSetter::~WallpaperSetter() = default;
 
-bool WallpaperSetter::SetDesktopWallpaper(const QString& path, int style, bool spanned)
+bool WallpaperSetter::fail(QString* error, const QString& why)
 {
-    if (style < int(WallpaperStyle::Centre) || style > int(WallpaperStyle::Stretch)) {
-        qCInfo(lcWallpaperSetter) << "style" << style << "refused";
-        return false;
-    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool WallpaperSetter::SetDesktopWallpaper(const QString& path, int style, bool spanned,
+                                          QString* error)
+{
+    if (style < int(WallpaperStyle::Centre) || style > int(WallpaperStyle::Stretch))
+        return fail(error, QStringLiteral("wallpaper style %1 is not 0, 1 or 2").arg(style));
     // Read once: the checked bytes are the ones the desktop gets, even if the
     // file changes meanwhile.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
-        qCInfo(lcWallpaperSetter) << "cannot read" << path;
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return fail(error, QStringLiteral("%1 is too large for a wallpaper").arg(path));
     const QByteArray bytes = file.readAll();
     file.close();
 
-    Request request{QFileInfo(path).absoluteFilePath(), decodeBitmapFile(bytes),
+    DecodedBitmap bitmap = decodeBitmapFile(bytes);
+    if (!bitmap.ok())
+        return fail(error, QStringLiteral("%1 is not a bitmap: %2").arg(path, bitmap.error));
+    Request request{QFileInfo(path).absoluteFilePath(), std::move(bitmap.picture),
                     WallpaperStyle(style), spanned};
-    if (request.picture.isNull()) {
-        qCInfo(lcWallpaperSetter) << path << "is not a valid bitmap";
-        return false;
-    }
 
+    QString why;
     std::optional<FreshCopy> copy;
     if (wantsFreshName() && !m_options.copyFolder.isEmpty()) {
         copy.emplace(m_options.copyFolder, QFileInfo(path).fileName());
-        request.file = copy->write(bytes);
-        if (request.file.isEmpty())
-            return false;
+        if (!copy->write(bytes, &why))
+            return fail(error, why);
+        request.file = copy->path();
     }
-    const bool ok = apply(request);
+    const bool ok = apply(request, &why);
     if (copy)
         ok ? copy->keep() : copy->discard();
-    if (!ok)
-        qCInfo(lcWallpaperSetter) << "the desktop did not take" << request.file;
-    return ok;
+    if (!ok && why.isEmpty())
+        why = QStringLiteral("the desktop did not take %1").arg(request.file);
+    return ok || fail(error, why);
 }
 
-QImage decodeBitmapFile(const QByteArray& bytes)
+DecodedBitmap decodeBitmapFile(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -118,10 +123,14 @@ QImage decodeBitmapFile(const QByteArray& bytes)
     QImageReader reader(&buffer, "bmp");
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(kMaxImageMegabytes);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        qCInfo(lcWallpaperSetter) << "bitmap not decoded:" << reader.errorString();
-    return picture;
+    DecodedBitmap out;
+    out.picture = reader.read();
+    if (out.picture.isNull()) {
+        out.error = reader.errorString();
+        if (out.error.isEmpty())
+            out.error = QStringLiteral("not a complete bitmap");
+    }
+    return out;
 }
 
 WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
@@ -130,7 +139,7 @@ WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
     if (!forced.isEmpty()) {
         if (const auto backend = backendNamed(forced))
             return *backend;
-        qCWarning(lcWallpaperSetter) << "no wallpaper backend is called" << forced;
+        qCWarning(lcWallpaper) << "no wallpaper backend is called" << forced;
         return WallpaperBackend::None;
     }
     const QStringList desktops =

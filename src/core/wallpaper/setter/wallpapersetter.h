@@ -7,14 +7,11 @@
 
 #include <QImage>
 #include <QList>
-#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 
 #include <memory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcWallpaperSetter)
 
 class CommandRunner;
 
@@ -67,9 +64,11 @@ public:
 
     // Makes the BMP at `path` the wallpaper: style 0 centre, 1 tile, 2 stretch;
     // `spanned` when the picture covers all monitors together. True when the
-    // desktop took it. A style out of range, or a file that is not a complete
-    // BMP, is refused before anything is written or run.
-    bool SetDesktopWallpaper(const QString& path, int style, bool spanned = false);
+    // desktop took it; otherwise `error` says what failed (the command and
+    // what it said, or the X error). A style out of range, or a file that is
+    // not a complete BMP, is refused before anything is written or run.
+    bool SetDesktopWallpaper(const QString& path, int style, bool spanned = false,
+                             QString* error = nullptr);
 
     virtual WallpaperBackend backend() const = 0;
 
@@ -82,13 +81,17 @@ protected:
         bool spanned;
     };
 
-    virtual bool apply(const Request& request) = 0;
+    // `error` is never null here.
+    virtual bool apply(const Request& request, QString* error) = 0;
     // Desktops remember the picture by its file name and ignore a name they
     // already show, while the composer writes the same file every time: those
     // get a fresh copy. A backend that takes the pixels themselves needs none.
     virtual bool wantsFreshName() const { return true; }
 
     const WallpaperSetterOptions& options() const { return m_options; }
+
+    // Puts `why` in `error` and returns false: the end of every refusal.
+    static bool fail(QString* error, const QString& why);
 
 private:
     WallpaperSetterOptions m_options;
@@ -98,9 +101,16 @@ private:
 // have no spanning mode, so a spanned canvas is stretched on each screen.
 QString modeWord(WallpaperStyle style);
 
-// The picture in `bytes` when they are a complete BMP file; a null image for
+struct DecodedBitmap
+{
+    QImage picture;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The picture in `bytes` when they are a complete BMP file; an error for
 // anything else (another format, a truncated file, sizes that do not add up).
-QImage decodeBitmapFile(const QByteArray& bytes);
+DecodedBitmap decodeBitmapFile(const QByteArray& bytes);
 
 // Picks the backend for the session described by `environment`:
 // PARVELA_WALLPAPER_BACKEND when set, else the first desktop of

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -22,13 +23,28 @@ template <typename T> XcbReply<T> owned(T* reply)
     return XcbReply<T>(reply, &std::free);
 }
 
-// True when the server accepted the request; logs the error otherwise.
-bool accepted(xcb_connection_t* c, xcb_void_cookie_t cookie, const char* what)
+QString xErrorName(int code)
 {
-    auto error = owned(xcb_request_check(c, cookie));
-    if (error)
-        qCWarning(lcWallpaperSetter) << what << "failed, X error" << error->error_code;
-    return !error;
+    // The core protocol's errors, by code.
+    static const char* const names[] = {
+        nullptr,     "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
+    const QString number = QString::number(code);
+    if (code > 0 && code < int(std::size(names)))
+        return QStringLiteral("%1 (%2)").arg(QLatin1String(names[code]), number);
+    return number;
+}
+
+// True when the server accepted the request; the X error otherwise (the first
+// one only: the rest follow from it).
+bool accepted(xcb_connection_t* c, xcb_void_cookie_t cookie, const char* what, QString* error)
+{
+    auto refusal = owned(xcb_request_check(c, cookie));
+    if (refusal && error && error->isEmpty())
+        *error = QStringLiteral("%1 failed with X error %2")
+                     .arg(QLatin1String(what), xErrorName(refusal->error_code));
+    return !refusal;
 }
 
 xcb_screen_t* screenNumber(xcb_connection_t* c, int number)
@@ -186,22 +202,24 @@ QImage X11RootSetter::composeRoot(const QImage& picture, QSize rootSize, const Q
     return root;
 }
 
-bool X11RootSetter::apply(const Request& request)
+bool X11RootSetter::apply(const Request& request, QString* error)
 {
     const QByteArray displayName = options().display.toLocal8Bit();
     Connection x;
     x.c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &x.screen);
-    if (xcb_connection_has_error(x.c)) {
-        qCInfo(lcWallpaperSetter) << "no X display" << displayName;
-        return false;
-    }
+    if (xcb_connection_has_error(x.c))
+        return fail(error, QStringLiteral("cannot connect to the X display %1")
+                               .arg(displayName.isEmpty() ? QStringLiteral("$DISPLAY")
+                                                          : QString::fromLocal8Bit(displayName)));
     xcb_connection_t* c = x.c;
     xcb_screen_t* screen = screenNumber(c, x.screen);
-    const std::optional<PixelLayout> layout = screen ? pixelLayout(c, screen) : std::nullopt;
-    if (!layout) {
-        qCInfo(lcWallpaperSetter) << "the root window's pixel format is not supported";
-        return false;
-    }
+    if (!screen)
+        return fail(error, QStringLiteral("the X display has no screen %1").arg(x.screen));
+    const std::optional<PixelLayout> layout = pixelLayout(c, screen);
+    if (!layout)
+        return fail(error, QStringLiteral("the root window's pixel format (depth %1) is not "
+                                          "supported")
+                               .arg(screen->root_depth));
     const xcb_window_t root = screen->root;
     const int width = screen->width_in_pixels;
     const int height = screen->height_in_pixels;
@@ -213,14 +231,15 @@ bool X11RootSetter::apply(const Request& request)
     }
     const QImage canvas = composeRoot(request.picture, QSize(width, height), areas, request.style);
     if (canvas.isNull())
-        return false;
+        return fail(error,
+                    QStringLiteral("no memory for a %1 x %2 root picture").arg(width).arg(height));
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     if (!accepted(c, xcb_create_pixmap_checked(c, screen->root_depth, pixmap, root, width, height),
-                  "creating the root pixmap"))
+                  "creating the root pixmap", error))
         return false;
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    bool ok = accepted(c, xcb_create_gc_checked(c, gc, pixmap, 0, nullptr), "creating a GC");
+    bool ok = accepted(c, xcb_create_gc_checked(c, gc, pixmap, 0, nullptr), "creating a GC", error);
 
     const int rowBytes = layout->rowBytes(width);
     const quint32 maxRequest = std::min(kMaxStripBytes, xcb_get_maximum_request_length(c) * 4u);
@@ -237,7 +256,7 @@ bool X11RootSetter::apply(const Request& request)
                       xcb_put_image_checked(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, rows,
                                             0, top, 0, screen->root_depth, uint32_t(strip.size()),
                                             reinterpret_cast<const uint8_t*>(strip.constData())),
-                      "uploading the picture");
+                      "uploading the picture", error);
     }
     xcb_free_gc(c, gc);
     if (!ok) {
@@ -248,7 +267,7 @@ bool X11RootSetter::apply(const Request& request)
     const xcb_atom_t rootAtom = atomNamed(c, "_XROOTPMAP_ID");
     const xcb_atom_t esetrootAtom = atomNamed(c, "ESETROOT_PMAP_ID");
     if (rootAtom == XCB_ATOM_NONE || esetrootAtom == XCB_ATOM_NONE)
-        return false;
+        return fail(error, QStringLiteral("the X server has no _XROOTPMAP_ID atom to give"));
 
     // No other client may swap the background between our reading of the old
     // pixmap and the freeing of it.
@@ -258,14 +277,14 @@ bool X11RootSetter::apply(const Request& request)
     ok = accepted(c,
                   xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, rootAtom,
                                               XCB_ATOM_PIXMAP, 32, 1, &pixmap),
-                  "publishing _XROOTPMAP_ID") &&
+                  "publishing _XROOTPMAP_ID", error) &&
          accepted(c,
                   xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, esetrootAtom,
                                               XCB_ATOM_PIXMAP, 32, 1, &pixmap),
-                  "publishing ESETROOT_PMAP_ID") &&
+                  "publishing ESETROOT_PMAP_ID", error) &&
          accepted(c, xcb_change_window_attributes_checked(c, root, XCB_CW_BACK_PIXMAP, &pixmap),
-                  "setting the root background") &&
-         accepted(c, xcb_clear_area_checked(c, 0, root, 0, 0, 0, 0), "repainting the root");
+                  "setting the root background", error) &&
+         accepted(c, xcb_clear_area_checked(c, 0, root, 0, 0, 0, 0), "repainting the root", error);
     if (ok) {
         // The pixmap must outlive this connection; whoever sets the next
         // wallpaper frees it by killing our closed-down client, as we do now to
@@ -273,14 +292,18 @@ bool X11RootSetter::apply(const Request& request)
         // pixmap known to be a retained one: a stale id could by now belong to
         // a live program.
         ok = accepted(c, xcb_set_close_down_mode_checked(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT),
-                      "keeping the pixmap");
+                      "keeping the pixmap", error);
         if (ok && oldEsetroot != XCB_PIXMAP_NONE && oldEsetroot == oldRoot && oldEsetroot != pixmap)
-            accepted(c, xcb_kill_client_checked(c, oldEsetroot), "freeing the previous pixmap");
+            // Not ours to fail on: the new wallpaper is up.
+            accepted(c, xcb_kill_client_checked(c, oldEsetroot), "freeing the previous pixmap",
+                     nullptr);
     }
     xcb_ungrab_server(c);
     if (!ok)
         xcb_free_pixmap(c, pixmap);
     // Every request is processed before the connection closes.
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return ok && !xcb_connection_has_error(c);
+    if (ok && xcb_connection_has_error(c))
+        return fail(error, QStringLiteral("the connection to the X display broke"));
+    return ok;
 }

@@ -20,6 +20,6 @@ public:
                               WallpaperStyle style);
 
 protected:
-    bool apply(const Request& request) override;
+    bool apply(const Request& request, QString* error) override;
     bool wantsFreshName() const override { return false; }
 };

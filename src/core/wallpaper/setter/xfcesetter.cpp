@@ -35,17 +35,18 @@ XfceSetter::XfceSetter(WallpaperSetterOptions options, std::shared_ptr<CommandRu
 
 XfceSetter::~XfceSetter() = default;
 
-bool XfceSetter::setProperty(const QString& property, const QString& type, const QString& value)
+bool XfceSetter::setProperty(const QString& property, const QString& type, const QString& value,
+                             QString* error)
 {
     // "-n -t" creates the property when missing and is harmless when present.
-    return m_runner
-        ->run(kXfconfQuery,
-              {QStringLiteral("-c"), kChannel, QStringLiteral("-p"), property, QStringLiteral("-n"),
-               QStringLiteral("-t"), type, QStringLiteral("-s"), value})
-        .ok();
+    return runCommand(*m_runner, kXfconfQuery,
+                      {QStringLiteral("-c"), kChannel, QStringLiteral("-p"), property,
+                       QStringLiteral("-n"), QStringLiteral("-t"), type, QStringLiteral("-s"),
+                       value},
+                      error);
 }
 
-bool XfceSetter::apply(const Request& request)
+bool XfceSetter::apply(const Request& request, QString* error)
 {
     // An empty channel lists nothing and ends with an error; that is not yet a
     // failure: the writes below find out whether xfconf answers at all.
@@ -79,8 +80,8 @@ bool XfceSetter::apply(const Request& request)
     for (const QString& image : images) {
         const QString base = image.chopped(kImageKey.size());
         // Style before picture: xfdesktop redraws when the picture changes.
-        if (!setProperty(base + "image-style", QStringLiteral("int"), style) ||
-            !setProperty(image, QStringLiteral("string"), request.file))
+        if (!setProperty(base + "image-style", QStringLiteral("int"), style, error) ||
+            !setProperty(image, QStringLiteral("string"), request.file, error))
             return false;
     }
     return true;

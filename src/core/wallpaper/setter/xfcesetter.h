@@ -14,10 +14,11 @@ public:
     WallpaperBackend backend() const override { return WallpaperBackend::Xfce; }
 
 protected:
-    bool apply(const Request& request) override;
+    bool apply(const Request& request, QString* error) override;
 
 private:
-    bool setProperty(const QString& property, const QString& type, const QString& value);
+    bool setProperty(const QString& property, const QString& type, const QString& value,
+                     QString* error);
 
     std::shared_ptr<CommandRunner> m_runner;
 };

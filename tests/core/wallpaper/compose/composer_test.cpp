@@ -269,7 +269,7 @@ TEST(Composer, ADecodedBandComposesLikeTheWholePicture)
     const QSize screen(1920, 1080);
     const LoadedPicture band = loadPicture(jpeg, screen, LoadScope::ShownPart);
     const LoadedPicture whole = loadPicture(jpeg);
-    ASSERT_TRUE(band.ok && whole.ok);
+    ASSERT_TRUE(band.ok() && whole.ok());
     ASSERT_LT(band.region.height(), 3000); // the test is about a band
 
     auto compose = [&](const LoadedPicture& p) {

@@ -90,14 +90,14 @@ TEST(PictureLoader, DecodesNoLargerThanTheCanvasNeeds)
     };
     for (const auto& c : cases) {
         const LoadedPicture p = loadPicture(bigJpeg(), c.canvas);
-        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
         EXPECT_EQ(p.naturalSize, QSize(4000, 3000));
         EXPECT_EQ(p.image.size(), c.decoded) << c.canvas.width();
         EXPECT_EQ(p.region, QRect(0, 0, 4000, 3000)) << c.canvas.width();
     }
     // A size that 2 does not divide loses its last column at half size.
     const LoadedPicture odd = loadPicture(jpegBytes(halves(QSize(2001, 1000))), QSize(800, 600));
-    ASSERT_TRUE(odd.ok);
+    ASSERT_TRUE(odd.ok());
     EXPECT_EQ(odd.naturalSize, QSize(2001, 1000));
     EXPECT_EQ(odd.image.size(), QSize(1000, 500));
     EXPECT_EQ(odd.region, QRect(0, 0, 2000, 1000));
@@ -108,7 +108,7 @@ TEST(PictureLoader, ShownPartLeavesOutWhatTheCanvasCuts)
     // On 1920 x 1080 the picture is drawn 1920 x 1440 from y = -180: rows 375 to
     // 2625 of the 3000 are shown. The decoded band must hold all of them.
     const LoadedPicture p = loadPicture(bigJpeg(), QSize(1920, 1080), LoadScope::ShownPart);
-    ASSERT_TRUE(p.ok);
+    ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.image.width(), 2000);
     EXPECT_EQ(p.image.height() * 2, p.region.height());
     EXPECT_LE(p.region.top(), 375);
@@ -144,7 +144,7 @@ TEST(PictureLoader, ExifOrientationIsApplied)
     };
     for (const auto& c : cases) {
         const LoadedPicture p = loadPicture(turned, c.canvas);
-        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
         EXPECT_EQ(p.naturalSize, QSize(1200, 1600));
         EXPECT_EQ(p.region, QRect(0, 0, 1200, 1600));
         ASSERT_EQ(p.image.size(), c.decoded);
@@ -202,7 +202,7 @@ TEST(PictureLoader, PicturesTooLargeToDecodeAreRefused)
         QElapsedTimer timer;
         timer.start();
         const LoadedPicture p = loadPicture(c.bytes, QSize(1920, 1080));
-        EXPECT_FALSE(p.ok) << c.what;
+        EXPECT_FALSE(p.ok()) << c.what;
         EXPECT_TRUE(p.image.isNull()) << c.what;
         EXPECT_TRUE(p.error.contains(QStringLiteral("too large")))
             << c.what << ": " << p.error.toStdString();
@@ -220,10 +220,10 @@ TEST(PictureLoader, UnreadableInputIsAnErrorWithAReason)
 
     for (const QString& path : {junk, truncatedHeader, dir.filePath(QStringLiteral("none.jpg"))}) {
         const LoadedPicture p = loadPicture(path, QSize(1920, 1080));
-        EXPECT_FALSE(p.ok) << path.toStdString();
+        EXPECT_FALSE(p.ok()) << path.toStdString();
         EXPECT_TRUE(p.error.contains(path)) << p.error.toStdString();
     }
-    EXPECT_FALSE(loadPicture(QByteArray(), QSize(100, 100)).ok);
+    EXPECT_FALSE(loadPicture(QByteArray(), QSize(100, 100)).ok());
 }
 
 TEST(PictureLoader, OtherFormatsAndNamesThatLie)
@@ -233,7 +233,7 @@ TEST(PictureLoader, OtherFormatsAndNamesThatLie)
     const QString path = dir.filePath(QStringLiteral("FromNET.jpg"));
     ASSERT_TRUE(halves(QSize(640, 480)).save(path, "BMP"));
     const LoadedPicture p = loadPicture(path, QSize(320, 240));
-    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
     EXPECT_EQ(p.naturalSize, QSize(640, 480));
     EXPECT_EQ(p.region, QRect(0, 0, 640, 480));
     EXPECT_TRUE(near(p.image.pixel(p.image.width() / 4, p.image.height() / 2), Qt::red));
@@ -247,7 +247,7 @@ TEST(PictureLoader, DamagedDataNeverCrashes)
     const QByteArray good = withOrientation(jpegBytes(halves(QSize(64, 48))), 6);
     for (int n = 0; n <= good.size(); n += 7) {
         const LoadedPicture p = loadPicture(good.left(n), QSize(32, 32));
-        EXPECT_EQ(p.ok, !p.image.isNull());
+        EXPECT_EQ(p.ok(), !p.image.isNull());
     }
     QRandomGenerator rng(11);
     for (int i = 0; i < 300; ++i) {
@@ -255,8 +255,7 @@ TEST(PictureLoader, DamagedDataNeverCrashes)
         for (int k = 0; k < 4; ++k)
             bad[int(rng.bounded(std::min<qsizetype>(240, bad.size())))] = char(rng.bounded(256));
         const LoadedPicture p = loadPicture(bad, QSize(32, 32));
-        EXPECT_EQ(p.ok, !p.image.isNull());
-        EXPECT_EQ(p.ok, p.error.isEmpty());
+        EXPECT_EQ(p.ok(), !p.image.isNull());
     }
     QLoggingCategory::setFilterRules(QString());
 }

@@ -154,18 +154,32 @@ TEST(CommandBackends, KdeScriptCarriesAnyPathExactly)
     }
 }
 
-TEST(CommandBackends, AFailedCommandIsAFailedChange)
+TEST(CommandBackends, AFailedCommandIsAFailedChangeThatSaysWhy)
 {
     TempFolder dir;
     const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
-    const CommandResult failures[] = {{true, 1, {}}, {false, -1, {}}, {true, -1, {}}};
+    const struct
+    {
+        CommandResult result;
+        const char* told; // besides the program's name
+    } failures[] = {
+        {{true, 1, {}, "cannot reach the desktop\n", {}},
+         "exit status 1: cannot reach the desktop"},
+        {{false, -1, {}, {}, "No such file or directory"}, "could not be started (No such file"},
+        {{true, -1, {}, {}, "killed after 5000 ms"}, "did not end normally (killed after 5000 ms)"},
+    };
     for (const auto backend :
          {WallpaperBackend::Kde, WallpaperBackend::Lxqt, WallpaperBackend::Sway}) {
-        for (const CommandResult& failure : failures) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(failure.told);
             Recorded r(backend, dir.filePath("desktop"));
-            r.runner->answer = [failure](const Call&) { return failure; };
-            EXPECT_FALSE(r.setter->SetDesktopWallpaper(source, 0)) << int(backend);
-            EXPECT_EQ(r.runner->calls.size(), 1) << int(backend);
+            r.runner->answer = [&failure](const Call&) { return failure.result; };
+            QString error;
+            EXPECT_FALSE(r.setter->SetDesktopWallpaper(source, 0, false, &error)) << int(backend);
+            ASSERT_EQ(r.runner->calls.size(), 1) << int(backend);
+            EXPECT_TRUE(error.startsWith("`" + r.runner->calls[0].program + " "))
+                << qPrintable(error);
+            EXPECT_TRUE(error.contains(QLatin1String(failure.told))) << qPrintable(error);
         }
     }
 }

@@ -137,7 +137,10 @@ TEST_F(GsettingsSetterTest, GnomeGetsPictureForLightAndDarkAndItsPlacement)
 TEST_F(GsettingsSetterTest, CinnamonAndMateGetTheirOwnKeys)
 {
     // Without its schema the desktop is not there: nothing is set.
-    EXPECT_FALSE(setter(WallpaperBackend::Cinnamon)->SetDesktopWallpaper(source, 0));
+    QString error;
+    EXPECT_FALSE(setter(WallpaperBackend::Cinnamon)->SetDesktopWallpaper(source, 0, false, &error));
+    EXPECT_TRUE(error.startsWith("`gsettings list-keys org.cinnamon.desktop.background` ended"))
+        << qPrintable(error);
     EXPECT_FALSE(setter(WallpaperBackend::Mate)->SetDesktopWallpaper(source, 0));
     EXPECT_TRUE(QDir(copies).isEmpty());
 
@@ -166,7 +169,10 @@ TEST_F(GsettingsSetterTest, AWriteTheServiceNeverGotIsAFailure)
     // gsettings ends with success even when no bus takes its write.
     const QProcessEnvironment working = env;
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus-here"));
-    EXPECT_FALSE(setter(WallpaperBackend::Gnome)->SetDesktopWallpaper(source, 2));
+    QString error;
+    EXPECT_FALSE(setter(WallpaperBackend::Gnome)->SetDesktopWallpaper(source, 2, false, &error));
+    EXPECT_TRUE(error.contains("did not keep org.gnome.desktop.background picture-uri"))
+        << qPrintable(error);
     env = working;
 
     EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri"), shown);

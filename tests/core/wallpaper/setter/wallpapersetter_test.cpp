@@ -76,8 +76,11 @@ TEST(WallpaperSetter, RefusesWhatIsNotACompleteBitmapBeforeDoingAnything)
             ASSERT_TRUE(writeFile(path, *c.bytes));
         }
         RecordedSetter s(dir.filePath(c.name));
-        for (int style : {0, 1, 2})
-            EXPECT_FALSE(s.setter->SetDesktopWallpaper(path, style)) << c.name;
+        for (int style : {0, 1, 2}) {
+            QString error;
+            EXPECT_FALSE(s.setter->SetDesktopWallpaper(path, style, false, &error)) << c.name;
+            EXPECT_FALSE(error.isEmpty()) << c.name;
+        }
         EXPECT_TRUE(s.runner->calls.isEmpty()) << c.name;
         EXPECT_TRUE(filesIn(dir.filePath(c.name)).isEmpty()) << c.name;
     }
@@ -95,7 +98,9 @@ TEST(WallpaperSetter, DecodesTheBitmapsThatTheProgramWrites)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(picture.convertToFormat(format).save(&buffer, "BMP"));
-        const QImage decoded = decodeBitmapFile(bytes);
+        const DecodedBitmap bitmap = decodeBitmapFile(bytes);
+        ASSERT_TRUE(bitmap.ok()) << bitmap.error.toStdString();
+        const QImage& decoded = bitmap.picture;
         ASSERT_EQ(decoded.size(), picture.size()) << format;
         EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), picture) << format;
     }
@@ -107,7 +112,9 @@ TEST(WallpaperSetter, RefusesAStyleOutOfRangeBeforeDoingAnything)
     const QString path = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
     for (int style : {-1, 3, 4, 5, 32767, -32768}) {
         RecordedSetter s(dir.filePath("desktop"));
-        EXPECT_FALSE(s.setter->SetDesktopWallpaper(path, style)) << style;
+        QString error;
+        EXPECT_FALSE(s.setter->SetDesktopWallpaper(path, style, false, &error)) << style;
+        EXPECT_TRUE(error.contains(QString::number(style))) << error.toStdString();
         EXPECT_TRUE(s.runner->calls.isEmpty()) << style;
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("desktop"))) << style;
     }
@@ -140,7 +147,7 @@ TEST(WallpaperSetter, HandsTheDesktopAFreshNameAtEveryChange)
     // hands it the other name.
     RecordedSetter refused(copies);
     refused.runner->answer = [](const RecordingCommandRunner::Call&) {
-        return CommandResult{true, 1, {}};
+        return CommandResult{true, 1, {}, {}, {}};
     };
     EXPECT_FALSE(refused.setter->SetDesktopWallpaper(source, 0));
     EXPECT_EQ(refused.handedFile(0), a);

@@ -300,7 +300,9 @@ TEST_F(X11RootTest, NoDisplayIsAFailedChange)
     auto setter =
         makeWallpaperSetter(WallpaperBackend::X11Root, {{}, {}, QStringLiteral(":999999")});
     const QString path = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
-    EXPECT_FALSE(setter->SetDesktopWallpaper(path, 0));
+    QString error;
+    EXPECT_FALSE(setter->SetDesktopWallpaper(path, 0, false, &error));
+    EXPECT_TRUE(error.contains(":999999")) << qPrintable(error);
 }
 
 // A 16-bit display packs the pixels differently from the usual 32-bit one.

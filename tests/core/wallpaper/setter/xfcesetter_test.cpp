@@ -139,6 +139,8 @@ TEST_F(XfceSetterTest, NoXfconfIsAFailedChange)
     const auto lonely =
         makeWallpaperSetter(WallpaperBackend::Xfce, {dir.filePath("desktop"), {}, {}},
                             std::make_shared<ProcessRunner>(10000, noBus));
-    EXPECT_FALSE(lonely->SetDesktopWallpaper(source, 0));
+    QString error;
+    EXPECT_FALSE(lonely->SetDesktopWallpaper(source, 0, false, &error));
+    EXPECT_TRUE(error.startsWith("`xfconf-query -c xfce4-desktop -p ")) << qPrintable(error);
     EXPECT_TRUE(channel().isEmpty());
 }

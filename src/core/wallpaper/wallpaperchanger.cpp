@@ -1,0 +1,215 @@
+#include "core/wallpaper/wallpaperchanger.h"
+
+#include "core/logging.h"
+#include "core/settings/settingsmodel.h"
+#include "core/shell/clock.h"
+#include "core/wallpaper/bmpwriter.h"
+#include "core/wallpaper/favourites.h"
+#include "core/wallpaper/monitors.h"
+#include "core/wallpaper/pictureloader.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
+
+struct WallpaperChanger::Job
+{
+    PictureSource picture;
+    ComposeRequest compose; // everything but the picture itself
+    QString outputPath;     // AppFolder + "FromNET.bmp"
+    int style = 2;          // for the setter: 0 centre, 1 tile, 2 stretch
+    bool spanned = false;   // the canvas covers every monitor
+    WallpaperBackend backend = WallpaperBackend::None;
+    WallpaperSetterOptions setterOptions;
+};
+
+namespace {
+
+// makeWALLPAPER's style rule: zoom (3) is handed over as stretch (2).
+int setterStyleFor(int layoutIndex)
+{
+    return layoutIndex == 3 ? 2 : layoutIndex;
+}
+
+LoadedPicture load(const PictureSource& source, QSize target = QSize())
+{
+    if (!source.inMemory)
+        return loadPicture(source.name, target);
+    LoadedPicture picture = loadPicture(source.bytes, target);
+    if (!picture.ok())
+        picture.error = source.name + QStringLiteral(": ") + picture.error;
+    return picture;
+}
+
+// The desktop counts in device pixels.
+QList<MonitorArea> monitorAreas()
+{
+    QList<MonitorArea> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const qreal dpr = screen->devicePixelRatio();
+        areas.append(
+            {screen->name(), QRect(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
+                                   QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)))});
+    }
+    return areas;
+}
+
+} // namespace
+
+WallpaperChanger::WallpaperChanger(const SettingsModel* settings, AppPaths paths,
+                                   const Clock* clock, SetterFactory makeSetter, QObject* parent)
+    : QObject(parent), m_settings(settings), m_paths(std::move(paths)), m_clock(clock),
+      m_makeSetter(std::move(makeSetter))
+{
+    if (!m_makeSetter) {
+        m_makeSetter = [](WallpaperBackend backend, WallpaperSetterOptions options) {
+            return makeWallpaperSetter(backend, std::move(options));
+        };
+    }
+    connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &WallpaperChanger::onChangeDone);
+}
+
+WallpaperChanger::~WallpaperChanger()
+{
+    m_watcher.waitForFinished();
+}
+
+bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun, QString* error)
+{
+    if (m_changing) {
+        if (error)
+            *error =
+                QStringLiteral("a change to %1 is already under way").arg(m_changingSource.name);
+        return false;
+    }
+    // The screens are read here, on the GUI thread; the worker gets copies.
+    const cMonitors monitors;
+    const bool dual = m_settings->dualScreen();
+    QSize canvas = dual ? QSize(monitors.VirtualScreenWidth(), monitors.VirtualScreenHeight())
+                        : monitors.primarySize();
+    if (canvas.isEmpty())
+        canvas = monitors.primarySize();
+
+    Job job;
+    job.picture = picture;
+    job.compose.canvasPixels = canvas;
+    job.compose.twipsPerPixelX = monitors.twipsPerPixelX();
+    job.compose.twipsPerPixelY = monitors.twipsPerPixelY();
+    job.compose.layoutIndex = m_settings->desktopMode();
+    job.compose.saveName = m_settings->saveName();
+    job.compose.captionPosition = QString::number(m_settings->captionPosition());
+    job.compose.screenSaverRun = screenSaverRun;
+    job.compose.canvas = CanvasKind::Screen;
+    job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
+    job.style = setterStyleFor(m_settings->desktopMode());
+    job.spanned = dual && monitors.MonitorCount() > 1;
+    job.backend = m_backend;
+    job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
+    job.setterOptions.monitors = monitorAreas();
+
+    m_changing = true;
+    m_changingSource = picture;
+    Q_EMIT started(picture.name);
+    m_watcher.setFuture(QtConcurrent::run(&WallpaperChanger::run, std::move(job), m_makeSetter));
+    return true;
+}
+
+WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFactory& makeSetter)
+{
+    Result r;
+    LoadedPicture pic = load(job.picture, job.compose.canvasPixels);
+    if (!pic.ok()) {
+        r.error = pic.error;
+        return r;
+    }
+    ComposeRequest compose = job.compose;
+    compose.picture = pic.image;
+    compose.naturalSize = pic.naturalSize;
+    compose.pictureRegion = pic.region;
+    compose.sourceName = job.picture.name;
+    const ComposeResult composed = resizePICTURE(std::move(compose));
+    if (!composed.ok()) {
+        r.error = composed.error;
+        return r;
+    }
+    if (!saveBmp24(composed.image, job.outputPath, &r.error))
+        return r;
+    const std::unique_ptr<WallpaperSetter> setter = makeSetter(job.backend, job.setterOptions);
+    if (!setter) {
+        r.error = QStringLiteral("no way to set the wallpaper on this desktop (set "
+                                 "PARVELA_WALLPAPER_BACKEND to choose one)");
+        return r;
+    }
+    if (!setter->SetDesktopWallpaper(job.outputPath, job.style, job.spanned, &r.error))
+        return r;
+    r.picture = std::move(pic.image);
+    return r;
+}
+
+void WallpaperChanger::onChangeDone()
+{
+    const Result r = m_watcher.result();
+    m_changing = false;
+    if (r.ok()) {
+        m_source = std::move(m_changingSource);
+        m_picture = r.picture;
+    } else {
+        // Silent for the user: the previous wallpaper stays.
+        qCWarning(lcWallpaper).noquote() << "wallpaper not changed:" << r.error;
+    }
+    m_changingSource = {};
+    Q_EMIT finished(r.ok(), r.error);
+    if (m_exitDeferred && !m_changing) {
+        m_exitDeferred = false;
+        Q_EMIT deferredExitDue();
+    }
+}
+
+bool WallpaperChanger::deferExit()
+{
+    if (m_changing)
+        m_exitDeferred = true;
+    return m_changing;
+}
+
+void WallpaperChanger::saveCurrentFavourite()
+{
+    if (m_picture.isNull()) {
+        // No change yet in this run: nothing to save, and nothing fails.
+        Q_EMIT favouriteSaved(false, QStringLiteral("no wallpaper has been set in this run yet"));
+        return;
+    }
+    // The wallpaper's picture may have been decoded small for the screen:
+    // the favourite is the picture at its own size.
+    const PictureSource source = m_source;
+    const QImage fallback = m_picture;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        saveFavourite(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([source, fallback] {
+        LoadedPicture full = load(source);
+        return full.ok() ? full.image : fallback;
+    }));
+}
+
+void WallpaperChanger::saveFavourite(const QImage& picture)
+{
+    const QString folder = m_paths.favouritesFolder;
+    const QDateTime now = m_clock->now();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QString error = watcher->result();
+        if (!error.isEmpty())
+            qCWarning(lcWallpaper).noquote() << "favourite not saved:" << error;
+        Q_EMIT favouriteSaved(error.isEmpty(), error);
+    });
+    watcher->setFuture(QtConcurrent::run([picture, folder, now] {
+        QString error;
+        salvaPREFERITI(picture, folder, now, &error);
+        return error;
+    }));
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The one road from a picture to the desktop: the settings and the screens
+// make the job, a worker decodes and composes the picture, saves
+// AppFolder + "FromNET.bmp" and hands it to the desktop's setter. One change
+// at a time; the picture behind the current wallpaper is kept for the
+// favourites.
+
+#include "core/shell/apppaths.h"
+#include "core/wallpaper/composer.h"
+#include "core/wallpaper/setter/wallpapersetter.h"
+
+#include <QByteArray>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class SettingsModel;
+
+// Where a picture comes from: a file, or bytes already in memory (a download).
+struct PictureSource
+{
+    // The file's path, or the address the bytes came from: the caption and
+    // the credit line are made from it.
+    QString name;
+    QByteArray bytes;
+    bool inMemory = false;
+
+    static PictureSource file(const QString& path) { return {path, {}, false}; }
+    static PictureSource data(QByteArray bytes, const QString& name)
+    {
+        return {name, std::move(bytes), true};
+    }
+};
+
+class WallpaperChanger : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes the setter for a backend; called on the worker, once per change.
+    using SetterFactory = std::function<std::unique_ptr<WallpaperSetter>(
+        WallpaperBackend backend, WallpaperSetterOptions options)>;
+
+    // Without a factory, the real backends (makeWallpaperSetter).
+    WallpaperChanger(const SettingsModel* settings, AppPaths paths, const Clock* clock,
+                     SetterFactory makeSetter = {}, QObject* parent = nullptr);
+    // Waits for a change under way: its worker may still be using the setter.
+    ~WallpaperChanger() override;
+
+    // None (the default) sets nothing: every change then fails.
+    void setBackend(WallpaperBackend backend) { m_backend = backend; }
+    WallpaperBackend backend() const { return m_backend; }
+
+    // Starts making `picture` the wallpaper; `screenSaverRun` picks the
+    // caption of a change asked for by the screen saver. False, with nothing
+    // done, while another change runs.
+    bool change(const PictureSource& picture, bool screenSaverRun = false,
+                QString* error = nullptr);
+    bool isChanging() const { return m_changing; }
+
+    // Ending the program during a change would leave the desktop half set.
+    // True when a change runs: deferredExitDue follows its end.
+    bool deferExit();
+
+    // salvaPREFERITI of the picture behind the current wallpaper, at its own
+    // size; answered by favouriteSaved (also when no change has been made yet).
+    void saveCurrentFavourite();
+    // salvaPREFERITI of any picture, named by the clock's time.
+    void saveFavourite(const QImage& picture);
+
+    // The picture of the last successful change, as decoded for the screen.
+    QImage currentPicture() const { return m_picture; }
+
+Q_SIGNALS:
+    void started(const QString& pictureName);
+    // The change has ended; `reason` says why it failed (already logged).
+    void finished(bool ok, const QString& reason);
+    void deferredExitDue();
+    void favouriteSaved(bool ok, const QString& reason);
+
+private:
+    struct Job;
+    struct Result
+    {
+        QImage picture;
+        QString error;
+        bool ok() const { return error.isEmpty(); }
+    };
+    static Result run(const Job& job, const SetterFactory& makeSetter);
+    void onChangeDone();
+
+    const SettingsModel* m_settings;
+    AppPaths m_paths;
+    const Clock* m_clock;
+    SetterFactory m_makeSetter;
+    WallpaperBackend m_backend = WallpaperBackend::None;
+    QFutureWatcher<Result> m_watcher;
+    bool m_changing = false;
+    bool m_exitDeferred = false;
+    PictureSource m_changingSource;
+    // What the current wallpaper was made from, for the favourites.
+    PictureSource m_source;
+    QImage m_picture;
+};
