@@ -1,6 +1,6 @@
 #pragma once
-// The font of Tessorin's windows: Trebuchet MS 7.8 pt where installed, else
-// a sans-serif of similar width.
+// The font of Tessorin's windows: Trebuchet MS 7.8 pt, drawn with its
+// stand-in where the machine has none (core/wallpaper/fonts.h).
 
 #include <QFont>
 

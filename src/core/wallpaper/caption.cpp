@@ -1,36 +1,11 @@
 #include "core/wallpaper/caption.h"
 
-#include <QFile>
-#include <QFontDatabase>
+#include "core/wallpaper/fonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
-
-// Debian's fonts-wine puts Tahoma where fontconfig does not look.
-const char WineTahoma[] = "/usr/share/wine/fonts/tahoma.ttf";
-
-QString captionFamily()
-{
-    static const QString family = [] {
-        const QStringList families = QFontDatabase::families();
-        if (families.contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive))
-            return QStringLiteral("Tahoma");
-        if (QFile::exists(QLatin1String(WineTahoma))) {
-            const int id = QFontDatabase::addApplicationFont(QLatin1String(WineTahoma));
-            const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
-            if (!loaded.isEmpty())
-                return loaded.first();
-        }
-        for (const QString& f :
-             {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}) {
-            if (families.contains(f, Qt::CaseInsensitive))
-                return f;
-        }
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    }();
-    return family;
-}
 
 struct Measured
 {
@@ -99,8 +74,7 @@ CaptionPlacement captionPlacement(QSizeF canvasTwips, QSizeF nameSize, QSizeF cr
 
 QFont captionFont()
 {
-    QFont font(captionFamily());
-    font.setPointSizeF(7);
+    QFont font = designedFont(TahomaFace, 7);
     // Grey antialiasing: a wallpaper may be stretched or shown on a panel whose
     // subpixel order is not the one rendered for.
     font.setStyleStrategy(

@@ -26,8 +26,8 @@ struct CaptionPlacement
 CaptionPlacement captionPlacement(QSizeF canvasTwips, QSizeF nameSize, QSizeF creditSize,
                                   bool saveName, const QString& captionPosition);
 
-// "Tahoma" 7 pt; where the machine has no Tahoma (Wine's copy is loaded when
-// present), the closest sans-serif: DejaVu Sans, then Liberation Sans.
+// "Tahoma" 7 pt, drawn with its stand-in where the machine has no Tahoma
+// (core/wallpaper/fonts.h).
 QFont captionFont();
 
 // The painter is scaled so that one unit is one twip; canvasTwips is the

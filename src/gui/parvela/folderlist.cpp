@@ -4,19 +4,17 @@
 #include "core/library/folderlistmodel.h"
 #include "core/settings/settingsmodel.h"
 
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTreeView>
 #include <QtConcurrent/QtConcurrentRun>
 
 FolderListController::FolderListController(SettingsModel* settings, FolderListModel* model,
-                                           QTreeView* view, QObject* parent)
-    : QObject(parent), m_settings(settings), m_model(model), m_view(view)
+                                           QTreeView* view, UserDialogs* dialogs, QObject* parent)
+    : QObject(parent), m_settings(settings), m_model(model), m_view(view), m_dialogs(dialogs)
 {
     m_menu = new QMenu(view);
     m_menu->setObjectName(QStringLiteral("F_FOLDERS"));
@@ -29,33 +27,11 @@ FolderListController::FolderListController(SettingsModel* settings, FolderListMo
     view->viewport()->installEventFilter(this);
     view->viewport()->setMouseTracking(true);
     connect(m_model, &FolderListModel::useMarkToggled, this, &FolderListController::rebuildRequested);
-
-    m_picker = [this](const QString& prompt, const QString& start) {
-        return QFileDialog::getExistingDirectory(m_view ? m_view->window() : nullptr, prompt, start);
-    };
-    m_confirm = [this] {
-        return QMessageBox::question(m_view ? m_view->window() : nullptr,
-                                     QStringLiteral("Elimina una cartella per gli sfondi"),
-                                     QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes;
-    };
-    m_notify = [this](const QString& title, const QString& text) {
-        QMessageBox::information(m_view ? m_view->window() : nullptr, title, text);
-    };
 }
 
-void FolderListController::setFolderPicker(
-    std::function<QString(const QString&, const QString&)> picker)
+QWidget* FolderListController::dialogOwner() const
 {
-    m_picker = std::move(picker);
-}
-
-void FolderListController::setConfirm(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
-
-void FolderListController::setNotify(std::function<void(const QString&, const QString&)> notify)
-{
-    m_notify = std::move(notify);
+    return m_view ? m_view->window() : nullptr;
 }
 
 bool FolderListController::eventFilter(QObject* watched, QEvent* event)
@@ -93,7 +69,7 @@ void FolderListController::aggiungiCARTELLA()
 {
     if (m_counting)
         return;
-    const QString path = m_picker(m_texts.addFolderPrompt, m_lastFolder);
+    const QString path = m_dialogs->pickFolder(dialogOwner(), m_texts.addFolderPrompt, m_lastFolder);
     if (path.isEmpty())
         return;
     m_lastFolder = path;
@@ -128,7 +104,8 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
         folders[found].imageCount = QLocale::system().toString(count);
         m_settings->setFolders(folders);
     } else {
-        m_notify(m_texts.noImagesTitle, path + QStringLiteral("\n\n") + m_texts.noImagesText);
+        m_dialogs->tell(dialogOwner(), QMessageBox::Information, m_texts.noImagesTitle,
+                        path + QStringLiteral("\n\n") + m_texts.noImagesText);
     }
     Q_EMIT folderAdded(path, count);
     Q_EMIT rebuildRequested();
@@ -138,7 +115,11 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
 
 void FolderListController::eliminaCARTELLAimg()
 {
-    if (m_selected <= 0 || !m_confirm())
+    if (m_selected <= 0
+        || !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
+                           QStringLiteral("Elimina una cartella per gli sfondi"),
+                           QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
+                           UserDialogs::Buttons::YesNo))
         return;
     QList<FolderEntry> folders = m_settings->folders();
     if (m_selected <= folders.size()) {

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
+#include "gui/common/userdialogs.h"
 
 class FolderListModel;
 class QMenu;
@@ -30,17 +30,12 @@ public:
         QString hoverTitle;       // "lvwELEmt"
     };
 
+    // The folder picker, the removal question and the no-pictures message go
+    // through `dialogs`.
     FolderListController(SettingsModel* settings, FolderListModel* model, QTreeView* view,
-                         QObject* parent = nullptr);
+                         UserDialogs* dialogs = &UserDialogs::system(), QObject* parent = nullptr);
 
     void setTexts(const Texts& texts) { m_texts = texts; }
-
-    // The folder picker; tests replace it. Returns the chosen folder or empty.
-    void setFolderPicker(std::function<QString(const QString& prompt, const QString& start)> picker);
-    // The removal question; tests replace it. True on Yes.
-    void setConfirm(std::function<bool()> confirm);
-    // Shows the no-pictures message; tests replace it.
-    void setNotify(std::function<void(const QString& title, const QString& text)> notify);
 
     // aggiungiCARTELLA: asks for a folder, counts its JPEG pictures off the
     // window's thread, adds it (unticked) or refreshes its count, or refuses
@@ -70,6 +65,7 @@ protected:
 
 private:
     void finishAdding(const QString& path, qint64 count);
+    QWidget* dialogOwner() const;
 
     SettingsModel* m_settings;
     FolderListModel* m_model;
@@ -81,7 +77,5 @@ private:
     int m_selected = 0;
     QString m_lastFolder;
     bool m_counting = false;
-    std::function<QString(const QString&, const QString&)> m_picker;
-    std::function<bool()> m_confirm;
-    std::function<void(const QString&, const QString&)> m_notify;
+    UserDialogs* m_dialogs;
 };

@@ -5,7 +5,7 @@
 #include "core/settings/settingsfile.h"
 #include "core/settings/tl_ini_mgr.h"
 #include "core/shell/screensaver.h"
-#include "core/wallpaper/shellopen.h"
+#include "core/wallpaper/fonts.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
 #include "gui/parvela/settingswindow.h"
@@ -16,12 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QTimer>
 
-ParvelaApp::ParvelaApp(AppPaths paths, const Clock* clock, QObject* parent)
-    : QObject(parent), m_paths(std::move(paths)), m_clock(clock),
+ParvelaApp::ParvelaApp(AppPaths paths, const Clock* clock, UserDialogs* dialogs, QObject* parent)
+    : QObject(parent), m_paths(std::move(paths)), m_clock(clock), m_dialogs(dialogs),
       m_lock(m_paths.appFolder + QStringLiteral("Parvela.lock"))
 {
     m_lock.setStaleLockTime(0); // only a live process holds it; a crashed run's lock is taken over
@@ -40,14 +39,13 @@ QString folderUnusableText(const QString& folder, const QString& reason)
     return QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2").arg(folder, reason);
 }
 
-void tellStartUpFailure(const QString& text)
+} // namespace
+
+void ParvelaApp::tellStartUpFailure(const QString& text)
 {
     qCWarning(lcShell).noquote() << text;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Parvela"), text);
-    box.exec();
+    m_dialogs->tell(nullptr, QMessageBox::Warning, QStringLiteral("Parvela"), text);
 }
-
-} // namespace
 
 bool ParvelaApp::startUp()
 {
@@ -91,7 +89,11 @@ bool ParvelaApp::startUp()
     m_scheduler = std::make_unique<Scheduler>(
         &m_settings, m_clock, m_paths.appFolder + QStringLiteral("Parvela.ss"), std::move(actions));
 
-    m_window = std::make_unique<icnTRAY>(&m_settings);
+    // Fonts are named by their designed faces ("Tahoma", also as the default
+    // of the faces read from the settings): their stand-ins are registered
+    // here, on the window's thread, before any font is made or composed with.
+    registerFontStandIns();
+    m_window = std::make_unique<icnTRAY>(&m_settings, m_dialogs);
     m_window->setClock(m_clock);
     m_window->attachLocalLists(&m_folderModel, &m_images);
     m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
@@ -322,7 +324,7 @@ void ParvelaApp::openFavourites()
     QString error;
     if (!m_paths.ensureFavouritesFolder(&error))
         qCWarning(lcShell).noquote() << error;
-    shellOPEN(m_paths.favouritesFolder);
+    m_dialogs->open(m_paths.favouritesFolder);
 }
 
 void ParvelaApp::saveSettings()
@@ -332,8 +334,8 @@ void ParvelaApp::saveSettings()
     if (!iniSALVA(m_settings, file, &error)) {
         // The user pressed save and would otherwise believe it worked.
         qCWarning(lcShell) << "settings not saved:" << error;
-        QMessageBox::warning(m_window.get(), QStringLiteral("Parvela"),
-                             QStringLiteral("Impostazioni non salvate:\n%1").arg(error));
+        m_dialogs->tell(m_window.get(), QMessageBox::Warning, QStringLiteral("Parvela"),
+                        QStringLiteral("Impostazioni non salvate:\n%1").arg(error));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/shell/clock.h"
 #include "core/shell/scheduler.h"
 #include "core/wallpaper/wallpaperchanger.h"
+#include "gui/common/userdialogs.h"
 
 #include <QLockFile>
 #include <QObject>
@@ -26,9 +27,10 @@ class ParvelaApp : public QObject
     Q_OBJECT
 public:
     // Every "now" of the program (next change, status bar, favourite names,
-    // the random choice) comes from `clock`.
+    // the random choice) comes from `clock`; every message, question, picker
+    // and opened folder goes through `dialogs`.
     explicit ParvelaApp(AppPaths paths, const Clock* clock = &SystemClock::instance(),
-                        QObject* parent = nullptr);
+                        UserDialogs* dialogs = &UserDialogs::system(), QObject* parent = nullptr);
     ~ParvelaApp() override;
 
     // The start-up sequence up to showing the window; the rest follows from
@@ -82,9 +84,11 @@ private:
     void saveSettings();
     void quitNow();
     void setRestingTrayIcon();
+    void tellStartUpFailure(const QString& text);
 
     AppPaths m_paths;
     const Clock* m_clock;
+    UserDialogs* m_dialogs;
     QLockFile m_lock;
     SettingsModel m_settings;
     ImageListModel m_images;

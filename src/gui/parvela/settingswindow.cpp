@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistmodel.h"
+#include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
@@ -58,20 +58,11 @@ constexpr double ColumnBottom =
 constexpr int MinutesItems = 60;
 constexpr int MonthsItems = 12;
 
-// Tahoma, which the window was designed with, is rarely installed on Linux.
-// DejaVu Sans Condensed comes from the same Verdana-like family and keeps the
-// captions inside the fixed-size frames; Liberation Sans has Arial's widths.
+// Tahoma 9 pt, which the window was laid out for; its stand-ins keep the
+// captions inside the fixed-size frames.
 QFont windowFont()
 {
-    const QStringList installed = QFontDatabase::families();
-    for (const char* family : {"Tahoma", "Wine Tahoma", "DejaVu Sans Condensed", "Liberation Sans", "Arimo"}) {
-        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive))
-            return QFont(QString::fromLatin1(family), 9);
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(9);
-    return font;
+    return designedFont(TahomaFace, 9);
 }
 
 QRect twipsRect(const QWidget* w, double left, double top, double width, double height)
@@ -186,11 +177,12 @@ void icnTRAY::attachLocalLists(FolderListModel* folders, ImageListModel* images)
         if (old && old->parent() == view)
             old->deleteLater();
     }
-    m_folderList = new FolderListController(m_model, folders, lvwELE, this);
+    m_folderList = new FolderListController(m_model, folders, lvwELE, m_dialogs, this);
     m_imageActions = new ImageListActions(images, lvwIMGl, this);
     connect(m_imageActions, &ImageListActions::showPicture, this, [this](const QString& path) {
-        showVIEWER(this, path,
-                   [this](const QImage& picture) { Q_EMIT favouriteRequested(picture); });
+        showVIEWER(
+            this, path, [this](const QImage& picture) { Q_EMIT favouriteRequested(picture); },
+            m_dialogs);
     });
     fitLocalLists();
 }
@@ -250,7 +242,8 @@ void icnTRAY::fitLocalLists()
     fitColumns(lvwIMGl);
 }
 
-icnTRAY::icnTRAY(SettingsModel* model, QWidget* parent) : QMainWindow(parent), m_model(model)
+icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), m_model(model), m_dialogs(dialogs)
 {
     Q_ASSERT(m_model);
     setObjectName(QStringLiteral("icnTRAY"));

@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include "core/settings/settingsmodel.h"
+#include "gui/common/userdialogs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -44,7 +45,10 @@ public:
     };
     Q_ENUM(Feature)
 
-    explicit icnTRAY(SettingsModel* model, QWidget* parent = nullptr);
+    // The window's questions, pickers and opened files, and those of the
+    // lists and viewers it owns, go through `dialogs`.
+    explicit icnTRAY(SettingsModel* model, UserDialogs* dialogs = &UserDialogs::system(),
+                     QWidget* parent = nullptr);
     ~icnTRAY() override;
 
     SettingsModel* settings() const { return m_model; }
@@ -128,6 +132,7 @@ private:
     bool isHoverResetArea(const QWidget* target) const;
 
     SettingsModel* m_model;
+    UserDialogs* m_dialogs;
 
     // The controls, named as the rest of the program knows them; each one's
     // object name is that name, "(i)" added for the items of an array.

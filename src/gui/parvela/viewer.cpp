@@ -1,12 +1,12 @@
 #include "gui/parvela/viewer.h"
 
+#include "core/logging.h"
 #include "core/settings/myvars.h"
+#include "core/wallpaper/pictureloader.h"
 #include "gui/common/twips.h"
-#include "core/wallpaper/shellopen.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -28,26 +28,26 @@ struct Decoded
     QSize natural; // upright, as shown
 };
 
-// Decodes the picture upright (as the camera's orientation tag says). With a
-// valid box, a picture larger than it is decoded at the box's size: a
-// 24-megapixel photo need not be decoded in full to fill a small window.
+// Decodes the picture upright, through the loader the wallpaper uses (its
+// memory cap, its reduced JPEG decode). With a valid box, a picture larger
+// than it is brought down to the box's size: a 24-megapixel photo need not be
+// held in full to fill a small window.
 bool decode(const QString& path, const QSize& box, Decoded* out)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    QSize natural = turned ? stored.transposed() : stored;
-    if (natural.isValid() && box.isValid() && (natural.width() > box.width() || natural.height() > box.height())) {
-        QSize target = natural.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        // The reader scales before it turns the picture upright.
-        reader.setScaledSize(turned ? target.transposed() : target);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
+    LoadedPicture loaded = loadPicture(path, box);
+    if (!loaded.ok()) {
+        qCDebug(lcWallpaper).noquote() << "viewer:" << loaded.error;
         return false;
-    if (!natural.isValid())
-        natural = image.size();
+    }
+    const QSize natural = loaded.naturalSize;
+    QImage image = std::move(loaded.image);
+    if (box.isValid() && (natural.width() > box.width() || natural.height() > box.height())) {
+        // Sized from the natural size, not the decoded one: a reduced JPEG
+        // decode may have trimmed a few edge pixels.
+        const QSize target = natural.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (image.size() != target)
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     out->image = std::move(image);
     out->natural = natural;
     return true;
@@ -64,9 +64,9 @@ public:
 
 } // namespace
 
-formPIPI::formPIPI(QWidget* owner)
+formPIPI::formPIPI(QWidget* owner, UserDialogs* dialogs)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_open(&shellOPEN)
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("formPIPI"));
     setWindowTitle(startCaption());
@@ -209,19 +209,19 @@ bool formPIPI::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            if (m_open)
-                m_open(m_path);
+            m_dialogs->open(m_path);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-formPIPI* showVIEWER(QWidget* owner, const QString& path, formPIPI::FavouriteSaver saveFavourite)
+formPIPI* showVIEWER(QWidget* owner, const QString& path, formPIPI::FavouriteSaver saveFavourite,
+                     UserDialogs* dialogs)
 {
     formPIPI* viewer = owner ? owner->findChild<formPIPI*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!viewer) {
-        viewer = new formPIPI(owner);
+        viewer = new formPIPI(owner, dialogs);
         if (!owner)
             viewer->setAttribute(Qt::WA_DeleteOnClose);
     } else if (!viewer->isVisible()) {

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "gui/common/userdialogs.h"
+
 class QLabel;
 
 class formPIPI : public QWidget
@@ -21,7 +23,8 @@ public:
     // sounding the beep is its part too.
     using FavouriteSaver = std::function<void(const QImage& picture)>;
 
-    explicit formPIPI(QWidget* owner = nullptr);
+    // A double-click opens the picture through `dialogs`.
+    explicit formPIPI(QWidget* owner = nullptr, UserDialogs* dialogs = &UserDialogs::system());
     ~formPIPI() override;
 
     // Shows the picture at path. A missing file changes nothing; an
@@ -35,8 +38,6 @@ public:
     void resizeIMG();
 
     void setFavouriteSaver(FavouriteSaver saver) { m_saveFavourite = std::move(saver); }
-    // How a double-click opens the picture (shellOPEN); tests replace it.
-    void setOpener(std::function<bool(const QString&)> opener) { m_open = std::move(opener); }
 
     // The path of the picture shown (imgREF's tag); empty when none.
     const QString& shownPath() const { return m_path; }
@@ -69,11 +70,13 @@ private:
     QDateTime m_fileTime;
     qint64 m_fileSize = -1;
     FavouriteSaver m_saveFavourite;
-    std::function<bool(const QString&)> m_open;
+    UserDialogs* m_dialogs;
 };
 
 // showVIEWER: shows the owner's viewer without blocking (made at first use;
 // reopened after a close as if new) and shows the picture in it. The saver is
 // set every time, so the viewer saves the way its latest caller asked.
 // Without an owner, every call makes a viewer of its own, gone once closed.
-formPIPI* showVIEWER(QWidget* owner, const QString& path, formPIPI::FavouriteSaver saveFavourite);
+// A viewer made here opens pictures through `dialogs`.
+formPIPI* showVIEWER(QWidget* owner, const QString& path, formPIPI::FavouriteSaver saveFavourite,
+                     UserDialogs* dialogs = &UserDialogs::system());

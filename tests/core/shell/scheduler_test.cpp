@@ -1,6 +1,7 @@
 #include "core/shell/scheduler.h"
 
 #include "core/settings/settingsmodel.h"
+#include "support/fixedclock.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -10,13 +11,6 @@
 
 namespace {
 
-class FakeClock : public Clock
-{
-public:
-    QDateTime now() const override { return t; }
-    QDateTime t;
-};
-
 QDateTime at(int h, int m, int s) { return QDateTime(QDate(2026, 12, 12), QTime(h, m, s)); }
 
 class SchedulerTest : public ::testing::Test
@@ -24,14 +18,14 @@ class SchedulerTest : public ::testing::Test
 protected:
     SchedulerTest()
     {
-        clock.t = at(10, 0, 0);
+        clock.set(at(10, 0, 0));
         Scheduler::Actions actions;
         actions.localChange = [this] {
-            changes.append(clock.t);
+            changes.append(clock.now());
             screenSaverDuringChange.append(scheduler->screenSaverRun());
             timerDuringChange.append(scheduler->isRunning());
         };
-        actions.netChange = [this] { netChanges.append(clock.t); };
+        actions.netChange = [this] { netChanges.append(clock.now()); };
         actions.requestExit = [this] { ++exits; };
         actions.showStatus = [this](const QString& s) { status = s; };
         actions.changeBusy = [this] { return busy; };
@@ -42,15 +36,15 @@ protected:
     // Ticks every 5 seconds until the clock reaches the given time.
     void runUntil(const QDateTime& end)
     {
-        while (clock.t < end) {
+        while (clock.now() < end) {
             scheduler->tick();
-            clock.t = clock.t.addSecs(5);
+            clock.advanceSecs(5);
         }
     }
 
     TempFolder dir;
     SettingsModel settings;
-    FakeClock clock;
+    FixedClock clock;
     std::unique_ptr<Scheduler> scheduler;
     QList<QDateTime> changes, netChanges;
     QList<bool> screenSaverDuringChange, timerDuringChange;
@@ -74,7 +68,7 @@ TEST_F(SchedulerTest, FirstTickSchedulesAndShowsTheTime)
 {
     settings.setAutoEnabled(true); // schedules 10:10:00 at once
     scheduler->clearNextChangeTime();
-    clock.t = at(14, 0, 0);
+    clock.set(at(14, 0, 0));
     scheduler->tick();
     EXPECT_EQ(scheduler->nextChangeTime(), at(14, 10, 0));
     EXPECT_EQ(status, QStringLiteral(": 14:10"));
@@ -88,10 +82,10 @@ TEST_F(SchedulerTest, ADueChangeFiresAtTheFirstTickOfItsMinute)
 {
     settings.setAutoEnabled(true);
     scheduler->setNextChangeTime(at(10, 15, 40));
-    clock.t = at(10, 14, 57);
+    clock.set(at(10, 14, 57));
     scheduler->tick();
     EXPECT_TRUE(changes.isEmpty());
-    clock.t = at(10, 15, 2);
+    clock.set(at(10, 15, 2));
     scheduler->tick();
     ASSERT_EQ(changes, QList<QDateTime>{at(10, 15, 2)});
     EXPECT_EQ(scheduler->nextChangeTime(), at(10, 25, 2));
@@ -102,7 +96,7 @@ TEST_F(SchedulerTest, OneMinuteIntervalChangesEveryClockMinute)
 {
     settings.setAutoEnabled(true);
     settings.setMinutesIndex(0); // 1 minute, scheduled for 10:01:00
-    clock.t = at(10, 0, 3);
+    clock.set(at(10, 0, 3));
     scheduler->clearNextChangeTime();
     runUntil(at(10, 3, 30));
     EXPECT_EQ(changes, (QList<QDateTime>{at(10, 1, 3), at(10, 2, 3), at(10, 3, 3)}));
@@ -112,7 +106,7 @@ TEST_F(SchedulerTest, AMissedMinuteStillChanges)
 {
     settings.setAutoEnabled(true);
     scheduler->setNextChangeTime(at(10, 15, 0));
-    clock.t = at(11, 40, 0); // the machine slept through 10:15
+    clock.set(at(11, 40, 0)); // the machine slept through 10:15
     scheduler->tick();
     EXPECT_EQ(changes, QList<QDateTime>{at(11, 40, 0)});
     EXPECT_EQ(scheduler->nextChangeTime(), at(11, 50, 0));
@@ -127,7 +121,7 @@ TEST_F(SchedulerTest, TriggerFileIsAnsweredOnlyInAutomaticMode)
     EXPECT_TRUE(QFile::exists(trigger));
 
     settings.setAutoEnabled(true); // next time exists from now on
-    clock.t = at(10, 1, 0);
+    clock.set(at(10, 1, 0));
     scheduler->tick();
     EXPECT_EQ(changes, QList<QDateTime>{at(10, 1, 0)});
     EXPECT_EQ(screenSaverDuringChange, QList<bool>{true});
@@ -143,7 +137,7 @@ TEST_F(SchedulerTest, ChangeOnStartHappensOnceOnALaterTick)
     scheduler->clearNextChangeTime();
     scheduler->tick(); // only schedules
     EXPECT_TRUE(changes.isEmpty());
-    clock.t = at(10, 0, 5);
+    clock.set(at(10, 0, 5));
     scheduler->tick();
     EXPECT_EQ(changes.size(), 1);
     EXPECT_TRUE(scheduler->startChangeDone());
@@ -157,7 +151,7 @@ TEST_F(SchedulerTest, ChangeOnStartWithQuitRequestsTheExit)
     settings.setChangeOnRun(true);
     settings.setCloseOnChange(true);
     settings.setAutoEnabled(true);
-    clock.t = at(10, 0, 5);
+    clock.set(at(10, 0, 5));
     scheduler->tick();
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(exits, 1);
@@ -180,10 +174,10 @@ TEST_F(SchedulerTest, ChoosingAnIntervalOrSwitchingOnReschedules)
 {
     settings.setMinutesIndex(29);
     EXPECT_EQ(scheduler->nextChangeTime(), at(10, 30, 0));
-    clock.t = at(11, 0, 0);
+    clock.set(at(11, 0, 0));
     settings.setAutoEnabled(true);
     EXPECT_EQ(scheduler->nextChangeTime(), at(11, 30, 0));
-    clock.t = at(12, 0, 0);
+    clock.set(at(12, 0, 0));
     settings.setAutoEnabled(false);
     EXPECT_EQ(scheduler->nextChangeTime(), at(11, 30, 0));
 }
@@ -231,7 +225,7 @@ TEST_F(SchedulerTest, ChangesKeepTheirIntervalOnTheNightsTheClocksMove)
         settings.setAutoEnabled(false);
         settings.setMinutesIndex(c.minutes - 1);
         const QDateTime start(c.night, QTime(0, 30), rome);
-        clock.t = start;
+        clock.set(start);
         settings.setAutoEnabled(true); // first change due one interval from now
         const QDateTime end = start.addSecs(4 * 3600);
         runUntil(end);

@@ -5,7 +5,7 @@
 #include "core/wallpaper/wallpaperchanger.h"
 
 #include "core/settings/settingsmodel.h"
-#include "core/shell/clock.h"
+#include "support/fixedclock.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
@@ -82,12 +82,6 @@ private:
     std::shared_ptr<Desktop> m_desktop;
 };
 
-class FixedClock : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)); }
-};
-
 QByteArray jpegOf(QSize size, const QColor& colour)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -147,7 +141,7 @@ protected:
 
     TempFolder dir;
     SettingsModel settings;
-    FixedClock clock;
+    FixedClock clock{QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0))};
     AppPaths paths;
     std::shared_ptr<Desktop> desktop;
     WallpaperChanger changer;

@@ -5,11 +5,14 @@
 
 #include "controls.h"
 #include "core/settings/profile.h"
+#include "gui/parvela/folderlist.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/trayicon.h"
 #include "gui/parvela/viewer.h"
 #include "support/childenvironment.h"
+#include "support/fixedclock.h"
+#include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
 #include <QAction>
@@ -19,8 +22,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -33,14 +38,6 @@
 #include <memory>
 
 namespace {
-
-// The time the test says it is.
-class SetClock : public Clock
-{
-public:
-    QDateTime now() const override { return t; }
-    QDateTime t;
-};
 
 class Controller : public ::testing::Test
 {
@@ -75,7 +72,7 @@ protected:
     {
         if (!ini.isEmpty() && !writeFile(home + QStringLiteral("/Parvela.ini"), ini))
             return ::testing::AssertionFailure() << "cannot write the settings file";
-        app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home), clock);
+        app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home), clock, &dialogs);
         QSignalSpy ready(app.get(), &ParvelaApp::startUpFinished);
         if (!app->startUp())
             return ::testing::AssertionFailure() << "start-up refused";
@@ -105,6 +102,7 @@ protected:
     std::unique_ptr<ScopedVariable> path;
     std::unique_ptr<ScopedVariable> backend;
     const Clock* clock = &SystemClock::instance();
+    RecordingDialogs dialogs;
     std::unique_ptr<ParvelaApp> app;
 };
 
@@ -131,6 +129,50 @@ TEST_F(Controller, SaveButtonWritesWhatTheUserChanged)
     EXPECT_EQ(setting("Auto", "Minutes"), QStringLiteral("10"));
     EXPECT_EQ(setting("Auto", "Random"), QStringLiteral("1"));
     EXPECT_EQ(setting("Auto", "ChangeOnRun"), QStringLiteral("0"));
+    EXPECT_TRUE(dialogs.calls.isEmpty()) << "a save that worked needs no word";
+}
+
+TEST_F(Controller, ASaveThatCannotBeWrittenIsTold)
+{
+    ASSERT_TRUE(start());
+    const QString ini = home + QStringLiteral("/Parvela.ini");
+    QFile::remove(ini); // whatever start-up wrote
+    ASSERT_TRUE(QDir().mkpath(ini)); // a folder where the file should go
+
+    QTest::mouseClick(control<QPushButton>(app->window(), "cmdSAVE"), Qt::LeftButton);
+    const QList<RecordingDialogs::Call> told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(told[0].title, QStringLiteral("Parvela"));
+    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("Impostazioni non salvate:\n")))
+        << qPrintable(told[0].text);
+    EXPECT_GT(told[0].text.size(), QStringLiteral("Impostazioni non salvate:\n").size())
+        << "the reason is missing";
+    EXPECT_EQ(told[0].owner, app->window());
+}
+
+TEST_F(Controller, TheFolderListAsksOverTheWindowThroughTheProgramsDialogs)
+{
+    ASSERT_TRUE(start());
+    QAction* add = app->window()->folderList()->menu()->findChild<QAction*>(QStringLiteral("F_ADD"));
+    ASSERT_NE(add, nullptr);
+    add->trigger(); // no folder scripted: the picker is cancelled
+    const QList<RecordingDialogs::Call> picked =
+        dialogs.callsOf(RecordingDialogs::Call::PickFolder);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].owner, app->window());
+    EXPECT_TRUE(app->settings().folders().isEmpty());
+}
+
+TEST_F(Controller, OpenFavouritesMakesTheFolderAndOpensIt)
+{
+    ASSERT_TRUE(start());
+    const QString favourites = home + QStringLiteral("/userBEST/");
+    ASSERT_TRUE(QDir(favourites).removeRecursively());
+
+    choose("M_PreOPEN");
+    EXPECT_TRUE(QFileInfo(favourites).isDir());
+    EXPECT_EQ(dialogs.opened(), QStringList{favourites});
 }
 
 TEST_F(Controller, EsciEndsTheProgramWithStatusZero)
@@ -176,8 +218,7 @@ TEST_F(Controller, AutomaticFlipsTheModeTheTrayAndTheWindow)
 
 TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
 {
-    SetClock time;
-    time.t = QDateTime(QDate(2026, 3, 14), QTime(15, 26, 53));
+    FixedClock time(QDateTime(QDate(2026, 3, 14), QTime(15, 26, 53)));
     clock = &time;
     const QString pics = dir.filePath(QStringLiteral("pics"));
     const QColor colour(0x20, 0x80, 0xc0);
@@ -213,8 +254,7 @@ TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
 
 TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
 {
-    SetClock time;
-    time.t = QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7));
+    FixedClock time(QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7)));
     clock = &time;
     const QString pics = dir.filePath(QStringLiteral("pics"));
     ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {240, 180}, Qt::darkRed));
@@ -242,6 +282,10 @@ TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
               QStringList{QStringLiteral("Parvela_Best_20260314090507.jpg")});
     EXPECT_EQ(QImage(favourites.filePath(QStringLiteral("Parvela_Best_20260314090507.jpg"))).size(),
               QSize(240, 180));
+
+    // The window hands the viewer its dialogs: a double-click opens the picture there.
+    QTest::mouseDClick(viewer->imgVIEW, Qt::LeftButton, {}, viewer->imgVIEW->rect().center());
+    EXPECT_EQ(dialogs.opened(), QStringList{pics + QStringLiteral("/only.jpg")});
 
     // Ending the program closes the viewer with the window.
     choose("M_END");

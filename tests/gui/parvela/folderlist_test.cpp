@@ -2,6 +2,7 @@
 
 #include "core/library/folderlistmodel.h"
 #include "core/settings/settingsmodel.h"
+#include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
 #include <QAction>
@@ -24,12 +25,6 @@ protected:
         writeFile(dir.filePath(QStringLiteral("gifs/empty.jpg")), {}); // empty files do not count
         view.setModel(&model);
         view.resize(400, 200);
-        controller.setFolderPicker([this](const QString& prompt, const QString& start) {
-            pickerCalls.append({prompt, start});
-            return nextPick;
-        });
-        controller.setConfirm([this] { return answerYes; });
-        controller.setNotify([this](const QString& title, const QString& text) { notices.append(title + u'|' + text); });
         controller.setTexts({QStringLiteral("Scegli"), QStringLiteral("Nessuna immagine"),
                              QStringLiteral("Cartelle"), {}, QStringLiteral("Cartelle")});
     }
@@ -37,7 +32,7 @@ protected:
     // Picks `path` in the picker and waits for the count to end.
     void add(const QString& path)
     {
-        nextPick = path;
+        dialogs.folders = {path};
         QSignalSpy added(&controller, &FolderListController::folderAdded);
         controller.aggiungiCARTELLA();
         if (!path.isEmpty()) {
@@ -56,11 +51,8 @@ protected:
     SettingsModel settings;
     FolderListModel model{&settings};
     QTreeView view;
-    FolderListController controller{&settings, &model, &view};
-    QString nextPick;
-    bool answerYes = true;
-    QList<QPair<QString, QString>> pickerCalls;
-    QStringList notices;
+    RecordingDialogs dialogs;
+    FolderListController controller{&settings, &model, &view, &dialogs};
 };
 
 } // namespace
@@ -82,7 +74,10 @@ TEST_F(FolderListTest, AddingCountsJpegsAndAddsTheFolderUnticked)
     add(pics);
     ASSERT_EQ(settings.folders().size(), 1);
     EXPECT_EQ(settings.folders()[0].imageCount, QStringLiteral("3"));
-    EXPECT_EQ(pickerCalls.last(), qMakePair(QStringLiteral("Scegli"), pics));
+    const RecordingDialogs::Call picked = dialogs.callsOf(RecordingDialogs::Call::PickFolder).last();
+    EXPECT_EQ(picked.title, QStringLiteral("Scegli"));
+    EXPECT_EQ(picked.text, pics);
+    EXPECT_EQ(picked.owner, &view); // the view is its own window here
 
     // Paths are case-sensitive on Linux: another spelling is another folder.
     writeFile(dir.filePath(QStringLiteral("Pics/x.jpg")), "x");
@@ -96,12 +91,16 @@ TEST_F(FolderListTest, AFolderWithoutJpegsIsRefusedWithAMessage)
     const QString gifs = dir.filePath(QStringLiteral("gifs"));
     add(gifs);
     EXPECT_TRUE(settings.folders().isEmpty());
-    EXPECT_EQ(notices, QStringList{QStringLiteral("Cartelle|") + gifs + QStringLiteral("\n\nNessuna immagine")});
+    const QList<RecordingDialogs::Call> told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].icon, QMessageBox::Information);
+    EXPECT_EQ(told[0].title, QStringLiteral("Cartelle"));
+    EXPECT_EQ(told[0].text, gifs + QStringLiteral("\n\nNessuna immagine"));
     EXPECT_EQ(rebuilds.count(), 1);
 
     add(QString()); // cancelled: nothing happens
     EXPECT_EQ(rebuilds.count(), 1);
-    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(dialogs.told().size(), 1);
 }
 
 TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
@@ -116,18 +115,28 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
     controller.eliminaCARTELLAimg();
     EXPECT_EQ(settings.folders().size(), 2);
 
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << "asked with nothing to remove";
+
     pressAt(1);
     EXPECT_EQ(controller.selectedFolderIndex(), 2);
     EXPECT_TRUE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
-    answerYes = false;
+    dialogs.answers = {false, true};
     controller.eliminaCARTELLAimg();
     EXPECT_EQ(settings.folders().size(), 2);
-    answerYes = true;
     controller.eliminaCARTELLAimg();
     ASSERT_EQ(settings.folders().size(), 1);
     EXPECT_EQ(settings.folders()[0].path, QStringLiteral("/a"));
     EXPECT_EQ(controller.selectedFolderIndex(), 0);
     EXPECT_EQ(rebuilds.count(), 1);
+
+    // A Yes/No question whose default is No, asked over the list's window.
+    const QList<RecordingDialogs::Call> asked = dialogs.callsOf(RecordingDialogs::Call::Ask);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].icon, QMessageBox::Question);
+    EXPECT_EQ(asked[0].buttons, UserDialogs::Buttons::YesNo);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Elimina una cartella per gli sfondi"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("Eliminare la cartella selezionata dall'elenco?"));
+    EXPECT_EQ(asked[0].owner, &view);
 }
 
 TEST_F(FolderListTest, TickingRebuildsAndTheHoverTitleCounts)

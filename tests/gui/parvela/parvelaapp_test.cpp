@@ -7,12 +7,11 @@
 #include "controls.h"
 #include "core/library/lviewprop.h"
 #include "gui/parvela/settingswindow.h"
+#include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QDir>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -112,15 +111,40 @@ TEST(ParvelaApp, AFolderThatCannotBeMadeIsReportedAsSuch)
     const QString file = dir.filePath(QStringLiteral("file"));
     ASSERT_TRUE(writeFile(file, "not a folder"));
     const QString home = file + QStringLiteral("/parvela");
-    ParvelaApp app(AppPaths::inFolder(home));
-    QString told;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            told = box->text();
-            box->close();
-        }
-    });
+    RecordingDialogs dialogs;
+    ParvelaApp app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs);
     EXPECT_FALSE(app.startUp());
-    EXPECT_TRUE(told.contains(home)) << qPrintable(told);
-    EXPECT_FALSE(told.contains(QStringLiteral("già attivo"))) << qPrintable(told);
+    const QList<RecordingDialogs::Call> told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(told[0].title, QStringLiteral("Parvela"));
+    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("Impossibile usare la cartella di Parvela:\n")
+                                        + home))
+        << qPrintable(told[0].text);
+    EXPECT_FALSE(told[0].text.contains(QStringLiteral("già attivo"))) << qPrintable(told[0].text);
+    EXPECT_EQ(dialogs.calls.size(), 1);
+    EXPECT_EQ(app.window(), nullptr);
+}
+
+TEST(ParvelaApp, ASecondProgramOnTheSameFolderSaysSoAndWritesNothing)
+{
+    TempFolder dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    RecordingDialogs firstDialogs, secondDialogs;
+    ParvelaApp first(AppPaths::inFolder(home), &SystemClock::instance(), &firstDialogs);
+    QSignalSpy ready(&first, &ParvelaApp::startUpFinished);
+    ASSERT_TRUE(first.startUp());
+    ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+    const QStringList before = QDir(home).entryList(QDir::Files);
+
+    ParvelaApp second(AppPaths::inFolder(home), &SystemClock::instance(), &secondDialogs);
+    EXPECT_FALSE(second.startUp());
+    const QList<RecordingDialogs::Call> told = secondDialogs.callsOf(RecordingDialogs::Call::Tell);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(told[0].title, QStringLiteral("Parvela"));
+    EXPECT_EQ(told[0].text, QStringLiteral("programma già attivo..."));
+    EXPECT_EQ(second.window(), nullptr);
+    EXPECT_EQ(QDir(home).entryList(QDir::Files), before);
+    EXPECT_TRUE(firstDialogs.calls.isEmpty());
 }

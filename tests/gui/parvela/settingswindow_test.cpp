@@ -21,6 +21,7 @@
 
 #include "controls.h"
 #include "core/settings/settingsmodel.h"
+#include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/statusbar.h"
@@ -265,6 +266,9 @@ TEST(SettingsWindowStart, ShowsTheLoadedSettingsAndWhatDependsOnThem)
         window.setFeatureAvailable(f, true);
 
     EXPECT_EQ(window.font().pointSize(), 9);
+    // Tahoma, drawn with what the font table gives in its place.
+    EXPECT_EQ(window.font().family(), TahomaFace);
+    EXPECT_EQ(resolvedFamily(window.font()), resolvedFamily(QFont(TahomaFace)));
     EXPECT_FALSE(control<QCheckBox>(&window, "chkAUTO")->isChecked());
     EXPECT_FALSE(control<QComboBox>(&window, "cmbMINUTI")->isEnabled());
     EXPECT_FALSE(control<QLabel>(&window, "lblAUTO2")->isEnabled());

@@ -1,8 +1,8 @@
 #include "gui/parvela/statusbar.h"
 
-#include "core/shell/clock.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/vekwip.h"
+#include "support/fixedclock.h"
 #include "support/testfiles.h"
 
 #include <QLabel>
@@ -36,14 +36,6 @@ bool showsHourAndMinute(const QString& shown, const QTime& t)
     const int hour = numbers[0].toInt();
     return hour == t.hour() || hour == (t.hour() + 11) % 12 + 1;
 }
-
-// The time the test says it is.
-class SetClock : public Clock
-{
-public:
-    QDateTime now() const override { return t; }
-    QDateTime t;
-};
 
 } // namespace
 
@@ -147,9 +139,7 @@ TEST(MainStatusBarTest, ClockPanelsShowTheCurrentDateAndTime)
 
 TEST(MainStatusBarTest, ClockWakesOnlyAtTheNextMinuteAndTurnsTheDateAtMidnight)
 {
-    SetClock time;
-    QDateTime& now = time.t;
-    now = QDateTime(QDate(2024, 2, 28), QTime(23, 59, 59, 900));
+    FixedClock time(QDateTime(QDate(2024, 2, 28), QTime(23, 59, 59, 900)));
     MainStatusBar bar;
     bar.setClock(&time);
     QTimer* clock = bar.findChild<QTimer*>(QStringLiteral("clockTimer"));
@@ -157,25 +147,25 @@ TEST(MainStatusBarTest, ClockWakesOnlyAtTheNextMinuteAndTurnsTheDateAtMidnight)
     EXPECT_FALSE(clock->isActive()) << "a hidden bar has nothing to keep up to date";
 
     bar.show();
-    EXPECT_EQ(text(bar.dateText()), shortDate(now.date()));
-    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), now.time())) << text(bar.timeText());
+    EXPECT_EQ(text(bar.dateText()), shortDate(time.now().date()));
+    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), time.now().time())) << text(bar.timeText());
     ASSERT_TRUE(clock->isActive());
     EXPECT_TRUE(clock->isSingleShot());
     EXPECT_GE(clock->interval(), 100);
     EXPECT_LE(clock->interval(), 1000);
 
-    now = QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 40));
-    EXPECT_TRUE(waitUntil([&] { return text(bar.dateText()) == shortDate(now.date()); }, 5000));
-    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), now.time())) << text(bar.timeText());
+    time.set(QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 40)));
+    EXPECT_TRUE(waitUntil([&] { return text(bar.dateText()) == shortDate(time.now().date()); }, 5000));
+    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), time.now().time())) << text(bar.timeText());
     ASSERT_TRUE(clock->isActive());
     EXPECT_GE(clock->interval(), 59000);
     EXPECT_LE(clock->interval(), 61000);
 
     bar.hide();
     EXPECT_FALSE(clock->isActive());
-    now = now.addSecs(150);
+    time.advanceSecs(150);
     bar.show();
-    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), now.time()))
+    EXPECT_TRUE(showsHourAndMinute(bar.timeText(), time.now().time()))
         << "showing brings the clock up to date: " << text(bar.timeText());
     EXPECT_TRUE(clock->isActive());
 }

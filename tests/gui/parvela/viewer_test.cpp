@@ -1,7 +1,8 @@
 #include "gui/parvela/viewer.h"
 
-#include "support/testfiles.h"
 #include "gui/common/twips.h"
+#include "support/recordingdialogs.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -32,10 +33,6 @@ protected:
     ViewerTest()
     {
         viewer.setFavouriteSaver([this](const QImage& picture) { favourites.append(picture); });
-        viewer.setOpener([this](const QString& path) {
-            opened.append(path);
-            return true;
-        });
     }
 
     QString picture(const QString& name, QSize size, const char* format = "png")
@@ -60,9 +57,9 @@ protected:
     }
 
     TempFolder dir;
-    formPIPI viewer;
+    RecordingDialogs dialogs;
+    formPIPI viewer{nullptr, &dialogs};
     QList<QImage> favourites;
-    QStringList opened;
 };
 
 } // namespace
@@ -133,15 +130,28 @@ TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesShowNothing)
     EXPECT_EQ(viewer.windowTitle(), caption);
     EXPECT_TRUE(viewer.imgVIEW->isVisible());
 
-    const QString bad = dir.filePath(QStringLiteral("bad.jpg"));
-    ASSERT_TRUE(writeFile(bad, "not a picture at all"));
-    viewer.MostraImmagine(bad);
-    EXPECT_TRUE(viewer.shownPath().isEmpty());
-    EXPECT_FALSE(viewer.imgVIEW->isVisible());
-    const QImage shot = viewer.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::black));
-    EXPECT_TRUE(viewer.fullPicture().isNull());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // the hourglass is gone again
+    // A progressive JPEG's header claiming 60000 x 60000 pixels: decoding it,
+    // however small, would hold about 10 GB of coefficients.
+    QByteArray tooLarge("\xff\xd8\xff\xc2\0\x11\x08\xea\x60\xea\x60\x03", 12);
+    tooLarge += QByteArray("\x01\x22\0\x02\x11\x01\x03\x11\x01", 9);
+    tooLarge += QByteArray("\xff\xda\0\x0c\x03\x01\0\x02\x11\x03\x11\0\x3f\0\xff\xd9", 16);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } unreadable[] = {{"bad.jpg", "not a picture at all"}, {"huge.jpg", tooLarge}};
+    for (const auto& c : unreadable) {
+        viewer.MostraImmagine(good);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        viewer.MostraImmagine(path);
+        EXPECT_TRUE(viewer.shownPath().isEmpty()) << c.name;
+        EXPECT_FALSE(viewer.imgVIEW->isVisible()) << c.name;
+        const QImage shot = viewer.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::black)) << c.name;
+        EXPECT_TRUE(viewer.fullPicture().isNull()) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name; // the hourglass is gone again
+    }
 }
 
 TEST_F(ViewerTest, APressSavesTheFullPictureAndADoubleClickOpensIt)
@@ -165,7 +175,7 @@ TEST_F(ViewerTest, APressSavesTheFullPictureAndADoubleClickOpensIt)
     press();
     QTest::mouseDClick(viewer.imgVIEW, Qt::LeftButton, {}, viewer.imgVIEW->rect().center());
     EXPECT_EQ(favourites.size(), 2);
-    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_EQ(dialogs.opened(), QStringList{path});
 
     // The file replaced after it was shown: the shown picture is saved, not the new file.
     ASSERT_TRUE(halves({200, 100}).save(path, "png"));
@@ -198,7 +208,7 @@ TEST_F(ViewerTest, NothingToPressOrOpenWithoutAPicture)
     QTest::mousePress(&viewer, Qt::LeftButton, {}, QPoint(200, 150));
     QTest::mouseDClick(&viewer, Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_TRUE(favourites.isEmpty());
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.calls.isEmpty());
 }
 
 TEST(ShowViewer, OneViewerPerOwnerClosedByEscAndReopenedAsNew)
@@ -209,9 +219,10 @@ TEST(ShowViewer, OneViewerPerOwnerClosedByEscAndReopenedAsNew)
     ASSERT_TRUE(halves({64, 32}).save(a));
     ASSERT_TRUE(halves({32, 64}).save(b));
     QWidget owner;
+    RecordingDialogs dialogs;
     int saves = 0;
 
-    formPIPI* first = showVIEWER(&owner, a, [&](const QImage&) { ++saves; });
+    formPIPI* first = showVIEWER(&owner, a, [&](const QImage&) { ++saves; }, &dialogs);
     ASSERT_TRUE(first->isVisible());
     EXPECT_EQ(first->shownPath(), a);
     first->resize(500, 400);
@@ -231,4 +242,8 @@ TEST(ShowViewer, OneViewerPerOwnerClosedByEscAndReopenedAsNew)
     EXPECT_EQ(reopened, first);
     EXPECT_EQ(reopened->size(), QSize(twips::toPixelsX(reopened, 5484), twips::toPixelsY(reopened, 3552)));
     EXPECT_TRUE(reopened->windowTitle().startsWith(QStringLiteral("64x32 ")));
+
+    // The viewer opens pictures through the dialogs it was made with.
+    QTest::mouseDClick(reopened->imgVIEW, Qt::LeftButton);
+    EXPECT_EQ(dialogs.opened(), QStringList{a});
 }

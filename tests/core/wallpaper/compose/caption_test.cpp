@@ -1,5 +1,7 @@
 #include "core/wallpaper/caption.h"
 
+#include "core/wallpaper/fonts.h"
+
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -120,11 +122,13 @@ TEST(Caption, TextsLandInTheirCorners)
     EXPECT_GE(two.top(), 340);
 }
 
-TEST(Caption, FontIsTahomaOrAnInstalledSansSerif)
+TEST(Caption, FontIsTahomaOrItsStandIn)
 {
     const QFont font = captionFont();
+    EXPECT_EQ(font.family(), TahomaFace);
     EXPECT_DOUBLE_EQ(font.pointSizeF(), 7.0);
-    // Whatever was chosen is really there, so the measured sizes are its own.
-    EXPECT_EQ(QFontInfo(font).family(), font.family());
+    // Measured and drawn with what the font table gives Tahoma
+    // (tests/core/wallpaper/fonts_test.cpp checks that it is really there).
+    EXPECT_EQ(resolvedFamily(font), resolvedFamily(QFont(TahomaFace)));
     EXPECT_FALSE(QFontInfo(font).fixedPitch());
 }
