@@ -71,3 +71,36 @@ TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
     const Result failed = tessorin({"sheet", dir.filePath("nowhere")});
     EXPECT_EQ(failed.code, 1);
 }
+
+// A wrong command line ends with status 2 before anything is read or written,
+// says why on the error stream and leaves the output stream to the results.
+TEST(TessorinProcess, WrongCommandLinesEndWithStatusTwo)
+{
+    TempFolder dir;
+    const QString folder = dir.filePath("pics");
+    ASSERT_TRUE(writeSolidPicture(folder + "/a.jpg", {40, 30}, Qt::red));
+    ASSERT_TRUE(writeFile(dir.filePath("secret"), "pass\n"));
+
+    const struct
+    {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"publish", folder}, "unknown command \"publish\""},
+        {{"sheet"}, "\"sheet\" needs a FOLDER"},
+        {{"make", folder, "--name", "x"}, "--url"},
+        {{"make", folder, "--url", "http://e.org/", "--password-file", dir.filePath("secret"),
+          "--password-stdin"},
+         "not both"},
+        {{"rename", folder, "--prefix", "p", "--force"}, "unknown option --force for \"rename\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = tessorin(c.args, "pass\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.startsWith("tessorin: ")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.constData();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.jpg"});
+}

@@ -6,15 +6,17 @@
 #include "core/wallpaper/pictureloader.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <QPainter>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <numeric>
 #include <vector>
 
 namespace sheet {
@@ -82,7 +84,7 @@ constexpr QSize DecodeTarget(2 * sheet::BoxWidth, 2 * sheet::BoxHeight);
 QImage makeThumbnail(const QString& path)
 {
     LoadedPicture loaded = loadPicture(path, DecodeTarget);
-    if (!loaded.ok || loaded.image.isNull())
+    if (!loaded.ok() || loaded.image.isNull())
         return QImage();
     const QSize px = thumbnailPixels(sheet::thumbnailSize(loaded.naturalSize));
     QImage thumb = loaded.image.size() == px
@@ -127,11 +129,23 @@ void fillGrey(cDIBSection& dib)
 SheetResult makeContactSheet(const QStringList& files, const QString& jpegPath,
                              const SheetOptions& options)
 {
+    QPromise<SheetResult> promise;
+    promise.start();
+    makeContactSheetTask(promise, files, jpegPath, options);
+    promise.finish();
+    return promise.future().result();
+}
+
+void makeContactSheetTask(QPromise<SheetResult>& promise, const QStringList& files,
+                          const QString& jpegPath, const SheetOptions& options)
+{
     SheetResult result;
     const int total = int(files.size());
+    promise.setProgressRange(0, total);
     if (total == 0) {
         result.error = QStringLiteral("there are no pictures for the contact sheet");
-        return result;
+        promise.addResult(result);
+        return;
     }
 
     const QSize size = sheet::sheetSize(total);
@@ -142,74 +156,64 @@ SheetResult makeContactSheet(const QStringList& files, const QString& jpegPath,
                            .arg(total)
                            .arg(size.height())
                            .arg(MaxJpegSide);
-        return result;
+        promise.addResult(result);
+        return;
     }
     cDIBSection dib;
     if (!dib.Create(size.width(), size.height())) {
         result.error = QStringLiteral("not enough memory for a contact sheet of %1 x %2 pixels")
                            .arg(size.width())
                            .arg(size.height());
-        return result;
+        promise.addResult(result);
+        return;
     }
     fillGrey(dib);
     uchar* const bits = dib.DIBSectionBitsPtr(); // taken here, before any worker runs
     const qsizetype stride = dib.BytesPerScanLine();
 
-    auto cancelled = [&options] {
-        return options.cancel && options.cancel->load(std::memory_order_relaxed);
-    };
-
-    std::atomic<int> next{0};
+    std::vector<int> indexes(static_cast<size_t>(total));
+    std::iota(indexes.begin(), indexes.end(), 0);
     std::vector<char> unreadable(size_t(total), 0); // one flag per file, written by its worker
-    std::mutex progressLock;
+    QMutex progressLock;
     int done = 0; // guarded by progressLock
 
-    auto work = [&] {
-        while (!cancelled()) {
-            const int i = next.fetch_add(1);
-            if (i >= total)
-                break;
-            const QImage thumb = makeThumbnail(files.at(i));
-            if (thumb.isNull())
-                unreadable[size_t(i)] = 1;
-            else
-                placeThumbnail(bits, stride, size, sheet::thumbnailOrigin(i), thumb);
-            // One at a time and in increasing order, so a listener never sees
-            // the count go back.
-            const std::lock_guard lock(progressLock);
-            ++done;
-            if (options.progress)
-                options.progress(done, total);
-        }
+    auto drawOne = [&](int i) {
+        if (promise.isCanceled())
+            return; // the rest of the list goes by without being read
+        const QImage thumb = makeThumbnail(files.at(i));
+        if (thumb.isNull())
+            unreadable[size_t(i)] = 1;
+        else
+            placeThumbnail(bits, stride, size, sheet::thumbnailOrigin(i), thumb);
+        // The count is taken under the lock so that it reaches the promise
+        // in order: a listener never sees it go back.
+        const QMutexLocker lock(&progressLock);
+        promise.setProgressValue(++done);
     };
 
-    int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    threads = std::clamp(threads, 1, total);
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // fewer helpers; the calling thread still does its share
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    QThreadPool* const pool = options.pool ? options.pool : QThreadPool::globalInstance();
+    // Run from one of the pool's own threads (the window's worker), this
+    // thread only waits: lend its place to a decoder meanwhile.
+    const bool waitsInPool = pool->contains(QThread::currentThread());
+    if (waitsInPool)
+        pool->releaseThread();
+    QtConcurrent::blockingMap(pool, indexes, drawOne);
+    if (waitsInPool)
+        pool->reserveThread();
 
     for (int i = 0; i < total; ++i) {
         if (unreadable[size_t(i)])
             result.unreadable.append(files.at(i));
     }
-    if (cancelled()) {
+    if (promise.isCanceled()) {
         result.error = QStringLiteral("the contact sheet was cancelled");
-        return result;
+        promise.addResult(result);
+        return;
     }
 
     QString why;
     result.written = jpegSaveDIB(dib, jpegPath, sheet::Quality, &why);
     if (!result.written)
         result.error = why;
-    return result;
+    promise.addResult(result);
 }

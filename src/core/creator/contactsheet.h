@@ -11,10 +11,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <functional>
-
 class QLocale;
+class QThreadPool;
+template <typename T> class QPromise;
 
 namespace sheet {
 
@@ -46,14 +45,9 @@ QString progressText(int done, int total, const QLocale& locale);
 
 struct SheetOptions
 {
-    // Called from the decoding threads once per picture finished (read or
-    // not), `done` counting the pictures finished so far. Calls never overlap
-    // and `done` only grows.
-    std::function<void(int done, int total)> progress;
-    // Checked between pictures; when it becomes true nothing is written.
-    const std::atomic<bool>* cancel = nullptr;
-    // Decoding threads; 0 = one per core.
-    int threads = 0;
+    // Where the pictures are decoded; null = the global pool (one thread per
+    // core).
+    QThreadPool* pool = nullptr;
 };
 
 struct SheetResult
@@ -67,7 +61,13 @@ struct SheetResult
 };
 
 // Draws the sheet of `files` (full paths, in sheet order) and writes it
-// atomically to `jpegPath`. An empty list writes nothing. Blocks until done;
-// the calling thread decodes too.
+// atomically to `jpegPath`. An empty list writes nothing. Blocks until done.
 SheetResult makeContactSheet(const QStringList& files, const QString& jpegPath,
                              const SheetOptions& options = {});
+
+// The same as a task for QtConcurrent::run: the promise's progress counts
+// the pictures finished (read or not) out of the list, and a cancelled
+// promise stops at the next picture and writes nothing. Its one result is the
+// SheetResult.
+void makeContactSheetTask(QPromise<SheetResult>& promise, const QStringList& files,
+                          const QString& jpegPath, const SheetOptions& options);

@@ -2,8 +2,8 @@
 
 #include "core/packs/packformat.h"
 #include "core/settings/myvars.h"
+#include "core/shell/clock.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -48,7 +48,7 @@ QStringList packFilePaths(const PackJob& job)
     return paths;
 }
 
-PackJobResult writePackList(const PackJob& job)
+PackJobResult writePackList(const PackJob& job, const Clock& clock)
 {
     PackJobResult result;
     const QString where = QDir::toNativeSeparators(job.outputPath);
@@ -60,7 +60,7 @@ PackJobResult writePackList(const PackJob& job)
     PackContent content;
     content.baseAddress = job.address;
     content.password = job.password;
-    content.stamp = QDateTime::currentDateTime();
+    content.stamp = clock.now();
     content.locale = QLocale();
     content.images.reserve(job.files.size());
     const QString folder = withSlash(job.folder);

@@ -5,6 +5,8 @@
 
 #include "core/browser/filelist.h"
 
+class Clock;
+
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +52,8 @@ QString sheetPathFor(const QString& folder);
 QList<FolderFile> packPictures(QList<FolderFile> files);
 
 // Writes the pack list (sizes measured again now; a file gone since it was
-// listed stops the write, which then writes nothing).
-PackJobResult writePackList(const PackJob& job);
+// listed stops the write, which then writes nothing), dated by the clock.
+PackJobResult writePackList(const PackJob& job, const Clock& clock);
 
 // Full paths of the job's files, in order: the sheet's input.
 QStringList packFilePaths(const PackJob& job);

@@ -5,11 +5,17 @@
 #include "core/creator/packmaker.h"
 #include "core/creator/renamer.h"
 
+#include "core/shell/clock.h"
+
+#include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QIODevice>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTextStream>
 #include <QUrl>
 
@@ -46,66 +52,108 @@ const char* const Usage =
     "      characters; asks first unless --yes is given.\n"
     "Exit status: 0 done, 1 the work failed, 2 wrong command line.\n";
 
-struct Arguments
+// One subcommand's command line, parsed: "COMMAND FOLDER --opt value
+// --opt=value --flag", the options being those the subcommand knows.
+class Arguments
 {
-    QString command;
-    QString folder;
-    QHash<QString, QString> values; // options with a value
-    QSet<QString> flags;            // options without one
-    QString error;
+public:
+    Arguments(const QStringList& args, const QStringList& valueOptions, const QStringList& flags);
+
+    QString folder() const { return m_folder; }
+    bool has(const QString& name) const { return m_parser.isSet(name); }
+    QString value(const QString& name, const QString& otherwise = {}) const
+    {
+        return has(name) ? m_parser.value(name) : otherwise;
+    }
+    bool helpAsked() const { return m_parser.isSet(QStringLiteral("help")); }
+    // Empty when the command line is right.
+    QString error() const { return m_error; }
+
+private:
+    QString whatIsWrong(const QStringList& args, const QStringList& valueOptions) const;
+
+    QCommandLineParser m_parser;
+    QString m_command;
+    QString m_folder;
+    QString m_error;
 };
 
-// Parses "COMMAND FOLDER --opt value --flag" against the options a command
-// knows; "--opt=value" is accepted too.
-Arguments parse(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions)
+Arguments::Arguments(const QStringList& args, const QStringList& valueOptions,
+                     const QStringList& flags)
+    : m_command(args.value(0))
 {
-    Arguments a;
-    a.command = args.value(0);
-    for (int i = 1; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        if (arg.startsWith(QLatin1String("--"))) {
-            QString value;
-            bool inlineValue = false;
-            const int eq = arg.indexOf(u'=');
-            if (eq > 0) {
-                value = arg.mid(eq + 1);
-                arg = arg.left(eq);
-                inlineValue = true;
-            }
-            const QString name = arg.mid(2);
-            if (valueOptions.contains(name)) {
-                if (!inlineValue) {
-                    if (i + 1 >= args.size()) {
-                        a.error = QStringLiteral("%1 needs a value").arg(arg);
-                        return a;
-                    }
-                    value = args.at(++i);
-                }
-                if (a.values.contains(name)) {
-                    a.error = QStringLiteral("%1 is given twice").arg(arg);
-                    return a;
-                }
-                a.values.insert(name, value);
-            } else if (flagOptions.contains(name) && !inlineValue) {
-                a.flags.insert(name);
-            } else if (name == QLatin1String("password")) {
-                a.error = QStringLiteral("a password is never given on the command line, where other "
-                                         "users can read it: use --password-file or --password-stdin");
-                return a;
-            } else {
-                a.error = QStringLiteral("unknown option %1 for \"%2\"").arg(arg, a.command);
-                return a;
-            }
-        } else if (a.folder.isEmpty()) {
-            a.folder = arg;
-        } else {
-            a.error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
-            return a;
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QString& name : valueOptions)
+        m_parser.addOption(QCommandLineOption(name, QString(), name.toUpper()));
+    for (const QString& name : flags)
+        m_parser.addOption(QCommandLineOption(name));
+    m_parser.addOption(
+        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    // The parser takes its first argument for the program's name: the
+    // subcommand stands there.
+    if (!m_parser.parse(args)) {
+        m_error = whatIsWrong(args, valueOptions);
+        return;
+    }
+    const QStringList positional = m_parser.positionalArguments();
+    for (const QString& name : valueOptions) {
+        if (m_parser.values(name).size() > 1) {
+            m_error = QStringLiteral("--%1 is given twice").arg(name);
+            return;
         }
     }
-    if (a.error.isEmpty() && a.folder.isEmpty())
-        a.error = QStringLiteral("\"%1\" needs a FOLDER").arg(a.command);
-    return a;
+    if (positional.size() > 1)
+        m_error = QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1));
+    else if (positional.isEmpty())
+        m_error = QStringLiteral("\"%1\" needs a FOLDER").arg(m_command);
+    else
+        m_folder = positional.first();
+}
+
+// The parser's own messages are its wording, not Tessorin's: say it as
+// Tessorin always has.
+QString Arguments::whatIsWrong(const QStringList& args, const QStringList& valueOptions) const
+{
+    // An option as it was typed ("-x", "--x" and "--x=1" all name x).
+    struct Typed
+    {
+        QString spelled; // without "=" and the value
+        QString name;
+        bool withValue;
+    };
+    auto typed = [](const QString& arg) {
+        const QString spelled = arg.section(u'=', 0, 0);
+        const qsizetype dashes = spelled.startsWith(QLatin1String("--")) ? 2 : 1;
+        return Typed{spelled, spelled.mid(dashes), arg.contains(u'=')};
+    };
+    QList<Typed> options;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--"))
+            break; // the rest is positional
+        if (!arg.startsWith(u'-') || arg.size() == 1)
+            continue;
+        options.append(typed(arg));
+        if (!options.last().withValue && valueOptions.contains(options.last().name))
+            ++i; // its value, whatever it looks like
+    }
+
+    const QStringList unknown = m_parser.unknownOptionNames();
+    if (unknown.contains(QLatin1String("password")))
+        return QStringLiteral("a password is never given on the command line, where other "
+                              "users can read it: use --password-file or --password-stdin");
+    for (const Typed& option : options) {
+        // Unknown, or a flag given a value.
+        if (unknown.contains(option.name) ||
+            (option.withValue && !valueOptions.contains(option.name)))
+            return QStringLiteral("unknown option %1 for \"%2\"").arg(option.spelled, m_command);
+    }
+    // Only a value option last on the line can miss its value: the parser
+    // takes whatever follows an option for its value.
+    if (!options.isEmpty() && args.last() == options.last().spelled &&
+        valueOptions.contains(options.last().name))
+        return QStringLiteral("%1 needs a value").arg(options.last().spelled);
+    return m_parser.errorText();
 }
 
 // The folder as an absolute path, or an error.
@@ -162,21 +210,23 @@ QString firstLine(const QByteArray& bytes)
 // Writes the sheet, telling its progress on a terminal; true when written.
 bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& out, QTextStream& err)
 {
-    SheetOptions options;
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    std::atomic<int> lastShown{0};
-    const QLocale locale;
+    QFutureWatcher<SheetResult> watcher;
+    QEventLoop waiting;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
     if (terminal) {
-        // Called from the decoding threads: write straight to the terminal.
-        options.progress = [&](int done, int total) {
-            int shown = lastShown.load();
-            if (done <= shown || !lastShown.compare_exchange_strong(shown, done))
-                return;
-            const QByteArray text = '\r' + sheet::progressText(done, total, locale).toLocal8Bit() + "   ";
-            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
-        };
+        const int total = int(paths.size());
+        QObject::connect(
+            &watcher, &QFutureWatcherBase::progressValueChanged, &waiting, [total](int done) {
+                const QByteArray text =
+                    '\r' + sheet::progressText(done, total, QLocale()).toLocal8Bit() + "   ";
+                [[maybe_unused]] const ssize_t n =
+                    ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+            });
     }
-    const SheetResult result = makeContactSheet(paths, outPath, options);
+    watcher.setFuture(QtConcurrent::run(&makeContactSheetTask, paths, outPath, SheetOptions()));
+    waiting.exec(); // the watcher's signals come through this loop, the last one ending it
+    const SheetResult result = watcher.result();
     if (terminal) {
         err.flush();
         [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, "\r\033[K", 4);
@@ -191,14 +241,9 @@ bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& o
     return true;
 }
 
-int runMake(const QStringList& args, QTextStream& out, QTextStream& err, QIODevice& in)
+int runMake(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& in)
 {
-    const Arguments a = parse(args, {"url", "name", "prefix", "pattern", "password-file"}, {"password-stdin"});
-    if (!a.error.isEmpty()) {
-        err << "tessorin: " << a.error << "\n\n" << Usage;
-        return ExitUsage;
-    }
-    QString site = a.values.value("url");
+    QString site = a.value("url");
     const QUrl url(site, QUrl::StrictMode);
     if (site.isEmpty() || !url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -207,32 +252,32 @@ int runMake(const QStringList& args, QTextStream& out, QTextStream& err, QIODevi
     }
     if (!site.endsWith(u'/'))
         site += u'/';
-    if (a.values.contains("password-file") && a.flags.contains("password-stdin")) {
+    if (a.has("password-file") && a.has("password-stdin")) {
         err << "tessorin: give the password either from a file or from input, not both\n";
         return ExitUsage;
     }
-    const QString name = a.values.value("name");
-    if (a.values.contains("name") && (name.isEmpty() || name.contains(u'/'))) {
+    const QString name = a.value("name");
+    if (a.has("name") && (name.isEmpty() || name.contains(u'/'))) {
         err << "tessorin: --name takes a file name (the pack list is written into FOLDER)\n";
         return ExitUsage;
     }
-    const QString prefix = a.values.value("prefix", QStringLiteral("001_"));
-    const QString pattern = a.values.value("pattern", QStringLiteral("*.jpg"));
+    const QString prefix = a.value("prefix", QStringLiteral("001_"));
+    const QString pattern = a.value("pattern", QStringLiteral("*.jpg"));
 
     std::optional<QString> password;
-    if (a.values.contains("password-file")) {
-        QFile file(a.values.value("password-file"));
+    if (a.has("password-file")) {
+        QFile file(a.value("password-file"));
         if (!file.open(QIODevice::ReadOnly)) {
             err << "tessorin: cannot read the password file " << file.fileName() << ": " << file.errorString()
                 << '\n';
             return ExitUsage;
         }
         password = firstLine(file.read(64 * 1024));
-    } else if (a.flags.contains("password-stdin")) {
+    } else if (a.has("password-stdin")) {
         password = firstLine(in.readLine(64 * 1024));
     }
 
-    const std::optional<QString> folder = existingFolder(a.folder, err);
+    const std::optional<QString> folder = existingFolder(a.folder(), err);
     if (!folder)
         return ExitFailed;
     const std::optional<QList<FolderFile>> files = filesOf(*folder, pattern, err);
@@ -246,7 +291,7 @@ int runMake(const QStringList& args, QTextStream& out, QTextStream& err, QIODevi
     job.address = proposal.address;
     job.outputPath = packListPath(*folder, name.isEmpty() ? proposal.fileName : name);
     job.password = password;
-    const PackJobResult pack = writePackList(job);
+    const PackJobResult pack = writePackList(job, SystemClock::instance());
     if (!pack.ok) {
         err << "tessorin: the pack list was not written: " << pack.error << '\n';
         return ExitFailed;
@@ -258,56 +303,46 @@ int runMake(const QStringList& args, QTextStream& out, QTextStream& err, QIODevi
     return writeSheet(packFilePaths(job), sheetPathFor(*folder), out, err) ? ExitOk : ExitFailed;
 }
 
-int runSheet(const QStringList& args, QTextStream& out, QTextStream& err)
+int runSheet(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice&)
 {
-    const Arguments a = parse(args, {"pattern", "out"}, {});
-    if (!a.error.isEmpty()) {
-        err << "tessorin: " << a.error << "\n\n" << Usage;
-        return ExitUsage;
-    }
-    const std::optional<QString> folder = existingFolder(a.folder, err);
+    const std::optional<QString> folder = existingFolder(a.folder(), err);
     if (!folder)
         return ExitFailed;
     const std::optional<QList<FolderFile>> files =
-        filesOf(*folder, a.values.value("pattern", QStringLiteral("*.jpg")), err);
+        filesOf(*folder, a.value("pattern", QStringLiteral("*.jpg")), err);
     if (!files)
         return ExitFailed;
     PackJob job;
     job.folder = *folder;
     job.files = *files;
-    const QString outPath = a.values.contains("out") ? QFileInfo(a.values.value("out")).absoluteFilePath()
-                                                      : sheetPathFor(*folder);
+    const QString outPath =
+        a.has("out") ? QFileInfo(a.value("out")).absoluteFilePath() : sheetPathFor(*folder);
     return writeSheet(packFilePaths(job), outPath, out, err) ? ExitOk : ExitFailed;
 }
 
-int runRename(const QStringList& args, QTextStream& out, QTextStream& err, QIODevice& in)
+int runRename(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& in)
 {
-    const Arguments a = parse(args, {"prefix", "pattern"}, {"yes"});
-    if (!a.error.isEmpty()) {
-        err << "tessorin: " << a.error << "\n\n" << Usage;
-        return ExitUsage;
-    }
-    if (!a.values.contains("prefix")) {
+    if (!a.has("prefix")) {
         err << "tessorin: rename needs --prefix\n";
         return ExitUsage;
     }
-    const std::optional<QString> folder = existingFolder(a.folder, err);
+    const std::optional<QString> folder = existingFolder(a.folder(), err);
     if (!folder)
         return ExitFailed;
     const std::optional<QList<FolderFile>> files =
-        filesOf(*folder, a.values.value("pattern", QStringLiteral("*.jpg")), err, Listing::EveryFile);
+        filesOf(*folder, a.value("pattern", QStringLiteral("*.jpg")), err, Listing::EveryFile);
     if (!files)
         return ExitFailed;
 
     QStringList names;
     for (const FolderFile& f : *files)
         names.append(f.name);
-    const RenamePlan plan = planRename(*folder, names, a.values.value("prefix"));
+    const RenamePlan plan = planRename(*folder, names, a.value("prefix"));
     if (!plan.error.isEmpty()) {
         err << "tessorin: nothing was renamed: " << plan.error << '\n';
         return ExitFailed;
     }
-    if (!a.flags.contains("yes")) {
+    if (!a.has("yes")) {
         out << "Rename " << names.size() << (names.size() == 1 ? " file" : " files") << " in "
             << QDir::toNativeSeparators(*folder) << " (" << plan.steps.first().from << " -> "
             << plan.steps.first().to << " …)? [y/N] ";
@@ -327,6 +362,31 @@ int runRename(const QStringList& args, QTextStream& out, QTextStream& err, QIODe
     return ExitOk;
 }
 
+struct Subcommand
+{
+    const char* name;
+    QStringList valueOptions;
+    QStringList flags;
+    int (*run)(const Arguments&, QTextStream& out, QTextStream& err, QIODevice& in);
+};
+
+const Subcommand* findSubcommand(const QString& name)
+{
+    static const Subcommand subcommands[] = {
+        {"make",
+         {"url", "name", "prefix", "pattern", "password-file"},
+         {"password-stdin"},
+         runMake},
+        {"sheet", {"pattern", "out"}, {}, runSheet},
+        {"rename", {"prefix", "pattern"}, {"yes"}, runRename},
+    };
+    for (const Subcommand& sub : subcommands) {
+        if (name == QLatin1String(sub.name))
+            return &sub;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool wantsCommandLine(const QStringList& arguments)
@@ -336,18 +396,23 @@ bool wantsCommandLine(const QStringList& arguments)
 
 int runTessorinCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, QIODevice& in)
 {
+    // The subcommand comes first; the options after it are its own.
     const QString command = arguments.value(0);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help") ||
-        arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+    const Subcommand* sub = findSubcommand(command);
+    const Arguments a(arguments, sub ? sub->valueOptions : QStringList(),
+                      sub ? sub->flags : QStringList());
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help") || a.helpAsked()) {
         out << Usage;
         return ExitOk;
     }
-    if (command == QLatin1String("make"))
-        return runMake(arguments, out, err, in);
-    if (command == QLatin1String("sheet"))
-        return runSheet(arguments, out, err);
-    if (command == QLatin1String("rename"))
-        return runRename(arguments, out, err, in);
-    err << "tessorin: unknown command \"" << command << "\"\n\n" << Usage;
-    return ExitUsage;
+    if (!sub) {
+        err << "tessorin: unknown command \"" << command << "\"\n\n" << Usage;
+        return ExitUsage;
+    }
+    if (!a.error().isEmpty()) {
+        err << "tessorin: " << a.error() << "\n\n" << Usage;
+        return ExitUsage;
+    }
+    return sub->run(a, out, err, in);
 }

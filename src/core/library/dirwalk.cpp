@@ -101,7 +101,8 @@ public:
         Count
     };
 
-    Walker(Mode mode, const std::atomic<bool>* cancel) : m_mode(mode), m_cancel(cancel) {}
+    // work: null for a walk that cannot be cancelled.
+    Walker(Mode mode, const QFuture<void>* work) : m_mode(mode), m_work(work) {}
     ~Walker()
     {
         for (Frame& f : m_frames)
@@ -140,7 +141,7 @@ private:
         std::size_t filesEnd = 0;
     };
 
-    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    bool cancelled() const { return m_work && m_work->isCanceled(); }
     bool nameMatches(std::string_view name) const
     {
         return m_mode == Mode::Collect ? isPictureBytes(name) : containsNoCase(name, m_needle);
@@ -159,7 +160,7 @@ private:
     void leaveTop();
 
     const Mode m_mode;
-    const std::atomic<bool>* const m_cancel;
+    const QFuture<void>* const m_work;
     std::string m_needle;
 
     std::string m_rootOpenPath;
@@ -489,22 +490,45 @@ bool isPictureName(QStringView fileName)
     return isPictureBytes(std::string_view(tail, 4));
 }
 
-QStringList dirWALK(const QString& folder, const std::atomic<bool>* cancel)
+namespace {
+
+QStringList collectPictures(const QString& folder, const QFuture<void>* work)
 {
-    Walker walker(Walker::Mode::Collect, cancel);
+    Walker walker(Walker::Mode::Collect, work);
     walker.run(QFile::encodeName(folder));
     return walker.takePaths();
 }
 
-qint64 get_FILESnum(const QString& folder, const QString& extension,
-                    const std::atomic<bool>* cancel)
+qint64 countNames(const QString& folder, const QString& extension, const QFuture<void>* work)
 {
     const QByteArray ext = QFile::encodeName(extension);
     std::string needle(".");
     for (char c : ext)
         needle.push_back(asciiLower(c));
-    Walker walker(Walker::Mode::Count, cancel);
+    Walker walker(Walker::Mode::Count, work);
     walker.setCountNeedle(std::move(needle));
     walker.run(QFile::encodeName(folder));
     return walker.count();
+}
+
+} // namespace
+
+QStringList dirWALK(const QString& folder)
+{
+    return collectPictures(folder, nullptr);
+}
+
+QStringList dirWALK(const QString& folder, const QFuture<void>& work)
+{
+    return collectPictures(folder, &work);
+}
+
+qint64 get_FILESnum(const QString& folder, const QString& extension)
+{
+    return countNames(folder, extension, nullptr);
+}
+
+qint64 get_FILESnum(const QString& folder, const QString& extension, const QFuture<void>& work)
+{
+    return countNames(folder, extension, &work);
 }

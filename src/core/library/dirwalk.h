@@ -1,11 +1,10 @@
 #pragma once
 // Walking folder trees for pictures. Safe to call from a worker thread.
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-#include <atomic>
 
 // True for names whose extension is exactly jpg, bmp or gif, in any letter
 // case ("photo.jpeg" is not taken).
@@ -16,12 +15,15 @@ bool isPictureName(QStringView fileName);
 // order; exactly one "/" between a folder and a name. Hidden entries (names
 // beginning with ".") are skipped. Symbolic links to folders are followed, but
 // a folder already entered in this walk is never entered again. A folder that
-// cannot be read ends only its own branch. A set cancel flag ends the walk
-// early with what was collected.
-QStringList dirWALK(const QString& folder, const std::atomic<bool>* cancel = nullptr);
+// cannot be read ends only its own branch.
+QStringList dirWALK(const QString& folder);
+// The same for a walk that is part of a longer work: once `work` is cancelled
+// the walk ends, at the next folder, with what was collected.
+QStringList dirWALK(const QString& folder, const QFuture<void>& work);
 
 // The number of files whose name holds "." + extension anywhere, without
 // regard to case (x.jpg.old counts), not empty, in the whole folder tree;
 // hidden entries are skipped, every real subfolder is entered.
-qint64 get_FILESnum(const QString& folder, const QString& extension = QStringLiteral("jpg"),
-                    const std::atomic<bool>* cancel = nullptr);
+qint64 get_FILESnum(const QString& folder, const QString& extension = QStringLiteral("jpg"));
+// The same, ending early (with the count so far) once `work` is cancelled.
+qint64 get_FILESnum(const QString& folder, const QString& extension, const QFuture<void>& work);

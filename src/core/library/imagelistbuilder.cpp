@@ -6,6 +6,7 @@
 #include "core/settings/settingsmodel.h"
 
 #include <QLocale>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 ImageListBuilder::ImageListBuilder(SettingsModel* settings, ImageListModel* images, QObject* parent)
@@ -16,7 +17,7 @@ ImageListBuilder::ImageListBuilder(SettingsModel* settings, ImageListModel* imag
 
 ImageListBuilder::~ImageListBuilder()
 {
-    m_cancel = true;
+    m_watcher.cancel();
     m_watcher.waitForFinished();
 }
 
@@ -41,25 +42,27 @@ void ImageListBuilder::startWorker()
         const bool uncounted = e.imageCount.isEmpty() || e.imageCount == u"0";
         folders.append({e.path, e.checked || uncounted, e.checked});
     }
-    m_watcher.setFuture(QtConcurrent::run(&ImageListBuilder::walkFolders, folders, &m_cancel));
+    m_watcher.setFuture(QtConcurrent::run(&ImageListBuilder::walkFolders, folders));
 }
 
-ImageListBuilder::Result ImageListBuilder::walkFolders(const QList<Folder>& folders,
-                                                       const std::atomic<bool>* cancel)
+void ImageListBuilder::walkFolders(QPromise<Result>& promise, const QList<Folder>& folders)
 {
+    const QFuture<void> work(promise.future());
     Result r;
     for (const Folder& f : folders) {
+        if (work.isCanceled())
+            return; // the owner is going away and reads nothing
         r.folderPaths.append(f.path);
         if (!f.walk || !pathEXISTS(f.path)) {
             r.counts.append(-1);
             continue;
         }
-        QStringList found = dirWALK(f.path, cancel);
+        QStringList found = dirWALK(f.path, work);
         r.counts.append(found.size());
         if (f.ticked)
             r.paths += std::move(found);
     }
-    return r;
+    promise.addResult(std::move(r));
 }
 
 void ImageListBuilder::onWorkerDone()

@@ -7,8 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include <atomic>
-#include <memory>
+template <typename T> class QPromise;
 
 class ImageListModel;
 class SettingsModel;
@@ -48,12 +47,11 @@ private:
 
     void startWorker();
     void onWorkerDone();
-    static Result walkFolders(const QList<Folder>& folders, const std::atomic<bool>* cancel);
+    static void walkFolders(QPromise<Result>& promise, const QList<Folder>& folders);
 
     SettingsModel* m_settings;
     ImageListModel* m_images;
     QFutureWatcher<Result> m_watcher;
-    std::atomic<bool> m_cancel{false};
     bool m_busy = false;
     bool m_again = false;
 };

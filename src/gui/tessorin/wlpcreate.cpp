@@ -2,15 +2,16 @@
 
 #include "core/logging.h"
 
-#include "gui/tessorin/qzbrowsedisk2.h"
 #include "core/creator/creatorfont.h"
-#include "gui/tessorin/dirrename.h"
 #include "core/creator/packmaker.h"
 #include "core/creator/tessorinsave.h"
 #include "core/packs/packformat.h"
 #include "core/settings/myvars.h"
 #include "core/shell/apppaths.h"
+#include "core/shell/clock.h"
 #include "core/wallpaper/shellopen.h"
+#include "gui/tessorin/dirrename.h"
+#include "gui/tessorin/qzbrowsedisk2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,13 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
-#include <QtConcurrent>
-
-
 
 namespace {
 
@@ -112,10 +110,10 @@ wlpCREATE::wlpCREATE(const QString& creatorFolder, QWidget* parent)
 
 wlpCREATE::~wlpCREATE()
 {
-    if (m_cancel)
-        m_cancel->store(true);
-    if (m_sheetWatcher)
+    if (m_sheetWatcher) {
+        m_sheetWatcher->cancel();
         m_sheetWatcher->waitForFinished();
+    }
 }
 
 void wlpCREATE::setPrompts(CreatorPrompts prompts)
@@ -354,7 +352,7 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
                                         : m_creatorFolder + testName + QStringLiteral(".txt");
     if (protectedPack)
         job.password = m_txtPSWD->text();
-    const PackJobResult pack = writePackList(job);
+    const PackJobResult pack = writePackList(job, SystemClock::instance());
     if (!pack.ok) {
         setBusy(false);
         m_prompts.tell(this, QMessageBox::Warning, ProgramName,
@@ -432,43 +430,20 @@ void wlpCREATE::creaJPEG(const QString& testName, std::function<void(const Sheet
                                                 : m_creatorFolder + testName + QStringLiteral(".jpg");
     const int total = int(paths.size());
 
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
-    m_progressShown = std::make_shared<std::atomic<int>>(0);
-    SheetOptions options;
-    options.cancel = m_cancel.get();
-    // Progress arrives from the decoding threads; only a number newer than
-    // the one shown is passed on to the window.
-    QPointer<wlpCREATE> self(this);
-    options.progress = [self, shown = m_progressShown](int n, int all) {
-        int current = shown->load();
-        while (n > current) {
-            if (shown->compare_exchange_weak(current, n)) {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, shown, n, all] {
-                        if (self && shown->load() == n)
-                            self->showProgress(n, all);
-                    },
-                    Qt::QueuedConnection);
-                break;
-            }
-        }
-    };
     showProgress(0, total);
-
     m_sheetWatcher = new QFutureWatcher<SheetResult>(this);
+    connect(m_sheetWatcher, &QFutureWatcher<SheetResult>::progressValueChanged, this,
+            [this, total](int n) { showProgress(n, total); });
     connect(m_sheetWatcher, &QFutureWatcher<SheetResult>::finished, this,
             [this, total, done = std::move(done), watcher = m_sheetWatcher] {
                 const SheetResult result = watcher->result();
                 watcher->deleteLater();
                 m_sheetWatcher = nullptr;
-                m_progressShown->store(total + 1); // late progress must not overwrite the count
                 m_lblFILES->setText(formatted(total));
                 done(result);
             });
-    m_sheetWatcher->setFuture(QtConcurrent::run([paths, jpegPath, options] {
-        return makeContactSheet(paths, jpegPath, options);
-    }));
+    m_sheetWatcher->setFuture(
+        QtConcurrent::run(&makeContactSheetTask, paths, jpegPath, SheetOptions()));
 }
 
 void wlpCREATE::openRenamer()
@@ -485,7 +460,7 @@ void wlpCREATE::closeEvent(QCloseEvent* event)
         // Closing while the sheet is drawn: stop it (nothing is written) and
         // wait for the threads, which stop at the next picture.
         m_sheetWatcher->disconnect(this);
-        m_cancel->store(true);
+        m_sheetWatcher->cancel();
         m_sheetWatcher->waitForFinished();
         m_sheetWatcher->deleteLater();
         m_sheetWatcher = nullptr;

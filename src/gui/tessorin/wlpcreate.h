@@ -11,9 +11,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class QzBrowseDisk2;
 class QCheckBox;
@@ -105,7 +103,5 @@ private:
 
     bool m_busy = false;
     bool m_saved = false;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    std::shared_ptr<std::atomic<int>> m_progressShown;
     QFutureWatcher<SheetResult>* m_sheetWatcher = nullptr;
 };

@@ -4,16 +4,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
-#include <QThread>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <set>
+#include <algorithm>
+#include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +36,17 @@ QString writePicture(const TempFolder& dir, const QString& name, QSize size, con
     const QString path = dir.filePath(name);
     EXPECT_TRUE(img.save(path, nullptr, 95)) << qPrintable(path);
     return path;
+}
+
+// The sheet made through a promise of the caller's, as a worker makes it;
+// the promise's future, finished.
+QFuture<SheetResult> sheetThroughPromise(QPromise<SheetResult>& promise, const QStringList& files,
+                                         const QString& out, const SheetOptions& options = {})
+{
+    promise.start();
+    makeContactSheetTask(promise, files, out, options);
+    promise.finish();
+    return promise.future();
 }
 
 QImage readSheet(const QString& path)
@@ -217,6 +236,9 @@ TEST(ContactSheet, FilesThatAreNotPicturesLeaveTheirBoxGrey)
     expectThumbnail(sheet, sheet::thumbnailOrigin(5), {100, 75}, red);
 }
 
+// However many threads decode, and from wherever the sheet is started, it
+// comes out the same, and its progress counts every picture once, the
+// unreadable one included, never going back.
 TEST(ContactSheet, SameSheetWhateverTheThreadCount)
 {
     TempFolder dir;
@@ -227,32 +249,44 @@ TEST(ContactSheet, SameSheetWhateverTheThreadCount)
                               QColor::fromHsv(i * 27, 200, 220));
     files.insert(4, dir.filePath(QStringLiteral("missing.jpg")));
 
+    const struct
+    {
+        int threads;
+        bool startedInThePool; // by one of the decoding pool's own threads
+    } cases[] = {{1, false}, {2, false}, {5, false}, {40, false}, {1, true}, {2, true}};
     QByteArray reference;
-    for (int threads : {1, 2, 5, 40}) {
-        SCOPED_TRACE(threads);
-        std::mutex lock;
-        std::vector<int> seen;
-        std::set<Qt::HANDLE> callers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads"
+                                          << (c.startedInThePool ? ", started in the pool" : ""));
+        QThreadPool pool;
+        pool.setMaxThreadCount(c.threads);
         SheetOptions options;
-        options.threads = threads;
-        options.progress = [&](int done, int total) {
-            const std::lock_guard guard(lock);
-            EXPECT_EQ(total, 14);
-            seen.push_back(done);
-            callers.insert(QThread::currentThreadId());
-        };
-        const QString out = dir.filePath(QStringLiteral("sheet%1.jpg").arg(threads));
-        const SheetResult r = makeContactSheet(files, out, options);
+        options.pool = &pool;
+        const QString out =
+            dir.filePath(QStringLiteral("sheet%1%2.jpg").arg(c.threads).arg(c.startedInThePool));
+
+        QFutureWatcher<SheetResult> watcher;
+        std::vector<int> seen;
+        QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged,
+                         [&](int done) { seen.push_back(done); });
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(c.startedInThePool
+                              ? QtConcurrent::run(&pool, &makeContactSheetTask, files, out, options)
+                              : QtConcurrent::run(&makeContactSheetTask, files, out, options));
+        ASSERT_TRUE(finished.wait(30000));
+
+        const SheetResult r = watcher.result();
         ASSERT_TRUE(r.written) << qPrintable(r.error);
         EXPECT_EQ(r.unreadable, QStringList{files[4]});
-
-        std::vector<int> expected(14);
-        for (int i = 0; i < 14; ++i)
-            expected[size_t(i)] = i + 1;
-        EXPECT_EQ(seen, expected); // once per picture, the unreadable one included
-        if (threads == 1) {
-            EXPECT_EQ(callers.size(), 1u);
-        }
+        EXPECT_EQ(watcher.progressMaximum(), 14);
+        EXPECT_EQ(watcher.progressValue(), 14);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), 14);
+        EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<int>()) ==
+                    seen.end())
+            << "progress went back or repeated";
+        pool.waitForDone();
+        EXPECT_EQ(pool.activeThreadCount(), 0) << "the pool's threads are all given back";
 
         const QByteArray bytes = readFile(out);
         if (reference.isEmpty())
@@ -302,33 +336,39 @@ TEST(ContactSheet, NothingIsWrittenWhenItCannotOrNeedNot)
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_EQ(readFile(files[0]).left(2), QByteArray("\xFF\xD8")); // the picture is intact
     }
-    // Cancelled after the first picture: the old sheet stays as it was.
+    // Cancelled while the second file is read (a pipe that waits for the
+    // test): the old sheet stays as it was.
     {
         const QString out = dir.filePath(QStringLiteral("cancelled.jpg"));
         ASSERT_TRUE(writeFile(out, "old sheet"));
-        std::atomic<bool> cancel{false};
-        int calls = 0;
+        const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.jpg")));
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
         SheetOptions options;
-        options.threads = 1;
-        options.cancel = &cancel;
-        options.progress = [&](int, int) {
-            ++calls;
-            cancel = true;
-        };
-        const SheetResult r = makeContactSheet(files, out, options);
-        EXPECT_FALSE(r.written);
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_EQ(calls, 1);
+        options.pool = &pool;
+        QFuture<SheetResult> future = QtConcurrent::run(
+            &makeContactSheetTask, QStringList{files[0], QFile::decodeName(pipe), files[2]}, out,
+            options);
+        EXPECT_TRUE(waitUntil([&] { return future.progressValue() == 1; }));
+        future.cancel();
+        // The reader waits in open() for a writer: come and go.
+        int writer = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+        ::close(writer);
+        future.waitForFinished();
+        EXPECT_EQ(future.resultCount(), 0);
         EXPECT_EQ(readFile(out), QByteArray("old sheet"));
+        ASSERT_TRUE(QFile::remove(QFile::decodeName(pipe)));
     }
     // Cancelled before it starts.
     {
         const QString out = dir.filePath(QStringLiteral("never.jpg"));
-        std::atomic<bool> cancel{true};
-        SheetOptions options;
-        options.cancel = &cancel;
-        const SheetResult r = makeContactSheet(files, out, options);
-        EXPECT_FALSE(r.written);
+        QPromise<SheetResult> promise;
+        promise.future().cancel();
+        const QFuture<SheetResult> future = sheetThroughPromise(promise, files, out);
+        EXPECT_EQ(future.progressValue(), 0);
         EXPECT_FALSE(QFile::exists(out));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
@@ -346,13 +386,12 @@ TEST(ContactSheet, AsManyPicturesAsAJpegCanHold)
     QStringList many;
     for (int i = 0; i < 3848; ++i) // R = 771: 65,545 pixels high
         many << files[0];
-    int calls = 0;
-    SheetOptions options;
-    options.progress = [&](int, int) { ++calls; };
-    const SheetResult r = makeContactSheet(many, out, options);
+    QPromise<SheetResult> promise;
+    const QFuture<SheetResult> refused = sheetThroughPromise(promise, many, out);
+    const SheetResult r = refused.result();
     EXPECT_FALSE(r.written);
     EXPECT_TRUE(r.error.contains(QStringLiteral("65545"))) << qPrintable(r.error);
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(refused.progressValue(), 0);
     EXPECT_FALSE(QFile::exists(out));
 
     // One fewer still fits (none of them exists: only the size matters here).

@@ -7,6 +7,7 @@
 #include "core/creator/tessorinsave.h"
 #include "core/packs/packformat.h"
 
+#include "support/fixedclock.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
@@ -109,6 +110,32 @@ TEST(PackProposals, NameAndAddressFromTheFolder)
 
     EXPECT_EQ(packListPath("/p/walls", "Nature.WLP"), "/p/walls/Nature.WLP");
     EXPECT_EQ(packListPath("/p/walls/", "Nature"), "/p/walls/Nature.wlp");
+}
+
+TEST(PackMaking, TheDateLineIsTheClocksTime)
+{
+    TempFolder dir;
+    ASSERT_TRUE(writeSolidPicture(dir.filePath("a.jpg"), {40, 30}, Qt::red));
+    PackJob job;
+    job.folder = dir.path();
+    job.files = listFolderFiles(dir.path(), "*.jpg");
+    job.address = "http://example.org/walls/p/";
+    job.outputPath = dir.filePath("p.wlp");
+
+    const struct
+    {
+        QDateTime at;
+        QByteArray line;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 3), QTime(21, 5, 9)), "/* Vek Tessorin 03-12-2026 21:05:09\r\n"},
+        {QDateTime(QDate(1999, 1, 31), QTime(0, 0, 0)), "/* Vek Tessorin 31-01-1999 00:00:00\r\n"},
+    };
+    for (const auto& c : cases) {
+        const PackJobResult written = writePackList(job, FixedClock(c.at));
+        ASSERT_TRUE(written.ok) << qPrintable(written.error);
+        const QByteArray pack = readFile(job.outputPath);
+        EXPECT_TRUE(pack.contains(c.line)) << pack.left(60).constData();
+    }
 }
 
 TEST(RememberedFields, LastLineCountsAndTheFileRoundTrips)
@@ -228,8 +255,12 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
         {{"make", folder}, 2, "--url"},
         {{"make", folder, "--url", "ftp://example.org/"}, 2, "--url"},
         {{"make", folder, "--url", "not an address"}, 2, "--url"},
-        {{"make", folder, "--url", "http://e.org/", "--password", "x"}, 2, "never given on the command line"},
-        {{"make", folder, "--url", "http://e.org/", "--password-file", dir.filePath("none")}, 2, "password file"},
+        {{"make", folder, "--url", "http://e.org/", "--password", "x"},
+         2,
+         "never given on the command line"},
+        {{"make", folder, "--url", "http://e.org/", "--password-file", dir.filePath("none")},
+         2,
+         "password file"},
         {{"make", folder, "--url", "http://e.org/", "--name", "../x"}, 2, "--name"},
         {{"make", folder, "--url"}, 2, "needs a value"},
         {{"make", folder, "--url", "http://e.org/", "--bogus"}, 2, "unknown option"},
@@ -238,8 +269,22 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
         {{"make", dir.filePath("empty"), "--url", "http://e.org/"}, 1, "no files match"},
         {{"sheet", folder, "--pattern", "*.gif"}, 1, "no files match"},
         {{"sheet", folder, "--out", dir.filePath("a.jpg/x.jpg")}, 1, "not written"},
+        {{"make", folder, "--url", "http://e.org/", "--password-file", dir.filePath("none"),
+          "--password-stdin"},
+         2,
+         "not both"},
+        {{"make", folder, "--url", "http://e.org/", "--url", "http://f.org/"},
+         2,
+         "--url is given twice"},
+        {{"sheet", folder, "--pattern"}, 2, "--pattern needs a value"},
+        {{"sheet", folder, "other"}, 2, "unexpected argument \"other\""},
+        {{"sheet", folder, "-x"}, 2, "unknown option -x for \"sheet\""},
+        {{"sheet", folder, "--url", "http://e.org/"}, 2, "unknown option --url for \"sheet\""},
+        {{"rename", folder, "--prefix", "p", "--yes=1"}, 2, "unknown option --yes for \"rename\""},
         {{"rename", folder}, 2, "--prefix"},
-        {{"frobnicate"}, 2, "unknown command"},
+        {{"rename", "--prefix", "p"}, 2, "\"rename\" needs a FOLDER"},
+        {{"frobnicate"}, 2, "unknown command \"frobnicate\""},
+        {{"--url", "http://e.org/", "make", folder}, 2, "unknown command \"--url\""},
     };
     for (const Case& c : cases) {
         const CommandRun r = run(c.args);
@@ -249,9 +294,21 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.jpg"});
     EXPECT_EQ(QDir(dir.filePath("empty")).entryList(QDir::Files), QStringList());
 
-    const CommandRun help = run({"--help"});
-    EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.contains("tessorin make FOLDER --url URL"));
+    // Help is given wherever it is asked for, even on a line that is wrong otherwise.
+    const QStringList helps[] = {{"--help"},
+                                 {"-h"},
+                                 {"help"},
+                                 {"make", folder, "--help"},
+                                 {"sheet", "-h"},
+                                 {"rename", folder, "--bogus", "--help"},
+                                 {"frobnicate", "--help"}};
+    for (const QStringList& args : helps) {
+        const CommandRun help = run(args);
+        EXPECT_EQ(help.code, 0) << qPrintable(args.join(' '));
+        EXPECT_TRUE(help.out.startsWith("Usage:\n")) << qPrintable(args.join(' '));
+        EXPECT_TRUE(help.out.contains("tessorin make FOLDER --url URL"));
+        EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
+    }
 }
 
 TEST(TessorinCommandLine, SheetAndRename)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -248,16 +249,18 @@ TEST(DirWalk, UnreadableFolderEndsOnlyItsOwnBranch)
     EXPECT_EQ(counted, QStringList({"4"}));
 }
 
-TEST(DirWalk, SetCancelFlagStopsAtTheNextFolder)
+TEST(DirWalk, ACancelledWorkStopsTheWalkAtTheNextFolder)
 {
     TempFolder tmp;
     makeFiles(tmp.path(), {"a.jpg", "s/b.jpg"});
-    std::atomic<bool> cancel{true};
-    EXPECT_EQ(dirWALK(tmp.path(), &cancel), QStringList());
-    EXPECT_EQ(get_FILESnum(tmp.path(), QStringLiteral("jpg"), &cancel), 0);
-    cancel = false;
-    EXPECT_EQ(dirWALK(tmp.path(), &cancel).size(), 2);
-    EXPECT_EQ(get_FILESnum(tmp.path(), QStringLiteral("jpg"), &cancel), 2);
+    QPromise<void> running;
+    running.start();
+    const QFuture<void> work = running.future();
+    EXPECT_EQ(dirWALK(tmp.path(), work).size(), 2);
+    EXPECT_EQ(get_FILESnum(tmp.path(), QStringLiteral("jpg"), work), 2);
+    running.future().cancel();
+    EXPECT_EQ(dirWALK(tmp.path(), work), QStringList());
+    EXPECT_EQ(get_FILESnum(tmp.path(), QStringLiteral("jpg"), work), 0);
 }
 
 TEST(DirWalk, DeepTreesNeitherOverflowNorRunOutOfDescriptors)
