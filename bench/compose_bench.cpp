@@ -6,6 +6,9 @@
 //
 //   compose_bench [--runs N]        (default 8; the table shows medians)
 //
+// One compose alone, as a child runs it (for timing two variants side by side):
+//   compose_bench --compose PICTURE WIDTH HEIGHT shown|whole OUT.bmp [ours|qimage]
+//
 // The pictures are generated under $TMPDIR (else /tmp) and removed afterwards.
 
 #include "core/wallpaper/bmpwriter.h"
@@ -43,7 +46,12 @@ namespace {
 
 // ---- child: one compose, as the program does it -------------------------
 
-int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QString& out)
+// The program's bitmap writer (an atomic replace of the file), or a plain
+// QImage::save for comparison.
+enum class Writer { Ours, QtPlugin };
+
+int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QString& out,
+                Writer writer)
 {
     // What a running Parvela has loaded long before its first change: the JPEG
     // plugin and the font database.
@@ -79,7 +87,10 @@ int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QStr
     const QSize decoded = r.picture.size();
     ComposeResult composed = composeWallpaper(std::move(r));
     QString error;
-    if (!composed.ok() || !saveBmp24(composed.image, out, &error)) {
+    const bool saved = writer == Writer::Ours
+                           ? saveBmp24(composed.image, out, &error)
+                           : composed.image.save(out, "BMP");
+    if (!composed.ok() || !saved) {
         std::fprintf(stderr, "%s%s\n", qPrintable(composed.error), qPrintable(error));
         return 1;
     }
@@ -218,14 +229,16 @@ int main(int argc, char** argv)
                    ? 0
                    : 1;
     }
-    if (argc == 7 && qstrcmp(argv[1], "--compose") == 0) {
+    if ((argc == 7 || argc == 8) && qstrcmp(argv[1], "--compose") == 0) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         const LoadScope scope =
             qstrcmp(argv[5], "shown") == 0 ? LoadScope::ShownPart : LoadScope::WholePicture;
+        const Writer writer =
+            argc == 8 && qstrcmp(argv[7], "qimage") == 0 ? Writer::QtPlugin : Writer::Ours;
         return composeOnce(QString::fromLocal8Bit(argv[2]), QSize(atoi(argv[3]), atoi(argv[4])),
-                           scope, QString::fromLocal8Bit(argv[6]));
+                           scope, QString::fromLocal8Bit(argv[6]), writer);
     }
 
     int runs = 8;
@@ -359,6 +372,7 @@ int main(int argc, char** argv)
             std::printf("%-30s %-24s ImageMagick / Parvela %.1f, Parvela / floor %.2f\n", "",
                         qPrintable(tools[t].name), wall[2] / wall[t], wall[t] / wall[3]);
         }
+
         std::printf("\n");
     }
     rusage self_usage{};
