@@ -101,23 +101,15 @@ QString nearestExistingFolder(const QString& folder)
 
 } // namespace
 
-dirRENAME::dirRENAME(const QString& folder, const QString& pattern, QWidget* owner)
+dirRENAME::dirRENAME(const QString& folder, const QString& pattern, QWidget* owner,
+                     UserDialogs* dialogs)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_dialogs(dialogs)
 {
     setWindowTitle(toolName);
     setModal(true);
     setFont(creatorFont());
-    m_ask = [this](const QString& title, const QString& text) {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                        this);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
-    };
-    m_tell = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::Ok, this);
-        box.exec();
-    };
 
     buildControls();
     const int known = cmbEXT->findText(pattern);
@@ -285,8 +277,9 @@ void dirRENAME::renameAll()
 {
     if (m_files.isEmpty())
         return;
-    if (!m_ask(QStringLiteral("WARNING!"),
-               QStringLiteral("Do you want to rename all files in selected folder?")))
+    if (!m_dialogs->ask(this, QMessageBox::Question, QStringLiteral("WARNING!"),
+                        QStringLiteral("Do you want to rename all files in selected folder?"),
+                        UserDialogs::Buttons::YesNo))
         return;
 
     BusyPointer busy;
@@ -297,13 +290,14 @@ void dirRENAME::renameAll()
     filREFRESH();
     busy.release();
 
+    QString text;
     if (!plan.error.isEmpty())
-        m_tell(QMessageBox::Warning, toolName,
-               QStringLiteral("Nothing was renamed: ") + plan.error + u'.');
+        text = QStringLiteral("Nothing was renamed: ") + plan.error + u'.';
     else if (!result.ok)
-        m_tell(QMessageBox::Warning, toolName, QStringLiteral("Renaming failed: ") + result.error);
+        text = QStringLiteral("Renaming failed: ") + result.error;
     else
-        m_tell(QMessageBox::Warning, toolName, QStringLiteral("Done!"));
+        text = QStringLiteral("Done!");
+    m_dialogs->tell(this, QMessageBox::Warning, toolName, text);
 }
 
 bool dirRENAME::eventFilter(QObject* watched, QEvent* event)

@@ -5,13 +5,11 @@
 
 #include <QDialog>
 #include <QList>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 #include "core/browser/volumes.h"
+#include "gui/common/userdialogs.h"
 
 class QComboBox;
 class QLabel;
@@ -23,16 +21,12 @@ class dirRENAME : public QDialog
 {
     Q_OBJECT
 public:
-    // A Yes/No question; true for Yes.
-    using Asker = std::function<bool(const QString& title, const QString& text)>;
-    // A message the user reads and dismisses.
-    using Teller =
-        std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-
     // Starts on `folder` (its drive chosen in the drive list) with `pattern`
     // ("*.jpg" ...) in the pattern box, placed just below and right of the
-    // owner's top-left corner.
-    dirRENAME(const QString& folder, const QString& pattern, QWidget* owner = nullptr);
+    // owner's top-left corner. The question before renaming and the closing
+    // message go through `dialogs`.
+    dirRENAME(const QString& folder, const QString& pattern, QWidget* owner = nullptr,
+              UserDialogs* dialogs = &UserDialogs::system());
 
     // Sets the file list's pattern to the pattern box's text and reads the
     // folder again.
@@ -43,10 +37,6 @@ public:
     // existing parent).
     const QString& folder() const { return m_folder; }
     void setFolder(const QString& folder);
-
-    // How the question and the messages are shown; message boxes unless set.
-    void setAsker(Asker asker) { m_ask = std::move(asker); }
-    void setTeller(Teller teller) { m_tell = std::move(teller); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +60,5 @@ private:
     QList<Volume> m_volumes;
     QString m_folder;
     QStringList m_files; // what fil lists, in its order
-    Asker m_ask;
-    Teller m_tell;
+    UserDialogs* m_dialogs;
 };

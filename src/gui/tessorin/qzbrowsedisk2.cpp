@@ -2,7 +2,6 @@
 
 #include "gui/tessorin/browserpictures.h"
 #include "core/browser/filelist.h"
-#include "core/wallpaper/shellopen.h"
 
 #include <QDate>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
-#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -173,7 +171,8 @@ struct WaitCursor
 
 } // namespace
 
-QzBrowseDisk2::QzBrowseDisk2(QWidget* parent) : QWidget(parent)
+QzBrowseDisk2::QzBrowseDisk2(QWidget* parent, UserDialogs* dialogs)
+    : QWidget(parent), m_dialogs(dialogs)
 {
     auto* tree = new BrowserTree(this);
     m_tree = tree;
@@ -192,13 +191,6 @@ QzBrowseDisk2::QzBrowseDisk2(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_tree);
-
-    m_reportError = [this](const QString& description, int number) {
-        QMessageBox::information(this, QStringLiteral("Error"),
-                                 description + QStringLiteral("\r\n(number: \t") +
-                                     QString::number(number) + u')');
-    };
-    m_openFile = [](const QString& path) { return shellOPEN(path); };
 
     for (const QString& key : browserPictureKeys())
         m_images.insert(key, browserIcon(key));
@@ -339,7 +331,7 @@ void QzBrowseDisk2::clickNode(QTreeWidgetItem* node)
     if (node) {
         const QString folder = nodeFolder(node);
         if (const int error = folderError(folder)) {
-            m_reportError(qt_error_string(error), error);
+            reportError(error);
             emit Click();
             return;
         }
@@ -354,7 +346,7 @@ void QzBrowseDisk2::clickNode(QTreeWidgetItem* node)
             };
             if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
                 const int error = errno;
-                m_reportError(qt_error_string(error), error);
+                reportError(error);
                 emit Click();
                 return;
             }
@@ -377,13 +369,20 @@ void QzBrowseDisk2::clickNode(QTreeWidgetItem* node)
     emit Click();
 }
 
+void QzBrowseDisk2::reportError(int number)
+{
+    m_dialogs->tell(this, QMessageBox::Information, QStringLiteral("Error"),
+                    qt_error_string(number) + QStringLiteral("\r\n(number: \t") +
+                        QString::number(number) + u')');
+}
+
 void QzBrowseDisk2::doubleClickNode(QTreeWidgetItem* node)
 {
     if (!node)
         return;
     if (node->data(0, KindRole).toInt() == FileNode) {
         if (m_runOnDblClick)
-            m_openFile(nodePath(node));
+            m_dialogs->open(nodePath(node));
     } else {
         fillNode(node);
     }
@@ -615,16 +614,6 @@ bool QzBrowseDisk2::MyFileExists(const QString& path) const
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-void QzBrowseDisk2::setErrorReporter(ErrorReporter reporter)
-{
-    m_reportError = std::move(reporter);
-}
-
-void QzBrowseDisk2::setFileOpener(FileOpener opener)
-{
-    m_openFile = std::move(opener);
 }
 
 QTreeWidget* QzBrowseDisk2::treeView() const

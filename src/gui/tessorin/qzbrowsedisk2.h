@@ -5,6 +5,7 @@
 // selected and how many bytes the folder's matching files hold.
 
 #include "core/browser/volumes.h"
+#include "gui/common/userdialogs.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-
-#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -64,12 +63,10 @@ public:
         AttrArchive = 32 // every regular file (Linux keeps no archive flag)
     };
 
-    // Reports a failure of the click handling: the system's description and its errno.
-    using ErrorReporter = std::function<void(const QString& description, int number)>;
-    // Opens a file with its default program; true when the desktop took it.
-    using FileOpener = std::function<bool(const QString& path)>;
-
-    explicit QzBrowseDisk2(QWidget* parent = nullptr);
+    // A failure of the click handling is told through `dialogs` (an
+    // information box "Error" with the system's description and errno), and a
+    // file run on double-click is opened through it.
+    explicit QzBrowseDisk2(QWidget* parent = nullptr, UserDialogs* dialogs = &UserDialogs::system());
     ~QzBrowseDisk2() override;
 
     // List only folders when expanding [true].
@@ -117,10 +114,8 @@ public:
     // double-click does. Nothing for a file node.
     void expandNode(QTreeWidgetItem* node);
 
-    // The default shows the information box "Error"; tests replace it.
-    void setErrorReporter(ErrorReporter reporter);
-    // The default opens through the desktop; tests replace it.
-    void setFileOpener(FileOpener opener);
+    // A host that has its own dialogs hands them on to the control.
+    void setDialogs(UserDialogs* dialogs) { m_dialogs = dialogs; }
 
     // The picture of an image-list key ("b_fold", "a_jpg" ...); null when the
     // key was never added.
@@ -160,13 +155,13 @@ private:
     void fillNode(QTreeWidgetItem* node);
     QString nodeFolder(const QTreeWidgetItem* node) const;
     void resetSelectionValues();
+    void reportError(int number);
 
     QTreeWidget* m_tree = nullptr;
     QList<Volume> m_volumes;
     QHash<QString, QIcon> m_images;
     QHash<QString, QIcon> m_nodeIcons; // image + selected image, one per pair
-    ErrorReporter m_reportError;
-    FileOpener m_openFile;
+    UserDialogs* m_dialogs;
     quint32 m_nodeCounter = 0;
     QString m_keyStamp; // date-time part of the keys, and when it was worked out
     qint64 m_keyStampMs = 0;

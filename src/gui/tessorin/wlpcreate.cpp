@@ -9,7 +9,6 @@
 #include "core/settings/myvars.h"
 #include "core/shell/apppaths.h"
 #include "core/shell/clock.h"
-#include "core/wallpaper/shellopen.h"
 #include "gui/tessorin/dirrename.h"
 #include "gui/tessorin/qzbrowsedisk2.h"
 
@@ -62,33 +61,13 @@ QString unreadableNote(const SheetResult& result)
 
 } // namespace
 
-CreatorPrompts CreatorPrompts::standard()
-{
-    CreatorPrompts p;
-    p.askOkCancel = [](QWidget* owner, const QString& title, const QString& text) {
-        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
-        box.setDefaultButton(QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Ok;
-    };
-    p.tell = [](QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
-        box.exec();
-    };
-    p.open = [](const QString& path) { return shellOPEN(path); };
-    p.renameFolder = [](QWidget* owner, const QString& folder, const QString& pattern) {
-        dirRENAME dialog(folder, pattern, owner);
-        dialog.exec();
-    };
-    return p;
-}
-
-wlpCREATE::wlpCREATE(const QString& creatorFolder, QWidget* parent)
+wlpCREATE::wlpCREATE(const QString& creatorFolder, UserDialogs* dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_creatorFolder(withSlash(creatorFolder.isEmpty() ? resolveCreatorFolder()
                                                         : QDir(creatorFolder).absolutePath())),
       m_savePath(m_creatorFolder + QStringLiteral("Tessorin.save")),
-      m_prompts(CreatorPrompts::standard())
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("wlpCREATE"));
     setWindowTitle(ProgramName);
@@ -114,11 +93,6 @@ wlpCREATE::~wlpCREATE()
         m_sheetWatcher->cancel();
         m_sheetWatcher->waitForFinished();
     }
-}
-
-void wlpCREATE::setPrompts(CreatorPrompts prompts)
-{
-    m_prompts = std::move(prompts);
 }
 
 void wlpCREATE::buildControls()
@@ -161,7 +135,7 @@ void wlpCREATE::buildControls()
     top->addWidget(m_lblSIZE);
     top->addStretch();
 
-    m_browser = new QzBrowseDisk2(this);
+    m_browser = new QzBrowseDisk2(this, m_dialogs);
     m_browser->setObjectName(QStringLiteral("qzBR"));
     m_browser->setOnlyFolders(false);
     m_browser->setRunOnDblCLick(true);
@@ -355,13 +329,13 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
     const PackJobResult pack = writePackList(job, SystemClock::instance());
     if (!pack.ok) {
         setBusy(false);
-        m_prompts.tell(this, QMessageBox::Warning, ProgramName,
+        m_dialogs->tell(this, QMessageBox::Warning, ProgramName,
                        QStringLiteral("ERR\tWLP file failed\n\n") + pack.error);
         finishWork();
         return;
     }
     if (!testName.isEmpty()) {
-        m_prompts.open(job.outputPath);
+        m_dialogs->open(job.outputPath);
         finishWork();
         return;
     }
@@ -376,7 +350,7 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
             text += QStringLiteral("\n\n") + sheet.error;
         text += unreadableNote(sheet);
         setBusy(false);
-        m_prompts.tell(this, QMessageBox::Information, ProgramName, text);
+        m_dialogs->tell(this, QMessageBox::Information, ProgramName, text);
         finishWork();
     });
 }
@@ -388,13 +362,13 @@ void wlpCREATE::testSheet()
     setBusy(true);
     creaJPEG(QStringLiteral("locTEST"), [this](const SheetResult& sheet) {
         if (sheet.written) {
-            m_prompts.open(m_creatorFolder + QStringLiteral("locTEST.jpg"));
+            m_dialogs->open(m_creatorFolder + QStringLiteral("locTEST.jpg"));
         } else {
             setBusy(false);
             QString text = QStringLiteral("ERR\tJPG preview failed");
             if (!sheet.error.isEmpty())
                 text += QStringLiteral("\n\n") + sheet.error;
-            m_prompts.tell(this, QMessageBox::Information, ProgramName, text + unreadableNote(sheet));
+            m_dialogs->tell(this, QMessageBox::Information, ProgramName, text + unreadableNote(sheet));
         }
         finishWork();
     });
@@ -414,9 +388,10 @@ void wlpCREATE::creaJPEG(const QString& testName, std::function<void(const Sheet
         return;
     }
     if (m_fil.size() > sheet::AskAbove &&
-        !m_prompts.askOkCancel(this, QStringLiteral("Continue ?"),
-                               QStringLiteral("You are processing more than 500 images.\r\n"
-                                              "This can generate a 'memory overflow' error."))) {
+        !m_dialogs->ask(this, QMessageBox::Information, QStringLiteral("Continue ?"),
+                        QStringLiteral("You are processing more than 500 images.\r\n"
+                                       "This can generate a 'memory overflow' error."),
+                        UserDialogs::Buttons::OkCancel)) {
         refused.error = QStringLiteral("cancelled");
         done(refused);
         return;
@@ -450,7 +425,8 @@ void wlpCREATE::openRenamer()
 {
     if (m_busy)
         return;
-    m_prompts.renameFolder(this, m_filFolder, m_cmbEXT->currentText());
+    dirRENAME renamer(m_filFolder, m_cmbEXT->currentText(), this, m_dialogs);
+    renamer.exec();
     filREFRESH();
 }
 

@@ -6,9 +6,9 @@
 
 #include "core/creator/contactsheet.h"
 #include "core/browser/filelist.h"
+#include "gui/common/userdialogs.h"
 
 #include <QFutureWatcher>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -20,20 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The window's dealings with the user and the desktop, replaceable in tests.
-struct CreatorPrompts
-{
-    // OK/Cancel question, Cancel the default; true for OK.
-    std::function<bool(QWidget* owner, const QString& title, const QString& text)> askOkCancel;
-    std::function<void(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text)> tell;
-    // Opens a file with the desktop's default program.
-    std::function<bool(const QString& path)> open;
-    // Shows the folder renamer modally.
-    std::function<void(QWidget* owner, const QString& folder, const QString& pattern)> renameFolder;
-
-    static CreatorPrompts standard();
-};
-
 class wlpCREATE : public QWidget
 {
     Q_OBJECT
@@ -41,12 +27,14 @@ class wlpCREATE : public QWidget
 public:
     // creatorFolder: where "Tessorin.save" and the test outputs go; empty
     // resolves it (TESSORIN_HOME, the program's folder when it holds a
-    // "Tessorin.save", else the per-user data folder).
-    explicit wlpCREATE(const QString& creatorFolder = {}, QWidget* parent = nullptr);
+    // "Tessorin.save", else the per-user data folder). The window's questions,
+    // messages and opened test files, and those of its disk browser and of the
+    // renamer it opens, go through `dialogs`.
+    explicit wlpCREATE(const QString& creatorFolder = {}, UserDialogs* dialogs = &UserDialogs::system(),
+                       QWidget* parent = nullptr);
     ~wlpCREATE() override;
 
     QString creatorFolder() const { return m_creatorFolder; }
-    void setPrompts(CreatorPrompts prompts);
 
     void setNAME(const QString& path);
     void filREFRESH();
@@ -82,7 +70,7 @@ private:
 
     QString m_creatorFolder;
     QString m_savePath;
-    CreatorPrompts m_prompts;
+    UserDialogs* m_dialogs;
 
     QComboBox* m_cmbEXT = nullptr;
     QLabel* m_lblFILES = nullptr;

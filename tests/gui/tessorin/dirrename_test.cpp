@@ -1,5 +1,6 @@
 #include "gui/tessorin/dirrename.h"
 
+#include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 #include "gui/common/twips.h"
 
@@ -34,21 +35,31 @@ QStringList fileNames(const QString& folder)
 class DirRenameTest : public ::testing::Test
 {
 protected:
-    // The window on `folder`, its question answered with `answerYes` and its
-    // messages collected.
+    // The window on `folder`, its question answered with `dialogs.defaultAnswer`.
     std::unique_ptr<dirRENAME> open(const QString& folder,
                                     const QString& pattern = QStringLiteral("*.jpg"))
     {
-        auto window = std::make_unique<dirRENAME>(folder, pattern);
-        window->setAsker([this](const QString& title, const QString& text) {
-            questions.append(title + u'|' + text);
-            return answerYes;
-        });
-        window->setTeller(
-            [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-                messages.append(QStringLiteral("%1|%2|%3").arg(int(icon)).arg(title, text));
-            });
-        return window;
+        return std::make_unique<dirRENAME>(folder, pattern, nullptr, &dialogs);
+    }
+
+    // Each question as "icon|title|text", each only ever a Yes/No asked by the window.
+    QStringList questions() const
+    {
+        QStringList out;
+        for (const RecordingDialogs::Call& c : dialogs.callsOf(RecordingDialogs::Call::Ask)) {
+            EXPECT_EQ(c.buttons, UserDialogs::Buttons::YesNo);
+            out.append(QStringLiteral("%1|%2|%3").arg(int(c.icon)).arg(c.title, c.text));
+        }
+        return out;
+    }
+
+    // Each message as "icon|title|text".
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const RecordingDialogs::Call& c : dialogs.callsOf(RecordingDialogs::Call::Tell))
+            out.append(QStringLiteral("%1|%2|%3").arg(int(c.icon)).arg(c.title, c.text));
+        return out;
     }
 
     template <typename T> static T* control(const dirRENAME& window, const char* name)
@@ -59,13 +70,13 @@ protected:
     }
 
     TempFolder dir;
-    bool answerYes = true;
-    QStringList questions;
-    QStringList messages;
+    RecordingDialogs dialogs;
 };
 
-const QString warningAsked =
+const QString warningTitleAndText =
     QStringLiteral("WARNING!|Do you want to rename all files in selected folder?");
+const QString warningAsked =
+    QStringLiteral("%1|").arg(int(QMessageBox::Question)) + warningTitleAndText;
 const QString done = QStringLiteral("%1|files renamer|Done!").arg(int(QMessageBox::Warning));
 
 } // namespace
@@ -126,7 +137,7 @@ TEST_F(DirRenameTest, NavigationFollowsFolderAndPattern)
     QTest::keyClick(pat, Qt::Key_Return);
     EXPECT_EQ(window->folder(), dir.filePath(QStringLiteral("sub")));
     EXPECT_EQ(texts(fil), (QStringList{"x.jpg", "y.doc"}));
-    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(questions().isEmpty());
     cmbEXT->lineEdit()->setText(QStringLiteral("*.doc"));
     EXPECT_EQ(texts(fil), (QStringList{"y.doc"}));
 
@@ -153,17 +164,17 @@ TEST_F(DirRenameTest, RenameAsksThenRenamesAndSaysDone)
     auto window = open(dir.path());
     auto* rename = control<QPushButton>(*window, "Command1");
 
-    answerYes = false;
+    dialogs.answers = {false, true};
     rename->setFocus();
     QTest::keyClick(rename, Qt::Key_Return); // as good as a click
-    EXPECT_EQ(questions, QStringList{warningAsked});
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(questions(), QStringList{warningAsked});
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(fileNames(dir.path()), (QStringList{"a.jpg", "b.jpg", "c.gif"}));
 
-    answerYes = true;
     control<QLineEdit>(*window, "txtPRE")->setText(QStringLiteral("pic"));
     QTest::mouseClick(rename, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{done});
+    EXPECT_EQ(messages(), QStringList{done});
+    EXPECT_EQ(dialogs.callsOf(RecordingDialogs::Call::Tell).value(0).owner, window.get());
     EXPECT_EQ(fileNames(dir.path()), (QStringList{"c.gif", "pic0000.jpg", "pic0001.jpg"}));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("pic0001.jpg"))), "b.jpg");
     EXPECT_EQ(texts(control<QListWidget>(*window, "fil")),
@@ -176,12 +187,14 @@ TEST_F(DirRenameTest, BlockedNameIsReportedAndNothingRenamed)
     writeFile(dir.filePath(QStringLiteral("a.jpg")), "a");
     QDir(dir.path()).mkdir(QStringLiteral("vek_0000.jpg"));
     auto window = open(dir.path());
+    dialogs.defaultAnswer = true;
     QTest::mouseClick(control<QPushButton>(*window, "Command1"), Qt::LeftButton);
-    ASSERT_EQ(messages.size(), 1);
+    const QStringList told = messages();
+    ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(
-        messages[0].startsWith(QStringLiteral("%1|files renamer|").arg(int(QMessageBox::Warning))));
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"vek_0000.jpg\"")))
-        << qPrintable(messages[0]);
+        told[0].startsWith(QStringLiteral("%1|files renamer|").arg(int(QMessageBox::Warning))));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"vek_0000.jpg\"")))
+        << qPrintable(told[0]);
     EXPECT_EQ(fileNames(dir.path()), QStringList{"a.jpg"});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -191,8 +204,8 @@ TEST_F(DirRenameTest, EmptyListAsksNothing)
     writeFile(dir.filePath(QStringLiteral("a.gif")), "a");
     auto window = open(dir.path(), QStringLiteral("*.jpg"));
     QTest::mouseClick(control<QPushButton>(*window, "Command1"), Qt::LeftButton);
-    EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(fileNames(dir.path()), QStringList{"a.gif"});
 }
 
@@ -210,8 +223,8 @@ TEST_F(DirRenameTest, EscClosesFromAnyControl)
     }
 }
 
-// Without a replacement the question is a real message box: Yes and No, No
-// the default, the question icon.
+// Left to the desktop's own dialogs the question is a real message box: Yes
+// and No, No the default, the question icon.
 TEST_F(DirRenameTest, QuestionBoxDefaultsToNo)
 {
     writeFile(dir.filePath(QStringLiteral("a.jpg")), "a");
@@ -241,7 +254,7 @@ TEST_F(DirRenameTest, QuestionBoxDefaultsToNo)
 
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(icon, QMessageBox::Question);
-    EXPECT_EQ(title + u'|' + text, warningAsked);
+    EXPECT_EQ(title + u'|' + text, warningTitleAndText);
     EXPECT_TRUE(defaultIsNo);
     EXPECT_EQ(fileNames(dir.path()), QStringList{"a.jpg"});
 }

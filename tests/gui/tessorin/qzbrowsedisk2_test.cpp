@@ -3,6 +3,7 @@
 #include "gui/tessorin/browserpictures.h"
 #include "core/browser/volumes.h"
 #include "core/browser/filelist.h"
+#include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -95,13 +94,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
-        browser.setErrorReporter([this](const QString& description, int number) {
-            errors.emplace_back(description, number);
-        });
-        browser.setFileOpener([this](const QString& path) {
-            opened.append(path);
-            return true;
-        });
+        browser.setDialogs(&dialogs);
         browser.resize(420, 640);
         browser.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
@@ -123,10 +116,22 @@ protected:
         return node;
     }
 
+    // The box a failed click shows: the system's description and its errno.
+    void expectOneError(int number, const char* name = "")
+    {
+        const QList<RecordingDialogs::Call> told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+        ASSERT_EQ(told.size(), 1) << name;
+        EXPECT_EQ(told[0].icon, QMessageBox::Information) << name;
+        EXPECT_EQ(told[0].title, QStringLiteral("Error")) << name;
+        EXPECT_EQ(told[0].text, qt_error_string(number) + QStringLiteral("\r\n(number: \t") +
+                                    QString::number(number) + u')')
+            << name;
+        EXPECT_EQ(told[0].owner, &browser) << name;
+    }
+
     TempFolder temp;
+    RecordingDialogs dialogs;
     QzBrowseDisk2 browser;
-    std::vector<std::pair<QString, int>> errors;
-    QStringList opened;
 };
 
 } // namespace
@@ -242,7 +247,7 @@ TEST_F(BrowserTest, ClickingANodeFillsTheSelectionValues)
     EXPECT_EQ(browser.MyInfoFileSize(), 0);
     EXPECT_FALSE(browser.MyInfoFileDate().isValid());
     EXPECT_EQ(browser.MyInfoFileAttr(), 0);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(dialogs.told().isEmpty());
 }
 
 TEST_F(BrowserTest, ClickingADriveNodeSelectsTheVolumeRoot)
@@ -310,7 +315,7 @@ TEST_F(BrowserTest, FolderSizesAreNotLimitedTo32Bits)
     ASSERT_TRUE(browser.showPath(path(QStringLiteral("huge/big.JPG"))));
     EXPECT_EQ(browser.MyInfoDirSize(), big + 7);
     EXPECT_EQ(browser.MyInfoFileSize(), big);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(dialogs.told().isEmpty());
 }
 
 TEST_F(BrowserTest, ExpandingAgainReplacesTheChildren)
@@ -377,7 +382,7 @@ TEST_F(BrowserTest, ADoubleClickOrEnterOpensAFileOnlyWhenAsked)
         bool enter;
     } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
     for (const auto& c : cases) {
-        opened.clear();
+        dialogs.calls.clear();
         browser.setRunOnDblCLick(c.run);
         ASSERT_TRUE(browser.showPath(file));
         QTreeWidgetItem* node = browser.treeView()->currentItem();
@@ -388,7 +393,7 @@ TEST_F(BrowserTest, ADoubleClickOrEnterOpensAFileOnlyWhenAsked)
         } else {
             doubleClickItem(browser, node);
         }
-        EXPECT_EQ(opened, c.run ? QStringList{file} : QStringList{}) << c.run << c.enter;
+        EXPECT_EQ(dialogs.opened(), c.run ? QStringList{file} : QStringList{}) << c.run << c.enter;
         EXPECT_EQ(doubleClicks.count(), 1) << c.run << c.enter;
     }
 }
@@ -439,14 +444,12 @@ TEST_F(BrowserTest, AFolderThatCannotBeReadIsReportedAndStillClicks)
         QTreeWidgetItem* node = childNamed(album, name);
         ASSERT_NE(node, nullptr);
         c.change(path(QStringLiteral("album/") + name));
-        errors.clear();
+        dialogs.calls.clear();
         QSignalSpy clicks(&browser, &QzBrowseDisk2::Click);
 
         clickItem(browser, node);
 
-        ASSERT_EQ(errors.size(), 1u) << c.name;
-        EXPECT_EQ(errors[0].second, c.number) << c.name;
-        EXPECT_EQ(errors[0].first, qt_error_string(c.number)) << c.name;
+        expectOneError(c.number, c.name);
         EXPECT_EQ(clicks.count(), 1) << c.name;
         EXPECT_EQ(browser.MyCurDir(), QString()) << c.name;
         EXPECT_EQ(browser.MyInfoDirSize(), 0) << c.name;
@@ -467,8 +470,7 @@ TEST_F(BrowserTest, AFileRemovedBeforeItsClickIsReported)
 
     clickItem(browser, lost);
 
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].second, ENOENT);
+    expectOneError(ENOENT);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(browser.MyCurDir(), path(QStringLiteral("gone")));
     EXPECT_EQ(browser.MyInfoDirSize(), 5);

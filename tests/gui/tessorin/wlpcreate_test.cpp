@@ -3,11 +3,14 @@
 
 #include "gui/tessorin/qzbrowsedisk2.h"
 #include "core/creator/tessorinsave.h"
+#include "gui/tessorin/dirrename.h"
 #include "gui/tessorin/wlpcreate.h"
 #include "core/packs/packformat.h"
 
+#include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,17 +21,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Told
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 class CreatorWindow : public ::testing::Test
 {
@@ -45,25 +42,12 @@ protected:
 
     void open()
     {
-        window = std::make_unique<wlpCREATE>(home.path());
-        CreatorPrompts prompts;
-        prompts.askOkCancel = [this](QWidget*, const QString& title, const QString&) {
-            asked.append(title);
-            return answer;
-        };
-        prompts.tell = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
-            told.append({icon, title, text});
-        };
-        prompts.open = [this](const QString& path) {
-            opened.append(path);
-            return true;
-        };
-        prompts.renameFolder = [this](QWidget*, const QString& folder, const QString& pattern) {
-            renamerAt = folder + '|' + pattern;
-        };
-        window->setPrompts(prompts);
+        dialogs.defaultAnswer = true;
+        window = std::make_unique<wlpCREATE>(home.path(), &dialogs);
         window->show();
     }
+
+    QList<RecordingDialogs::Call> told() const { return dialogs.callsOf(RecordingDialogs::Call::Tell); }
 
     template <typename T>
     T* child(const char* name)
@@ -84,12 +68,8 @@ protected:
     TempFolder home;
     TempFolder root;
     QString pictures;
+    RecordingDialogs dialogs;
     std::unique_ptr<wlpCREATE> window;
-    QStringList asked;
-    bool answer = true;
-    QList<Told> told;
-    QStringList opened;
-    QString renamerAt;
 };
 
 } // namespace
@@ -139,8 +119,45 @@ TEST_F(CreatorWindow, ChoosingAFolderProposesNamesAndCounts)
     ASSERT_TRUE(window->browser()->showPath(pictures));
     EXPECT_EQ(window->listedFiles().size(), 3);
 
+}
+
+TEST_F(CreatorWindow, TheRenamerOpensOnTheListedFolderWithTheWindowsDialogs)
+{
+    open();
+    child<QComboBox>("cmbEXT")->setCurrentText("*.*");
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+
+    // The renamer is modal: it is looked at, asked to rename (and refused),
+    // and closed from inside its own event loop. A real message box, had the
+    // window's dialogs not been passed on, is closed too so the test ends.
+    QString renamerAt;
+    bool realBox = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            realBox = true;
+            box->done(QMessageBox::No);
+        } else if (auto* renamer = qobject_cast<dirRENAME*>(modal); renamer && renamerAt.isEmpty()) {
+            renamerAt = renamer->folder() + '|' + renamer->findChild<QComboBox*>("cmbEXT")->currentText();
+            dialogs.answers = {false};
+            // Out of this slot: a timer does not fire again while its slot runs,
+            // and the poll must be free to close a real box.
+            QTimer::singleShot(0, renamer, [renamer] {
+                renamer->findChild<QPushButton*>("Command1")->click();
+                renamer->reject();
+            });
+        }
+    });
+    poll.start();
     QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
+    poll.stop();
+
     EXPECT_EQ(renamerAt, pictures + "|*.*");
+    EXPECT_FALSE(realBox);
+    EXPECT_EQ(dialogs.asked(), QStringList{"Do you want to rename all files in selected folder?"});
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files), (QStringList{"a.jpg", "b.jpg", "notes.txt"}));
 }
 
 TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
@@ -150,15 +167,17 @@ TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
     const QString pack = pictures + "/07_Sea_and_sky.wlp";
 
     ASSERT_TRUE(press("Command1"));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told[0].title, "Tessorin");
-    EXPECT_EQ(told[0].text, "OK\tWLP file created\nOK\tJPG preview created");
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_EQ(told()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(told()[0].title, "Tessorin");
+    EXPECT_EQ(told()[0].text, "OK\tWLP file created\nOK\tJPG preview created");
+    EXPECT_EQ(told()[0].owner, window.get());
     EXPECT_EQ(readPackCatalogue(pack).imageCount, 2);
     EXPECT_TRUE(readPackCatalogue(pack).password.isEmpty());
     EXPECT_EQ(readPackListing(pack, {}).value(0).address, "http://example.org/walls/07_Sea_and_sky/a.jpg");
     EXPECT_EQ(QImageReader(pictures + "/wlp_preview.jpg").size(), QSize(560, 95));
     EXPECT_EQ(child<QLabel>("lblFILES")->text(), "2");
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.opened().isEmpty());
 
     child<QCheckBox>("optPSWD")->setChecked(true);
     child<QLineEdit>("txtPSWD")->setText("letmein");
@@ -179,16 +198,16 @@ TEST_F(CreatorWindow, TestButtonsWriteIntoTheProgramFolderAndOpen)
     child<QCheckBox>("optPSWD")->setChecked(true);
 
     ASSERT_TRUE(press("Command4"));
-    EXPECT_EQ(opened, QStringList{home.filePath("locTEST.txt")});
+    EXPECT_EQ(dialogs.opened(), QStringList{home.filePath("locTEST.txt")});
     EXPECT_TRUE(readPackCatalogue(home.filePath("locTEST.txt")).password.isEmpty()) << "the test pack is plain";
     EXPECT_EQ(readPackCatalogue(home.filePath("locTEST.txt")).imageCount, 2);
 
     ASSERT_TRUE(press("Command3"));
-    EXPECT_EQ(opened.value(1), home.filePath("locTEST.jpg"));
+    EXPECT_EQ(dialogs.opened().value(1), home.filePath("locTEST.jpg"));
     EXPECT_EQ(QImageReader(home.filePath("locTEST.jpg")).size(), QSize(560, 95));
     EXPECT_FALSE(QFileInfo::exists(pictures + "/wlp_preview.jpg"));
     EXPECT_FALSE(QFileInfo::exists(pictures + "/07_Sea_and_sky.wlp"));
-    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(told().isEmpty());
 }
 
 TEST_F(CreatorWindow, AnEmptyFolderMakesNothing)
@@ -200,8 +219,7 @@ TEST_F(CreatorWindow, AnEmptyFolderMakesNothing)
     for (const char* button : {"Command1", "Command4", "Command3"})
         QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
     QTest::qWait(50);
-    EXPECT_TRUE(told.isEmpty());
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.calls.isEmpty()) << "no message, question or open";
     EXPECT_EQ(QDir(empty).entryList(QDir::Files), QStringList());
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"Tessorin.save"});
 }
@@ -216,18 +234,22 @@ TEST_F(CreatorWindow, FailuresAreReportedWithTheFileAndReason)
     // is, and the text file is named as left grey.
     ASSERT_TRUE(QDir(pictures).mkdir("wlp_preview.jpg"));
     ASSERT_TRUE(press("Command1"));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].text.startsWith("OK\tWLP file created\nERR\tJPG preview failed")) << qPrintable(told[0].text);
-    EXPECT_TRUE(told[0].text.contains("wlp_preview.jpg")) << qPrintable(told[0].text);
-    EXPECT_TRUE(told[0].text.contains("notes.txt")) << qPrintable(told[0].text);
+    ASSERT_EQ(told().size(), 1);
+    const QString sheetFailed = told()[0].text;
+    EXPECT_EQ(told()[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(sheetFailed.startsWith("OK\tWLP file created\nERR\tJPG preview failed")) << qPrintable(sheetFailed);
+    EXPECT_TRUE(sheetFailed.contains("wlp_preview.jpg")) << qPrintable(sheetFailed);
+    EXPECT_TRUE(sheetFailed.contains("notes.txt")) << qPrintable(sheetFailed);
 
     // The pack list cannot be written: nothing is reported as created.
     child<QLineEdit>("txtNOME")->setText("missing/x.wlp");
     ASSERT_TRUE(press("Command1"));
-    ASSERT_EQ(told.size(), 2);
-    EXPECT_EQ(told[1].icon, QMessageBox::Warning);
-    EXPECT_FALSE(told[1].text.contains("created")) << qPrintable(told[1].text);
-    EXPECT_TRUE(told[1].text.contains("x.wlp")) << qPrintable(told[1].text);
+    ASSERT_EQ(told().size(), 2);
+    const RecordingDialogs::Call packFailed = told()[1];
+    EXPECT_EQ(packFailed.icon, QMessageBox::Warning);
+    EXPECT_EQ(packFailed.title, "Tessorin");
+    EXPECT_FALSE(packFailed.text.contains("created")) << qPrintable(packFailed.text);
+    EXPECT_TRUE(packFailed.text.contains("x.wlp")) << qPrintable(packFailed.text);
 }
 
 TEST_F(CreatorWindow, MoreThanFiveHundredPicturesAskFirst)
@@ -238,15 +260,20 @@ TEST_F(CreatorWindow, MoreThanFiveHundredPicturesAskFirst)
     open();
     ASSERT_TRUE(window->browser()->showPath(many));
 
-    answer = false;
+    dialogs.answers = {false};
     ASSERT_TRUE(press("Command3"));
-    EXPECT_EQ(asked, QStringList{"Continue ?"});
+    const QList<RecordingDialogs::Call> asked = dialogs.callsOf(RecordingDialogs::Call::Ask);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].icon, QMessageBox::Information);
+    EXPECT_EQ(asked[0].buttons, UserDialogs::Buttons::OkCancel);
+    EXPECT_EQ(asked[0].title, "Continue ?");
+    EXPECT_EQ(asked[0].text, "You are processing more than 500 images.\r\n"
+                             "This can generate a 'memory overflow' error.");
     EXPECT_FALSE(QFileInfo::exists(home.filePath("locTEST.jpg")));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].text.startsWith("ERR\tJPG preview failed"));
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_TRUE(told()[0].text.startsWith("ERR\tJPG preview failed"));
 
-    answer = true;
     ASSERT_TRUE(press("Command3"));
-    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(dialogs.asked().size(), 2);
     EXPECT_EQ(QImageReader(home.filePath("locTEST.jpg")).size(), QSize(560, 85 * 101 + 10));
 }
