@@ -48,7 +48,11 @@ namespace {
 
 // The program's bitmap writer (an atomic replace of the file), or a plain
 // QImage::save for comparison.
-enum class Writer { Ours, QtPlugin };
+enum class Writer
+{
+    Ours,
+    QtPlugin
+};
 
 int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QString& out,
                 Writer writer)
@@ -87,9 +91,8 @@ int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QStr
     const QSize decoded = r.picture.size();
     ComposeResult composed = composeWallpaper(std::move(r));
     QString error;
-    const bool saved = writer == Writer::Ours
-                           ? saveBmp24(composed.image, out, &error)
-                           : composed.image.save(out, "BMP");
+    const bool saved = writer == Writer::Ours ? saveBmp24(composed.image, out, &error)
+                                              : composed.image.save(out, "BMP");
     if (!composed.ok() || !saved) {
         std::fprintf(stderr, "%s%s\n", qPrintable(composed.error), qPrintable(error));
         return 1;

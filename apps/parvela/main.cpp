@@ -1,6 +1,6 @@
 #include "core/shell/apppaths.h"
-#include "gui/parvela/parvelaapp.h"
 #include "gui/common/signalquit.h"
+#include "gui/parvela/parvelaapp.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "core/creator/tessorincli.h"
-#include "gui/tessorin/wlpcreate.h"
 #include "gui/common/signalquit.h"
+#include "gui/tessorin/wlpcreate.h"
 
 #include <QApplication>
 #include <QCoreApplication>

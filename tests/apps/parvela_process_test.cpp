@@ -37,12 +37,13 @@ struct WindowInfo
 QList<WindowInfo> visibleWindows(const QProcessEnvironment& env, qint64 pid)
 {
     QList<WindowInfo> out;
-    for (const QString& id : xdotoolSearch(env, {QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                 QString::number(pid), QStringLiteral("--name"),
-                                                 QStringLiteral(".")})) {
+    for (const QString& id : xdotoolSearch(env, {QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid),
+                                                 QStringLiteral("--name"), QStringLiteral(".")})) {
         QProcess x;
         x.setProcessEnvironment(env);
-        x.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        x.start(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
         x.waitForFinished(5000);
         QMap<QString, int> v;
         for (const QString& line : QString::fromLatin1(x.readAllStandardOutput()).split(u'\n')) {
@@ -140,12 +141,14 @@ protected:
     bool waitForStartUp(QProcess* p)
     {
         QByteArray err;
-        const bool done = waitUntil([&] {
-            err += p->readAllStandardError();
-            return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
-        }, 15000);
-        return done && p->state() == QProcess::Running
-               && waitUntil([&] { return visibleWindowsOf(env, p->processId()).isEmpty(); }, 5000);
+        const bool done = waitUntil(
+            [&] {
+                err += p->readAllStandardError();
+                return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
+            },
+            15000);
+        return done && p->state() == QProcess::Running &&
+               waitUntil([&] { return visibleWindowsOf(env, p->processId()).isEmpty(); }, 5000);
     }
 
     QString ini() const { return home.filePath(QStringLiteral("Parvela.ini")); }
@@ -178,16 +181,20 @@ TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)
 
     QProcess* second = start();
     QList<WindowInfo> boxes;
-    ASSERT_TRUE(waitUntil([&] { return !(boxes = visibleWindowsOf(env, second->processId())).isEmpty(); }, 15000));
-    const QStringList titled = xdotoolSearch(env, {QStringLiteral("--pid"),
-        QString::number(second->processId()), QStringLiteral("--name"), QStringLiteral("^Parvela$")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(boxes = visibleWindowsOf(env, second->processId())).isEmpty(); }, 15000));
+    const QStringList titled =
+        xdotoolSearch(env, {QStringLiteral("--pid"), QString::number(second->processId()),
+                            QStringLiteral("--name"), QStringLiteral("^Parvela$")});
     EXPECT_FALSE(titled.isEmpty());
     // A close request the box may not be ready for yet is simply sent again.
-    EXPECT_TRUE(waitUntil([&] {
-        for (const WindowInfo& w : visibleWindowsOf(env, second->processId()))
-            sendCloseRequest(XvfbSession::primary()->display(), w.id);
-        return second->waitForFinished(300);
-    }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const WindowInfo& w : visibleWindowsOf(env, second->processId()))
+                sendCloseRequest(XvfbSession::primary()->display(), w.id);
+            return second->waitForFinished(300);
+        },
+        10000));
     ASSERT_EQ(second->state(), QProcess::NotRunning);
     EXPECT_NE(second->exitCode(), 0);
 
@@ -213,24 +220,28 @@ TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
 
     // Bring the window back through the tray icon: a click on it.
     std::optional<WindowInfo> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(env, p->processId())).has_value(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return (icon = trayIconOf(env, p->processId())).has_value(); }, 10000));
     QProcess click;
     click.setProcessEnvironment(env);
     const QPoint centre = icon->geometry.center();
-    click.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                            QString::number(centre.y()), QStringLiteral("click"),
-                                            QStringLiteral("1")});
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(centre.x()),
+                 QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(click.waitForFinished(5000));
     QList<WindowInfo> windows;
-    ASSERT_TRUE(waitUntil([&] { return !(windows = visibleWindowsOf(env, p->processId())).isEmpty(); }, 10000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(windows = visibleWindowsOf(env, p->processId())).isEmpty(); }, 10000))
         << "a click on the tray icon did not show the window";
 
-    EXPECT_TRUE(waitUntil([&] {
-        const QList<WindowInfo> shown = visibleWindowsOf(env, p->processId());
-        for (const WindowInfo& w : shown)
-            sendCloseRequest(XvfbSession::primary()->display(), w.id);
-        return shown.isEmpty();
-    }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QList<WindowInfo> shown = visibleWindowsOf(env, p->processId());
+            for (const WindowInfo& w : shown)
+                sendCloseRequest(XvfbSession::primary()->display(), w.id);
+            return shown.isEmpty();
+        },
+        10000));
     EXPECT_TRUE(trayIconOf(env, p->processId()).has_value());
     QTest::qWait(500);
     EXPECT_EQ(p->state(), QProcess::Running);

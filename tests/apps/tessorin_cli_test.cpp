@@ -51,8 +51,8 @@ TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
                                       QColor::fromHsv(i * 40, 200, 200)));
     }
 
-    const Result made = tessorin({"make", folder, "--url", "https://example.org/packs/", "--password-stdin"},
-                                 "pass word\n");
+    const Result made = tessorin(
+        {"make", folder, "--url", "https://example.org/packs/", "--password-stdin"}, "pass word\n");
     ASSERT_EQ(made.code, 0) << made.err.constData();
     EXPECT_TRUE(made.out.contains("WLP file created")) << made.out.constData();
     const PackCatalogue catalogue = readPackCatalogue(folder + "/001_Night.wlp");

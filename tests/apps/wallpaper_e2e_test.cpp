@@ -30,9 +30,10 @@ QRect trayPanel(const QProcessEnvironment& env)
     QRect area;
     QProcess x;
     x.setProcessEnvironment(env);
-    x.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-        QStringLiteral("for w in $(xdotool search --onlyvisible --class trayer); do "
-                       "xdotool getwindowgeometry --shell $w; done")});
+    x.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("for w in $(xdotool search --onlyvisible --class trayer); do "
+                            "xdotool getwindowgeometry --shell $w; done")});
     x.waitForFinished(5000);
     int vx = 0, vy = 0, vw = 0;
     for (const QString& line : QString::fromLatin1(x.readAllStandardOutput()).split(u'\n')) {
@@ -40,10 +41,14 @@ QRect trayPanel(const QProcessEnvironment& env)
         if (kv.size() != 2)
             continue;
         const int v = kv[1].toInt();
-        if (kv[0] == u"X") vx = v;
-        else if (kv[0] == u"Y") vy = v;
-        else if (kv[0] == u"WIDTH") vw = v;
-        else if (kv[0] == u"HEIGHT") area |= QRect(vx, vy, vw, v);
+        if (kv[0] == u"X")
+            vx = v;
+        else if (kv[0] == u"Y")
+            vy = v;
+        else if (kv[0] == u"WIDTH")
+            vw = v;
+        else if (kv[0] == u"HEIGHT")
+            area |= QRect(vx, vy, vw, v);
     }
     return area;
 }
@@ -60,9 +65,10 @@ TEST(WallpaperEndToEnd, ChangeOnStartAndQuitSetsTheSecondPicture)
     ASSERT_TRUE(picture(Qt::green).save(pics + QStringLiteral("/2.bmp")));
     ASSERT_TRUE(picture(Qt::blue).save(pics + QStringLiteral("/3.bmp")));
     const QString home = dir.filePath(QStringLiteral("home"));
-    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
-                          "[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8()
-                              + "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"));
+    ASSERT_TRUE(
+        writeFile(home + QStringLiteral("/Parvela.ini"),
+                  "[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() +
+                      "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"));
 
     QProcessEnvironment env = XvfbSession::primary()->environment();
     env.insert(QStringLiteral("PARVELA_HOME"), home);
@@ -77,7 +83,8 @@ TEST(WallpaperEndToEnd, ChangeOnStartAndQuitSetsTheSecondPicture)
 
     const QImage bmp(home + QStringLiteral("/FromNET.bmp"));
     ASSERT_FALSE(bmp.isNull());
-    const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
     ASSERT_EQ(bmp.size(), root.size());
     // Every pixel but those under the tray host's panel is the bitmap's.
     const QRect panel = trayPanel(env);

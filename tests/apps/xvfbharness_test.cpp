@@ -85,7 +85,8 @@ QMap<QString, QString> environmentSeenBy(const QProcessEnvironment& env)
     for (const QByteArray& line : printed.split('\n')) {
         const qsizetype equals = line.indexOf('=');
         if (equals > 0)
-            seen.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+            seen.insert(QString::fromUtf8(line.left(equals)),
+                        QString::fromUtf8(line.mid(equals + 1)));
     }
     return seen;
 }
@@ -196,8 +197,15 @@ TEST(ChildEnvironment, NothingOfTheDevelopersDesktopReachesAChild)
     const QString rootPath = QDir(root.path()).absolutePath();
     const QString sessionRoot = QFileInfo(xvfb.runtimeDir()).absolutePath();
 
-    QStringList common = {"PATH", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                          "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "LANG", "TZ",
+    QStringList common = {"PATH",
+                          "HOME",
+                          "XDG_CONFIG_HOME",
+                          "XDG_DATA_HOME",
+                          "XDG_CACHE_HOME",
+                          "XDG_STATE_HOME",
+                          "XDG_RUNTIME_DIR",
+                          "LANG",
+                          "TZ",
                           "PARVELA_WALLPAPER_BACKEND"};
     // A sanitizer run hands its options on; an ordinary run has none.
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -208,14 +216,18 @@ TEST(ChildEnvironment, NothingOfTheDevelopersDesktopReachesAChild)
     {
         const char* name;
         QProcessEnvironment env;
-        QString folders; // where the home and XDG folders must be
+        QString folders;            // where the home and XDG folders must be
         QMap<QString, QString> own; // variables of this kind of child alone
     } kinds[] = {
-        {"on the private display", xvfb.environment(), sessionRoot,
+        {"on the private display",
+         xvfb.environment(),
+         sessionRoot,
          {{"DISPLAY", xvfb.display()},
           {"QT_QPA_PLATFORM", "xcb"},
           {"PARVELA_WALLPAPER_BACKEND", "x11"}}},
-        {"without a display", childEnvironment(root.path()), rootPath,
+        {"without a display",
+         childEnvironment(root.path()),
+         rootPath,
          {{"PARVELA_WALLPAPER_BACKEND", "none"}}},
     };
     for (const auto& kind : kinds) {

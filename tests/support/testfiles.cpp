@@ -44,9 +44,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 
 bool nearColour(QRgb pixel, const QColor& colour, int tolerance)
 {
-    return std::abs(qRed(pixel) - colour.red()) <= tolerance
-           && std::abs(qGreen(pixel) - colour.green()) <= tolerance
-           && std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
 }
 
 bool writeSolidPicture(const QString& path, QSize size, const QColor& colour)

@@ -19,7 +19,8 @@ QList<QRegularExpression> patternExpressions(const QString& pattern)
         out.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
                                           p, QRegularExpression::UnanchoredWildcardConversion),
                                       QRegularExpression::CaseInsensitiveOption));
-        out.last().setPattern(QStringLiteral("\\A(?:") + out.last().pattern() + QStringLiteral(")\\z"));
+        out.last().setPattern(QStringLiteral("\\A(?:") + out.last().pattern() +
+                              QStringLiteral(")\\z"));
     }
     return out;
 }
@@ -58,8 +59,9 @@ QList<FolderFile> listFolderFiles(const QString& folder, const QString& pattern,
             continue;
         files.append({name, info.size()});
     }
-    std::sort(files.begin(), files.end(),
-              [](const FolderFile& a, const FolderFile& b) { return fileNameLess(a.name, b.name); });
+    std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
+        return fileNameLess(a.name, b.name);
+    });
     return files;
 }
 

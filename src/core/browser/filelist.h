@@ -8,7 +8,7 @@
 
 struct FolderFile
 {
-    QString name;  // file name only
+    QString name; // file name only
     qint64 size = 0;
 };
 
@@ -17,7 +17,8 @@ struct FolderFile
 // "*.*" and an empty pattern match every file, with or without a dot.
 // An unreadable or missing folder gives an empty list and, when `ok` is set,
 // false there.
-QList<FolderFile> listFolderFiles(const QString& folder, const QString& pattern, bool* ok = nullptr);
+QList<FolderFile> listFolderFiles(const QString& folder, const QString& pattern,
+                                  bool* ok = nullptr);
 
 // Sum of the sizes (64-bit: a folder may hold more than 4 GiB).
 qint64 totalSize(const QList<FolderFile>& files);

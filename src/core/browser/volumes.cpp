@@ -128,8 +128,8 @@ QList<Volume> mountedVolumes()
         if (!info.isValid() || !info.isReady())
             continue;
         const QByteArray device = info.device();
-        table.append({info.rootPath(), info.fileSystemType(), device, info.name(),
-                      removableFlagOf(device)});
+        table.append(
+            {info.rootPath(), info.fileSystemType(), device, info.name(), removableFlagOf(device)});
     }
     return volumesFrom(table);
 }

@@ -33,7 +33,7 @@ struct MountEntry
     QString rootPath;
     QByteArray fileSystemType;
     QByteArray device;
-    QString name;   // volume label, if any
+    QString name; // volume label, if any
     int removableFlag = -1;
 };
 

@@ -23,7 +23,7 @@ inline constexpr int BoxHeight = 75;
 inline constexpr int Gap = 10;
 inline constexpr int SheetWidth = 560;
 inline constexpr int Quality = 85;
-inline constexpr int AskAbove = 500; // more pictures than this: ask first
+inline constexpr int AskAbove = 500;               // more pictures than this: ask first
 inline constexpr unsigned Background = 0xFFC0C0C0; // RGB 192, 192, 192
 
 // R: the picture count divided by 5, rounded to the nearest whole number

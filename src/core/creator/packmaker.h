@@ -26,10 +26,10 @@ std::optional<PackProposal> proposePack(const QString& folderPath, const QString
 
 struct PackJob
 {
-    QString folder;               // the images folder
-    QList<FolderFile> files;      // the pictures, in pack order
-    QString address;              // the images' web folder
-    QString outputPath;           // where the pack list goes
+    QString folder;                  // the images folder
+    QList<FolderFile> files;         // the pictures, in pack order
+    QString address;                 // the images' web folder
+    QString outputPath;              // where the pack list goes
     std::optional<QString> password; // set: a protected pack
 };
 

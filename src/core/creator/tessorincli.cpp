@@ -1,7 +1,7 @@
 #include "core/creator/tessorincli.h"
 
-#include "core/creator/contactsheet.h"
 #include "core/browser/filelist.h"
+#include "core/creator/contactsheet.h"
 #include "core/creator/packmaker.h"
 #include "core/creator/renamer.h"
 
@@ -177,8 +177,8 @@ enum class Listing
     EveryFile
 };
 
-std::optional<QList<FolderFile>> filesOf(const QString& folder, const QString& pattern, QTextStream& err,
-                                         Listing listing = Listing::PackPictures)
+std::optional<QList<FolderFile>> filesOf(const QString& folder, const QString& pattern,
+                                         QTextStream& err, Listing listing = Listing::PackPictures)
 {
     bool readable = false;
     QList<FolderFile> files = listFolderFiles(folder, pattern, &readable);
@@ -208,7 +208,8 @@ QString firstLine(const QByteArray& bytes)
 }
 
 // Writes the sheet, telling its progress on a terminal; true when written.
-bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& out, QTextStream& err)
+bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& out,
+                QTextStream& err)
 {
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     QFutureWatcher<SheetResult> watcher;
@@ -232,7 +233,8 @@ bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& o
         [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, "\r\033[K", 4);
     }
     for (const QString& name : result.unreadable)
-        err << "tessorin: warning: " << name << " is not a picture Tessorin can read; its box stays grey\n";
+        err << "tessorin: warning: " << name
+            << " is not a picture Tessorin can read; its box stays grey\n";
     if (!result.written) {
         err << "tessorin: the contact sheet was not written: " << result.error << '\n';
         return false;
@@ -268,8 +270,8 @@ int runMake(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& i
     if (a.has("password-file")) {
         QFile file(a.value("password-file"));
         if (!file.open(QIODevice::ReadOnly)) {
-            err << "tessorin: cannot read the password file " << file.fileName() << ": " << file.errorString()
-                << '\n';
+            err << "tessorin: cannot read the password file " << file.fileName() << ": "
+                << file.errorString() << '\n';
             return ExitUsage;
         }
         password = firstLine(file.read(64 * 1024));
@@ -297,7 +299,8 @@ int runMake(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& i
         return ExitFailed;
     }
     out << "WLP file created: " << QDir::toNativeSeparators(job.outputPath) << " (" << files->size()
-        << (files->size() == 1 ? " picture" : " pictures") << (password ? ", protected" : "") << ")\n";
+        << (files->size() == 1 ? " picture" : " pictures") << (password ? ", protected" : "")
+        << ")\n";
     out << "Pictures address: " << job.address << '\n';
     out.flush();
     return writeSheet(packFilePaths(job), sheetPathFor(*folder), out, err) ? ExitOk : ExitFailed;
@@ -358,7 +361,8 @@ int runRename(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice&
         err << "tessorin: " << result.error << '\n';
         return ExitFailed;
     }
-    out << "Done! " << result.renamed << (result.renamed == 1 ? " file" : " files") << " renamed.\n";
+    out << "Done! " << result.renamed << (result.renamed == 1 ? " file" : " files")
+        << " renamed.\n";
     return ExitOk;
 }
 
@@ -394,7 +398,8 @@ bool wantsCommandLine(const QStringList& arguments)
     return !arguments.isEmpty();
 }
 
-int runTessorinCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, QIODevice& in)
+int runTessorinCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                       QIODevice& in)
 {
     // The subcommand comes first; the options after it are its own.
     const QString command = arguments.value(0);

@@ -44,7 +44,8 @@ std::optional<TessorinSave> readSAVE(const QString& path)
     return save;
 }
 
-bool writeSAVE(const QString& path, const QString& siteAddress, const QString& prefix, QString* error)
+bool writeSAVE(const QString& path, const QString& siteAddress, const QString& prefix,
+               QString* error)
 {
     QString line = siteAddress + QChar(0xA7) + prefix;
     // A line break typed or pasted into a box would start a second line and
@@ -57,7 +58,8 @@ bool writeSAVE(const QString& path, const QString& siteAddress, const QString& p
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+            *error = QStringLiteral("cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(path), out.errorString());
         return false;
     }
     return true;

@@ -8,8 +8,8 @@
 
 struct TessorinSave
 {
-    QString siteAddress;            // txtPRE
-    std::optional<QString> prefix;  // txtPREFIX; absent when the line has no "§"
+    QString siteAddress;           // txtPRE
+    std::optional<QString> prefix; // txtPREFIX; absent when the line has no "§"
 };
 
 // Creates the file empty when missing (as the window does on load; a failure

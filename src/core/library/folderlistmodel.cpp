@@ -104,12 +104,12 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
 
 bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || index.column() != UseColumn
-        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (role != Qt::CheckStateRole || index.column() != UseColumn ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     // Views send the state as a number; a plain flag is taken as well.
-    const bool on = value.typeId() == QMetaType::Bool ? value.toBool()
-                                                      : value.toInt() == Qt::Checked;
+    const bool on =
+        value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == Qt::Checked;
     // Only a real change is a toggle: setting the state it already has must
     // not set off a rebuild of the picture list.
     if (writeMark(index.row(), on))

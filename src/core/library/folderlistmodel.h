@@ -10,7 +10,14 @@ class FolderListModel : public MarkedListModel
 {
     Q_OBJECT
 public:
-    enum Column { UseColumn = 0, FolderColumn = 1, CountColumn = 2, SpareColumn = 3, ColumnCount = 4 };
+    enum Column
+    {
+        UseColumn = 0,
+        FolderColumn = 1,
+        CountColumn = 2,
+        SpareColumn = 3,
+        ColumnCount = 4
+    };
 
     explicit FolderListModel(SettingsModel* settings, QObject* parent = nullptr);
 

@@ -35,14 +35,14 @@ private:
     struct Folder
     {
         QString path;
-        bool walk = false;  // ticked, or not counted yet
+        bool walk = false; // ticked, or not counted yet
         bool ticked = false;
     };
     struct Result
     {
-        QStringList paths;             // of the ticked folders, in list order
-        QList<qint64> counts;          // per folder; -1 where it stays as it was
-        QList<QString> folderPaths;    // the folders the counts belong to
+        QStringList paths;          // of the ticked folders, in list order
+        QList<qint64> counts;       // per folder; -1 where it stays as it was
+        QList<QString> folderPaths; // the folders the counts belong to
     };
 
     void startWorker();

@@ -16,7 +16,10 @@ const QString& noPath()
     return empty;
 }
 
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Each UTF-16 unit folded to the letter it is compared as: case folded and
 // accents dropped, so that "Èlba" sorts with "elba" rather than after "z".
@@ -35,7 +38,8 @@ const std::array<char16_t, 0x10000>& foldTable()
             if (ch.decompositionTag() == QChar::Canonical) {
                 const QString parts = ch.decomposition();
                 // Nothing may become an ASCII digit: digits compare by value.
-                if (!parts.isEmpty() && !parts.at(0).isSurrogate() && !isAsciiDigit(parts.at(0).unicode()))
+                if (!parts.isEmpty() && !parts.at(0).isSurrogate() &&
+                    !isAsciiDigit(parts.at(0).unicode()))
                     ch = parts.at(0).toCaseFolded();
             }
             (*t)[c] = ch.unicode();
@@ -176,11 +180,12 @@ std::vector<int> sortedOrder(const QStringList& paths, int column, Qt::SortOrder
         todo.pop_back();
         for (size_t i = r.begin; i < r.end; ++i)
             items[i].chunk = chunkAt(items[i].row, r.depth);
-        std::sort(items.begin() + r.begin, items.begin() + r.end, [&](const SortItem& a, const SortItem& b) {
-            if (a.chunk != b.chunk)
-                return descending ? a.chunk > b.chunk : a.chunk < b.chunk;
-            return a.row < b.row;
-        });
+        std::sort(items.begin() + r.begin, items.begin() + r.end,
+                  [&](const SortItem& a, const SortItem& b) {
+                      if (a.chunk != b.chunk)
+                          return descending ? a.chunk > b.chunk : a.chunk < b.chunk;
+                      return a.row < b.row;
+                  });
         for (size_t i = r.begin; i < r.end;) {
             size_t j = i + 1;
             while (j < r.end && items[j].chunk == items[i].chunk)

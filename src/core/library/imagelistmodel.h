@@ -20,7 +20,13 @@ class ImageListModel : public MarkedListModel
 public:
     // Column 0 is the hidden entry text, 1 "immagine" (the file name), 2 the
     // hidden full path.
-    enum Column { EntryColumn = 0, NameColumn = 1, PathColumn = 2, ColumnCount = 3 };
+    enum Column
+    {
+        EntryColumn = 0,
+        NameColumn = 1,
+        PathColumn = 2,
+        ColumnCount = 3
+    };
     // The full path of an entry, for views and actions.
     static constexpr int PathRole = Qt::UserRole + 1;
     static constexpr int MarkRole = Qt::UserRole + 2;

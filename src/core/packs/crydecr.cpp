@@ -24,5 +24,11 @@ QByteArray shift(QByteArrayView text, QByteArrayView keyIn, int sign)
 
 } // namespace
 
-QByteArray encryptTEXT(const QByteArray& text, const QByteArray& key) { return shift(text, key, +1); }
-QByteArray decryptTEXT(const QByteArray& text, const QByteArray& key) { return shift(text, key, -1); }
+QByteArray encryptTEXT(const QByteArray& text, const QByteArray& key)
+{
+    return shift(text, key, +1);
+}
+QByteArray decryptTEXT(const QByteArray& text, const QByteArray& key)
+{
+    return shift(text, key, -1);
+}

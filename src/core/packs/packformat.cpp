@@ -99,9 +99,15 @@ private:
     bool m_pendingLfAfterCr = false;
 };
 
-bool startsWithComment(const QByteArray& line) { return line.startsWith("/*"); }
+bool startsWithComment(const QByteArray& line)
+{
+    return line.startsWith("/*");
+}
 
-QString decodeField(QByteArrayView bytes) { return cp1252::toUnicode(bytes); }
+QString decodeField(QByteArrayView bytes)
+{
+    return cp1252::toUnicode(bytes);
+}
 
 bool holdsLineBreak(QByteArrayView bytes)
 {
@@ -115,11 +121,11 @@ QByteArray baseAddressBytes(const QString& base, QString* error)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             plain = false;
     }
-    QByteArray out = plain ? cp1252::fromUnicode(base)
-                           : QUrl(base, QUrl::TolerantMode).toEncoded();
+    QByteArray out = plain ? cp1252::fromUnicode(base) : QUrl(base, QUrl::TolerantMode).toEncoded();
     for (char c : out) {
         if (static_cast<uchar>(c) < 0x20 || c == kSection) {
-            *error = QStringLiteral("the address \"%1\" cannot be written into a pack list").arg(base);
+            *error =
+                QStringLiteral("the address \"%1\" cannot be written into a pack list").arg(base);
             return {};
         }
     }
@@ -130,8 +136,14 @@ QByteArray baseAddressBytes(const QString& base, QString* error)
 
 } // namespace
 
-QByteArray PackFixedKey() { return QByteArray(packformat::FixedKey.data(), 18); }
-QByteArray PackHeaderWord() { return QByteArray(packformat::HeaderWord.data(), 8); }
+QByteArray PackFixedKey()
+{
+    return QByteArray(packformat::FixedKey.data(), 18);
+}
+QByteArray PackHeaderWord()
+{
+    return QByteArray(packformat::HeaderWord.data(), 8);
+}
 QByteArray PackHeaderMarker()
 {
     return QByteArray(packformat::HeaderMarkerBytes.data(), 8);
@@ -174,7 +186,8 @@ QByteArray packImageAddress(const QByteArray& baseAddress, const QString& fileNa
         if (c.unicode() < 0x20)
             plain = false;
     }
-    return baseAddress + (plain ? cp1252::fromUnicode(fileName) : QUrl::toPercentEncoding(fileName));
+    return baseAddress +
+           (plain ? cp1252::fromUnicode(fileName) : QUrl::toPercentEncoding(fileName));
 }
 
 QByteArray packBytes(const PackContent& content, QString* error)
@@ -191,7 +204,8 @@ QByteArray packBytes(const PackContent& content, QString* error)
     QByteArray password;
     if (content.password) {
         password = cp1252::fromUnicode(*content.password);
-        const QByteArray header = encryptTEXT(QByteArray(PackHeaderWord() + password), PackFixedKey());
+        const QByteArray header =
+            encryptTEXT(QByteArray(PackHeaderWord() + password), PackFixedKey());
         if (holdsLineBreak(header)) {
             *error = QStringLiteral("this password cannot protect a pack list; choose another one");
             return {};
@@ -199,13 +213,13 @@ QByteArray packBytes(const PackContent& content, QString* error)
         out += "/* " + header + "\r\n";
     }
     out += "/*\r\n";
-    out += "/* Vek Tessorin " + content.stamp.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")).toLatin1()
-           + "\r\n";
+    out += "/* Vek Tessorin " +
+           content.stamp.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")).toLatin1() + "\r\n";
     out += "/*\r\n";
     out += "\r\n";
     for (const PackImage& img : content.images) {
-        QByteArray line = packImageAddress(base, img.fileName) + kSection
-                          + cp1252::fromUnicode(packSizeText(img.size, content.locale));
+        QByteArray line = packImageAddress(base, img.fileName) + kSection +
+                          cp1252::fromUnicode(packSizeText(img.size, content.locale));
         if (content.password) {
             line = encryptTEXT(line, password);
             if (holdsLineBreak(line)) {
@@ -232,8 +246,8 @@ bool writePack(const QString& path, const PackContent& content, QString* error)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path),
-                                                               out.errorString());
+            *error = QStringLiteral("cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(path), out.errorString());
         return false;
     }
     return true;
@@ -317,8 +331,7 @@ QString readPackBaseAddress(QIODevice& in, const QByteArray& password)
 }
 
 namespace {
-template <typename Result, typename Pass>
-Result readFile(const QString& path, Pass pass)
+template <typename Result, typename Pass> Result readFile(const QString& path, Pass pass)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -3,8 +3,8 @@
 // Windows-1252 bytes in CR LF lines; image lines are "address§size", and in a
 // protected pack every image line is enciphered with the pack password.
 
-#include "core/packs/packconfig.h"
 #include "core/packs/crydecr.h"
+#include "core/packs/packconfig.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -63,11 +63,11 @@ struct PackImage
 
 struct PackContent
 {
-    QString baseAddress;              // "/" is added when missing
-    QList<PackImage> images;          // in list order
-    std::optional<QString> password;  // set: a protected pack
-    QDateTime stamp;                  // the dated comment line
-    QLocale locale;                   // group separator of the size texts
+    QString baseAddress;             // "/" is added when missing
+    QList<PackImage> images;         // in list order
+    std::optional<QString> password; // set: a protected pack
+    QDateTime stamp;                 // the dated comment line
+    QLocale locale;                  // group separator of the size texts
 };
 
 // folder + name, with ".wlp" appended unless the name ends in it (any case).

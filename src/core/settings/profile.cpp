@@ -11,7 +11,10 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 QByteArrayView trimmedBlanks(QByteArrayView v)
 {
@@ -54,8 +57,7 @@ QByteArrayView sectionName(QByteArrayView line)
 
 bool hasLineBreakOrNul(const QString& s)
 {
-    return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'))
-           || s.contains(QChar(0));
+    return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
 }
 
 QString cutValue(QString v)
@@ -87,7 +89,12 @@ struct Stamp
     bool operator==(const Stamp&) const = default;
 };
 
-enum class StatResult { Missing, File, Other };
+enum class StatResult
+{
+    Missing,
+    File,
+    Other
+};
 
 StatResult statFile(const QString& path, Stamp* stamp)
 {
@@ -147,7 +154,12 @@ const std::shared_ptr<const ProfileDocument>& emptyDocument()
     return empty;
 }
 
-enum class LoadResult { Loaded, Missing, Failed };
+enum class LoadResult
+{
+    Loaded,
+    Missing,
+    Failed
+};
 
 // Loads (or finds in the cache) the document at path. A missing file is an
 // empty document; anything unreadable fails with a reason.
@@ -166,7 +178,8 @@ LoadResult loadDocument(const QString& path, std::shared_ptr<const ProfileDocume
         break;
     }
     if (stamp.size > ProfileFile::MaxFileSize) {
-        *error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(ProfileFile::MaxFileSize);
+        *error =
+            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(ProfileFile::MaxFileSize);
         return LoadResult::Failed;
     }
     if (auto cached = DocumentCache::instance().find(path, stamp)) {
@@ -180,7 +193,8 @@ LoadResult loadDocument(const QString& path, std::shared_ptr<const ProfileDocume
     }
     const QByteArray bytes = f.read(ProfileFile::MaxFileSize + 1);
     if (bytes.size() > ProfileFile::MaxFileSize) {
-        *error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(ProfileFile::MaxFileSize);
+        *error =
+            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(ProfileFile::MaxFileSize);
         return LoadResult::Failed;
     }
     auto parsed = std::make_shared<const ProfileDocument>(ProfileDocument::parse(bytes));
@@ -311,8 +325,8 @@ bool ProfileDocument::set(const QString& sectionIn, const QString& keyIn, const 
         *error = QStringLiteral("the value of \"%1\" holds a line break").arg(key);
         return false;
     }
-    if (m_encoding == Encoding::Cp1252
-        && !(cp1252::canEncode(section) && cp1252::canEncode(key) && cp1252::canEncode(value)))
+    if (m_encoding == Encoding::Cp1252 &&
+        !(cp1252::canEncode(section) && cp1252::canEncode(key) && cp1252::canEncode(value)))
         convertToUtf8();
 
     const QString foldedKey = key.toCaseFolded();
@@ -321,7 +335,8 @@ bool ProfileDocument::set(const QString& sectionIn, const QString& keyIn, const 
         const auto it = s->keys.constFind(foldedKey);
         if (it != s->keys.constEnd()) {
             Line& line = s->lines[*it];
-            const QByteArrayView oldKey = trimmedBlanks(QByteArrayView(line.bytes).first(line.bytes.indexOf('=')));
+            const QByteArrayView oldKey =
+                trimmedBlanks(QByteArrayView(line.bytes).first(line.bytes.indexOf('=')));
             line.bytes = oldKey.toByteArray() + '=' + encode(value);
             line.eol = CrLf;
             return true;
@@ -367,10 +382,17 @@ QByteArray ProfileDocument::serialize() const
         for (const Line& l : s.lines) {
             out += l.bytes;
             switch (l.eol) {
-            case CrLf: out += "\r\n"; break;
-            case Lf: out += '\n'; break;
-            case Cr: out += '\r'; break;
-            case NoEol: break;
+            case CrLf:
+                out += "\r\n";
+                break;
+            case Lf:
+                out += '\n';
+                break;
+            case Cr:
+                out += '\r';
+                break;
+            case NoEol:
+                break;
             }
         }
     }

@@ -65,7 +65,11 @@ private:
 class ProfileDocument
 {
 public:
-    enum class Encoding { Utf8, Cp1252 };
+    enum class Encoding
+    {
+        Utf8,
+        Cp1252
+    };
 
     ProfileDocument() = default;
     static ProfileDocument parse(const QByteArray& bytes);
@@ -78,7 +82,13 @@ public:
     QByteArray serialize() const;
 
 private:
-    enum Eol : quint8 { NoEol, CrLf, Lf, Cr };
+    enum Eol : quint8
+    {
+        NoEol,
+        CrLf,
+        Lf,
+        Cr
+    };
     struct Line
     {
         QByteArray bytes; // without the line end
@@ -86,8 +96,8 @@ private:
     };
     struct Section
     {
-        QString foldedName;          // empty for the lines before the first section
-        std::vector<Line> lines;     // header line first, when there is one
+        QString foldedName;             // empty for the lines before the first section
+        std::vector<Line> lines;        // header line first, when there is one
         QHash<QString, qsizetype> keys; // folded key -> index of its first entry
     };
 

@@ -152,7 +152,10 @@ QString SettingKey::textFromFile(const QString& value) const
     return value.isEmpty() ? defaultText.toString() : value;
 }
 
-std::span<const SettingKey> settingKeys() { return kKeys; }
+std::span<const SettingKey> settingKeys()
+{
+    return kKeys;
+}
 
 const SettingKey& settingKey(SettingsModel::Field field)
 {
@@ -163,8 +166,8 @@ const SettingKey& settingKey(SettingsModel::Field field)
     // Unreachable while every field has its line (settingskeys_test checks
     // that); in a release build, a key that holds nothing and refuses every value.
     Q_ASSERT_X(false, "settingKey", "a model field without a settings key");
-    static const SettingKey none{{}, {}, SettingKind::PackList, SettingsModel::Field{}, 0, -1, 0,
-                                 {}, SettingStore::NotInFile};
+    static const SettingKey none{{}, {}, SettingKind::PackList,  SettingsModel::Field{}, 0, -1,
+                                 0,  {}, SettingStore::NotInFile};
     return none;
 }
 
@@ -187,5 +190,11 @@ QString folderUseKey(int i)
     return QStringLiteral("FolderUse%1").arg(i);
 }
 
-bool switchOn(QStringView value) { return !value.isEmpty() && value != u"0"; }
-QString switchText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+bool switchOn(QStringView value)
+{
+    return !value.isEmpty() && value != u"0";
+}
+QString switchText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}

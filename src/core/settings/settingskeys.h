@@ -12,21 +12,23 @@
 #include <span>
 
 // How a key's value looks in the file.
-enum class SettingKind : quint8 {
-    Switch,    // "1" or "0"; reads as on unless empty or "0"
-    TrueFalse, // "True" or "False"; reads as off when empty, "0" or starting with "F"
-    Index,     // a number; read from the text's leading number ("12abc" is 12,
-               // "abc" is 0, halves to even), the default when empty or out of range
-    Choice,    // a number, only as written ("1", not "1.0" or "01"); anything else
-               // is the default
-    Text,      // the text as it stands; the default when empty
+enum class SettingKind : quint8
+{
+    Switch,     // "1" or "0"; reads as on unless empty or "0"
+    TrueFalse,  // "True" or "False"; reads as off when empty, "0" or starting with "F"
+    Index,      // a number; read from the text's leading number ("12abc" is 12,
+                // "abc" is 0, halves to even), the default when empty or out of range
+    Choice,     // a number, only as written ("1", not "1.0" or "01"); anything else
+                // is the default
+    Text,       // the text as it stands; the default when empty
     FolderList, // "Number" = count, then a path key and a use switch per folder
                 // (folderPathKey, folderUseKey); folders that are gone are dropped on load
     PackList,   // one line per pack: its file name = "1" + stored password, or "0"
 };
 
 // When the file is read or written for a key.
-enum class SettingStore : quint8 {
+enum class SettingStore : quint8
+{
     LoadAndSave,
     LoadOnly,   // read at load; a save leaves it as it is in the file
     SeedOnLoad, // LoadOnly, and a load that finds it empty writes the default there
@@ -48,8 +50,8 @@ struct SettingKey
 
     constexpr bool holdsNumber() const
     {
-        return kind == SettingKind::Switch || kind == SettingKind::TrueFalse
-               || kind == SettingKind::Index || kind == SettingKind::Choice;
+        return kind == SettingKind::Switch || kind == SettingKind::TrueFalse ||
+               kind == SettingKind::Index || kind == SettingKind::Choice;
     }
     constexpr bool holdsText() const { return kind == SettingKind::Text; }
     constexpr bool accepts(int number) const
@@ -58,8 +60,8 @@ struct SettingKey
     }
     constexpr bool loaded() const
     {
-        return store == SettingStore::LoadAndSave || store == SettingStore::LoadOnly
-               || store == SettingStore::SeedOnLoad;
+        return store == SettingStore::LoadAndSave || store == SettingStore::LoadOnly ||
+               store == SettingStore::SeedOnLoad;
     }
     constexpr bool saved() const
     {

@@ -17,8 +17,7 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
     }
 }
 
-template <typename T>
-void SettingsModel::assign(T& member, const T& value, Field field)
+template <typename T> void SettingsModel::assign(T& member, const T& value, Field field)
 {
     if (member == value)
         return;

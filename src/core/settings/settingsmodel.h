@@ -18,7 +18,7 @@ struct FolderEntry
 
 struct NetArchiveEntry
 {
-    QString fileName;   // the pack list's file name, as listed
+    QString fileName; // the pack list's file name, as listed
     bool checked = false;
     QByteArray password; // the stored, enciphered password; empty for a plain pack
     bool operator==(const NetArchiveEntry&) const = default;
@@ -29,7 +29,8 @@ class SettingsModel : public QObject
     Q_OBJECT
 public:
     // Which value changed, for the views and the logic that follow it.
-    enum class Field {
+    enum class Field
+    {
         Folders,
         AutoEnabled,
         Minutes,
@@ -129,8 +130,7 @@ Q_SIGNALS:
     void changed(SettingsModel::Field field);
 
 private:
-    template <typename T>
-    void assign(T& member, const T& value, Field field);
+    template <typename T> void assign(T& member, const T& value, Field field);
 
     // One slot per field; each field uses the one its key's kind calls for.
     QList<int> m_numbers;

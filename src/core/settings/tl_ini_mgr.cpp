@@ -30,8 +30,7 @@ double roundHalfEven(double x)
     return std::fmod(f, 2.0) == 0 ? f : f + 1;
 }
 
-template <typename Int>
-Int toInteger(QStringView text)
+template <typename Int> Int toInteger(QStringView text)
 {
     const auto n = profileNumber(text);
     if (!n)
@@ -44,8 +43,14 @@ Int toInteger(QStringView text)
 
 } // namespace
 
-const QString& SettingsPath() { return settingsPathStorage(); }
-void setSettingsPath(const QString& path) { settingsPathStorage() = path; }
+const QString& SettingsPath()
+{
+    return settingsPathStorage();
+}
+void setSettingsPath(const QString& path)
+{
+    settingsPathStorage() = path;
+}
 
 std::optional<double> profileNumber(QStringView text)
 {
@@ -97,8 +102,14 @@ std::optional<double> profileNumber(QStringView text)
     return v;
 }
 
-qint16 profileInt(QStringView text) { return toInteger<qint16>(text); }
-qint32 profileLng(QStringView text) { return toInteger<qint32>(text); }
+qint16 profileInt(QStringView text)
+{
+    return toInteger<qint16>(text);
+}
+qint32 profileLng(QStringView text)
+{
+    return toInteger<qint32>(text);
+}
 
 float profileSng(QStringView text)
 {

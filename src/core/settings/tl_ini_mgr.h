@@ -28,7 +28,7 @@ QString iniTRIMnull(const QString& text);
 // A number is: blanks, optional sign, digits with an optional fraction after
 // "." or the system's decimal separator, an optional exponent, blanks.
 std::optional<double> profileNumber(QStringView text);
-qint16 profileInt(QStringView text);   // nearest, halves to even; 0 when not numeric or out of range
+qint16 profileInt(QStringView text); // nearest, halves to even; 0 when not numeric or out of range
 qint32 profileLng(QStringView text);
 float profileSng(QStringView text);
-bool profileBool(QStringView text);    // false exactly on a leading "F" or "f"
+bool profileBool(QStringView text); // false exactly on a leading "F" or "f"

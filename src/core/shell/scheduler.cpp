@@ -45,16 +45,22 @@ Scheduler::Scheduler(SettingsModel* settings, const Clock* clock, QString trigge
             [this](SettingsModel::Field f) { onSettingChanged(int(f)); });
 }
 
-void Scheduler::start() { m_timer.start(); }
-void Scheduler::stop() { m_timer.stop(); }
+void Scheduler::start()
+{
+    m_timer.start();
+}
+void Scheduler::stop()
+{
+    m_timer.stop();
+}
 
 void Scheduler::onSettingChanged(int field)
 {
     // Switching automatic mode on, or choosing an interval, starts a new
     // interval from now; switching it off leaves the time as it is.
     const auto f = SettingsModel::Field(field);
-    if (f == SettingsModel::Field::Minutes
-        || (f == SettingsModel::Field::AutoEnabled && m_settings->autoEnabled()))
+    if (f == SettingsModel::Field::Minutes ||
+        (f == SettingsModel::Field::AutoEnabled && m_settings->autoEnabled()))
         trovaNUOVAORA();
 }
 
@@ -79,8 +85,8 @@ bool Scheduler::cambiaADESSO()
 
 QString Scheduler::statusText() const
 {
-    return m_nextUpdateText + QStringLiteral(": ")
-           + m_nextChangeTime.toString(QStringLiteral("HH:mm"));
+    return m_nextUpdateText + QStringLiteral(": ") +
+           m_nextChangeTime.toString(QStringLiteral("HH:mm"));
 }
 
 bool Scheduler::answerTrigger()

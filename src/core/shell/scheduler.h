@@ -23,9 +23,9 @@ public:
 
     struct Actions
     {
-        std::function<void()> localChange; // cambiaDESKTOP
-        std::function<void()> netChange;   // cambiaDESKTOPnet
-        std::function<void()> requestExit; // set ExitRequested and close the window
+        std::function<void()> localChange;              // cambiaDESKTOP
+        std::function<void()> netChange;                // cambiaDESKTOPnet
+        std::function<void()> requestExit;              // set ExitRequested and close the window
         std::function<void(const QString&)> showStatus; // status panel 1
         std::function<void()> placeIndicator;           // keep pBAR in panel 2
         // True while a change is under way; a request then changes nothing.

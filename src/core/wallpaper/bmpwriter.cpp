@@ -40,10 +40,10 @@ bool saveBmp24(const QImage& source, const QString& path, QString* error)
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     QImageWriter writer(&file, "bmp");
     if (!writer.write(image)) {
-        const QString why = QStringLiteral("cannot write %1: %2")
-                                .arg(path, file.error() != QFileDevice::NoError
-                                               ? file.errorString()
-                                               : writer.errorString());
+        const QString why =
+            QStringLiteral("cannot write %1: %2")
+                .arg(path, file.error() != QFileDevice::NoError ? file.errorString()
+                                                                : writer.errorString());
         file.cancelWriting();
         return fail(why);
     }

@@ -12,7 +12,8 @@ QString favouriteFileName(const QString& favouritesFolder, const QDateTime& now)
 {
     // The C locale keeps the digits ASCII whatever the user's locale.
     const QString stamp = QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmmss"));
-    return QDir(favouritesFolder).filePath(QStringLiteral("Parvela_Best_") + stamp + QStringLiteral(".jpg"));
+    return QDir(favouritesFolder)
+        .filePath(QStringLiteral("Parvela_Best_") + stamp + QStringLiteral(".jpg"));
 }
 
 bool salvaPREFERITI(const QImage& picture, const QString& favouritesFolder, const QDateTime& now,
@@ -26,7 +27,9 @@ bool salvaPREFERITI(const QImage& picture, const QString& favouritesFolder, cons
     cDIBSection bitmap;
     if (!bitmap.CreateFromPicture(picture)) {
         if (error)
-            *error = QStringLiteral("no memory for a %1x%2 picture").arg(picture.width()).arg(picture.height());
+            *error = QStringLiteral("no memory for a %1x%2 picture")
+                         .arg(picture.width())
+                         .arg(picture.height());
         return false;
     }
     // Made at start-up; made again if the user has removed it since, so that

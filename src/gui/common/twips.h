@@ -8,12 +8,30 @@
 
 namespace twips {
 
-inline double perPixelX(const QWidget* w) { return 1440.0 / w->logicalDpiX(); }
-inline double perPixelY(const QWidget* w) { return 1440.0 / w->logicalDpiY(); }
+inline double perPixelX(const QWidget* w)
+{
+    return 1440.0 / w->logicalDpiX();
+}
+inline double perPixelY(const QWidget* w)
+{
+    return 1440.0 / w->logicalDpiY();
+}
 
-inline int toPixelsX(const QWidget* w, double t) { return int(std::lround(t / perPixelX(w))); }
-inline int toPixelsY(const QWidget* w, double t) { return int(std::lround(t / perPixelY(w))); }
-inline double fromPixelsX(const QWidget* w, int px) { return px * perPixelX(w); }
-inline double fromPixelsY(const QWidget* w, int px) { return px * perPixelY(w); }
+inline int toPixelsX(const QWidget* w, double t)
+{
+    return int(std::lround(t / perPixelX(w)));
+}
+inline int toPixelsY(const QWidget* w, double t)
+{
+    return int(std::lround(t / perPixelY(w)));
+}
+inline double fromPixelsX(const QWidget* w, int px)
+{
+    return px * perPixelX(w);
+}
+inline double fromPixelsY(const QWidget* w, int px)
+{
+    return px * perPixelY(w);
+}
 
 } // namespace twips

@@ -9,8 +9,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeView>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QTreeView>
 
 FolderListController::FolderListController(SettingsModel* settings, FolderListModel* model,
                                            QTreeView* view, UserDialogs* dialogs, QObject* parent)
@@ -18,15 +18,18 @@ FolderListController::FolderListController(SettingsModel* settings, FolderListMo
 {
     m_menu = new QMenu(view);
     m_menu->setObjectName(QStringLiteral("F_FOLDERS"));
-    m_add = m_menu->addAction(QStringLiteral("&Aggiungi"), this, &FolderListController::aggiungiCARTELLA);
+    m_add = m_menu->addAction(QStringLiteral("&Aggiungi"), this,
+                              &FolderListController::aggiungiCARTELLA);
     m_add->setObjectName(QStringLiteral("F_ADD"));
-    m_cut = m_menu->addAction(QStringLiteral("&Elimina"), this, &FolderListController::eliminaCARTELLAimg);
+    m_cut = m_menu->addAction(QStringLiteral("&Elimina"), this,
+                              &FolderListController::eliminaCARTELLAimg);
     m_cut->setObjectName(QStringLiteral("F_CUT"));
     m_cut->setEnabled(false);
 
     view->viewport()->installEventFilter(this);
     view->viewport()->setMouseTracking(true);
-    connect(m_model, &FolderListModel::useMarkToggled, this, &FolderListController::rebuildRequested);
+    connect(m_model, &FolderListModel::useMarkToggled, this,
+            &FolderListController::rebuildRequested);
 }
 
 QWidget* FolderListController::dialogOwner() const
@@ -50,7 +53,8 @@ bool FolderListController::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
             const QString title = hoverTitle();
-            const QString tip = m_texts.hoverText.isEmpty() ? title : title + u'\n' + m_texts.hoverText;
+            const QString tip =
+                m_texts.hoverText.isEmpty() ? title : title + u'\n' + m_texts.hoverText;
             if (m_view->viewport()->toolTip() != tip)
                 m_view->viewport()->setToolTip(tip);
         }
@@ -61,15 +65,16 @@ bool FolderListController::eventFilter(QObject* watched, QEvent* event)
 QString FolderListController::hoverTitle() const
 {
     const QLocale locale = QLocale::system();
-    return m_texts.hoverTitle + QStringLiteral(" (") + locale.toString(m_model->markedCount())
-           + u'/' + locale.toString(m_model->entryCount()) + u')';
+    return m_texts.hoverTitle + QStringLiteral(" (") + locale.toString(m_model->markedCount()) +
+           u'/' + locale.toString(m_model->entryCount()) + u')';
 }
 
 void FolderListController::aggiungiCARTELLA()
 {
     if (m_counting)
         return;
-    const QString path = m_dialogs->pickFolder(dialogOwner(), m_texts.addFolderPrompt, m_lastFolder);
+    const QString path =
+        m_dialogs->pickFolder(dialogOwner(), m_texts.addFolderPrompt, m_lastFolder);
     if (path.isEmpty())
         return;
     m_lastFolder = path;
@@ -115,11 +120,11 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
 
 void FolderListController::eliminaCARTELLAimg()
 {
-    if (m_selected <= 0
-        || !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
-                           QStringLiteral("Elimina una cartella per gli sfondi"),
-                           QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
-                           UserDialogs::Buttons::YesNo))
+    if (m_selected <= 0 ||
+        !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
+                        QStringLiteral("Elimina una cartella per gli sfondi"),
+                        QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
+                        UserDialogs::Buttons::YesNo))
         return;
     QList<FolderEntry> folders = m_settings->folders();
     if (m_selected <= folders.size()) {

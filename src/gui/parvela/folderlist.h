@@ -23,11 +23,11 @@ public:
     // Texts from the language file; empty until one supplies them.
     struct Texts
     {
-        QString addFolderPrompt;  // "addFOLDERrequest"
-        QString noImagesText;     // "addFOLDERms"
-        QString noImagesTitle;    // "addFOLDERmt"
-        QString hoverText;        // "lvwELEms"
-        QString hoverTitle;       // "lvwELEmt"
+        QString addFolderPrompt; // "addFOLDERrequest"
+        QString noImagesText;    // "addFOLDERms"
+        QString noImagesTitle;   // "addFOLDERmt"
+        QString hoverText;       // "lvwELEms"
+        QString hoverTitle;      // "lvwELEmt"
     };
 
     // The folder picker, the removal question and the no-pictures message go

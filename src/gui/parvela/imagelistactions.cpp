@@ -44,7 +44,8 @@ void ImageListActions::applySelected()
     if (!m_view)
         return;
     const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid() || !m_view->selectionModel()->isRowSelected(current.row(), current.parent()))
+    if (!current.isValid() ||
+        !m_view->selectionModel()->isRowSelected(current.row(), current.parent()))
         return;
     const int position = current.row() + 1;
     m_model->setCurrentImageIndex(position);
@@ -54,8 +55,8 @@ void ImageListActions::applySelected()
 
 QString ImageListActions::hoverTitle() const
 {
-    return m_texts.hoverTitle + QStringLiteral(" (") + QLocale::system().toString(m_model->entryCount())
-           + u')';
+    return m_texts.hoverTitle + QStringLiteral(" (") +
+           QLocale::system().toString(m_model->entryCount()) + u')';
 }
 
 bool ImageListActions::eventFilter(QObject* watched, QEvent* event)

@@ -36,7 +36,8 @@ namespace {
 
 QString folderUnusableText(const QString& folder, const QString& reason)
 {
-    return QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2").arg(folder, reason);
+    return QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2")
+        .arg(folder, reason);
 }
 
 } // namespace

@@ -51,8 +51,8 @@ constexpr double UpperListTop = 312;
 constexpr double UpperListHeight = 1560;
 constexpr double LowerListTop = UpperListTop + UpperListHeight + 72;
 // Bottom of the frame column, with the margin below it.
-constexpr double ColumnBottom =
-    Margin + FrameHeight[0] + Margin + FrameHeight[1] + Margin + FrameHeight[2] + Margin + FrameHeight[3] + Margin;
+constexpr double ColumnBottom = Margin + FrameHeight[0] + Margin + FrameHeight[1] + Margin +
+                                FrameHeight[2] + Margin + FrameHeight[3] + Margin;
 } // namespace design
 
 constexpr int MinutesItems = 60;
@@ -119,8 +119,8 @@ QComboBox* numberCombo(QWidget* parent, const char* name, int count)
 
 // A list view of the window. Hidden columns are those of width 0 in the
 // design; right-aligned ones hold counts and sizes.
-QTreeView* makeList(QWidget* parent, const char* name, const QStringList& headers, const QList<int>& hidden,
-                    const QList<int>& rightAligned, bool sortableHeader)
+QTreeView* makeList(QWidget* parent, const char* name, const QStringList& headers,
+                    const QList<int>& hidden, const QList<int>& rightAligned, bool sortableHeader)
 {
     auto* view = new QTreeView(parent);
     view->setObjectName(QLatin1String(name));
@@ -408,11 +408,14 @@ void icnTRAY::buildTabs(QWidget* background)
     const QString usa = QStringLiteral("usa");
     const QString immagini = QStringLiteral("immagini");
     const QString immagine = QStringLiteral("immagine");
-    lvwELE = makeList(picTAB[0], "lvwELE", {usa, QStringLiteral("cartella"), immagini, none}, {3}, {2}, false);
-    lvwIMGl = makeList(picTAB[0], "lvwIMGl", {none, immagine, none}, {0, 2}, {}, true);
-    lvwARC = makeList(picTAB[1], "lvwARC", {usa, QStringLiteral("archivi"), immagini, QStringLiteral("dummy")}, {3},
+    lvwELE = makeList(picTAB[0], "lvwELE", {usa, QStringLiteral("cartella"), immagini, none}, {3},
                       {2}, false);
-    lvwIMG = makeList(picTAB[1], "lvwIMG", {none, immagine, QStringLiteral("dimensioni"), none}, {0, 3}, {2}, false);
+    lvwIMGl = makeList(picTAB[0], "lvwIMGl", {none, immagine, none}, {0, 2}, {}, true);
+    lvwARC = makeList(picTAB[1], "lvwARC",
+                      {usa, QStringLiteral("archivi"), immagini, QStringLiteral("dummy")}, {3}, {2},
+                      false);
+    lvwIMG = makeList(picTAB[1], "lvwIMG", {none, immagine, QStringLiteral("dimensioni"), none},
+                      {0, 3}, {2}, false);
     QFont plain = font();
     plain.setBold(false);
     for (QTreeView* view : {lvwELE, lvwIMGl, lvwARC, lvwIMG})
@@ -422,7 +425,8 @@ void icnTRAY::buildTabs(QWidget* background)
     // gives the lower list the remaining height.
     const double width = design::Width - (design::FrameWidth + 216) - 144;
     for (QTreeView* upper : {lvwELE, lvwARC})
-        upper->setGeometry(twipsRect(this, design::ListLeft, design::UpperListTop, width, design::UpperListHeight));
+        upper->setGeometry(twipsRect(this, design::ListLeft, design::UpperListTop, width,
+                                     design::UpperListHeight));
     for (QTreeView* lower : {lvwIMGl, lvwIMG})
         lower->setGeometry(twipsRect(this, design::ListLeft, design::LowerListTop, width, 2400));
 }
@@ -599,9 +603,9 @@ void icnTRAY::refreshField(SettingsModel::Field field)
 void icnTRAY::refreshAll()
 {
     using F = SettingsModel::Field;
-    for (F field : {F::AutoEnabled, F::Minutes, F::Random, F::FromTheNet, F::SaveFromTheNet, F::ChangeOnRun,
-                    F::CloseOnChange, F::DesktopMode, F::DualScreen, F::SaveName, F::CaptionPosition,
-                    F::CalendarInsert, F::Months})
+    for (F field : {F::AutoEnabled, F::Minutes, F::Random, F::FromTheNet, F::SaveFromTheNet,
+                    F::ChangeOnRun, F::CloseOnChange, F::DesktopMode, F::DualScreen, F::SaveName,
+                    F::CaptionPosition, F::CalendarInsert, F::Months})
         refreshField(field);
     refreshEnabled();
 }
@@ -714,10 +718,11 @@ void icnTRAY::sistemaCOLORI()
 {
     // A colour role rather than a fixed colour, so a change of the scheme
     // reaches the controls by itself.
-    QWidget* const controls[] = {picTAB[0], picTAB[1], chkNET[0],  chkNET[1],  chkAUTO,    chkSAVE,    chkRANDOM,
-                                 cmdCHANGE, cmdSAVE,   cmdSAVENET, cmdNET,     chkNAME,    picNOME,    optNOME[0],
-                                 optNOME[1], optNOME[2], optNOME[3], Picture1, Picture2,   Picture4,   Picture5,
-                                 Option1[0], Option1[1], Option1[2], Option1[3]};
+    QWidget* const controls[] = {picTAB[0],  picTAB[1],  chkNET[0],  chkNET[1],  chkAUTO,
+                                 chkSAVE,    chkRANDOM,  cmdCHANGE,  cmdSAVE,    cmdSAVENET,
+                                 cmdNET,     chkNAME,    picNOME,    optNOME[0], optNOME[1],
+                                 optNOME[2], optNOME[3], Picture1,   Picture2,   Picture4,
+                                 Picture5,   Option1[0], Option1[1], Option1[2], Option1[3]};
     for (QWidget* control : controls) {
         control->setBackgroundRole(QPalette::Button);
         // Push buttons paint their own face; filling behind their rounded
@@ -796,7 +801,8 @@ bool icnTRAY::handleKey(const QKeyEvent* key)
     }
     if (key->key() == Qt::Key_F12) {
         const Qt::KeyboardModifiers held =
-            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            key->modifiers() &
+            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (held != (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             return false;
         // A held key repeats; one press asks for one change.
@@ -835,11 +841,12 @@ bool icnTRAY::isTrayMenuArea(const QWidget* target) const
 {
     if (target == this || target == m_background)
         return true;
-    for (const QWidget* w : {static_cast<QWidget*>(lblTIT[0]), static_cast<QWidget*>(lblTIT[1]),
-                             static_cast<QWidget*>(lblTIT[2]), static_cast<QWidget*>(lblTIT[3]),
-                             static_cast<QWidget*>(picTAB[0]), static_cast<QWidget*>(picTAB[1]), Picture1, Picture2,
-                             Picture4, Picture5, static_cast<QWidget*>(cmdCHANGE), static_cast<QWidget*>(cmdSAVE),
-                             static_cast<QWidget*>(cmdNET)}) {
+    for (const QWidget* w :
+         {static_cast<QWidget*>(lblTIT[0]), static_cast<QWidget*>(lblTIT[1]),
+          static_cast<QWidget*>(lblTIT[2]), static_cast<QWidget*>(lblTIT[3]),
+          static_cast<QWidget*>(picTAB[0]), static_cast<QWidget*>(picTAB[1]), Picture1, Picture2,
+          Picture4, Picture5, static_cast<QWidget*>(cmdCHANGE), static_cast<QWidget*>(cmdSAVE),
+          static_cast<QWidget*>(cmdNET)}) {
         if (target == w)
             return true;
     }

@@ -34,7 +34,8 @@ class icnTRAY : public QMainWindow
 public:
     // Groups of controls whose behaviour is wired up by later work. Each starts
     // unavailable (disabled); its controls show the model's values all along.
-    enum class Feature {
+    enum class Feature
+    {
         FolderLists,  // lvwELE, lvwIMGl
         NetLists,     // lvwARC, lvwIMG
         NetSource,    // chkNET(1)

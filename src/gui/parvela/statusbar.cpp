@@ -73,11 +73,20 @@ void MainStatusBar::setPanelText(const QString& text)
     update(panelRect(1));
 }
 
-QString MainStatusBar::panelText() const { return m_text; }
+QString MainStatusBar::panelText() const
+{
+    return m_text;
+}
 
-QString MainStatusBar::dateText() const { return m_dateText; }
+QString MainStatusBar::dateText() const
+{
+    return m_dateText;
+}
 
-QString MainStatusBar::timeText() const { return m_timeText; }
+QString MainStatusBar::timeText() const
+{
+    return m_timeText;
+}
 
 void MainStatusBar::setClock(const Clock* clock)
 {
@@ -87,7 +96,10 @@ void MainStatusBar::setClock(const Clock* clock)
         scheduleClock();
 }
 
-vekWIP* MainStatusBar::indicator() const { return m_indicator; }
+vekWIP* MainStatusBar::indicator() const
+{
+    return m_indicator;
+}
 
 MainStatusBar::Column MainStatusBar::column(int panel) const
 {
@@ -127,7 +139,10 @@ QRect MainStatusBar::panelRect(int panel) const
     return r.isValid() ? r : QRect();
 }
 
-void MainStatusBar::placeIndicator() { placeINPANEL(this, 2, m_indicator); }
+void MainStatusBar::placeIndicator()
+{
+    placeINPANEL(this, 2, m_indicator);
+}
 
 void MainStatusBar::paintEvent(QPaintEvent* event)
 {
@@ -179,16 +194,15 @@ void MainStatusBar::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         updateHeight();
         relayoutPanels();
-    }
-    else if (event->type() == QEvent::LocaleChange)
+    } else if (event->type() == QEvent::LocaleChange)
         refreshClock();
 }
 
 void MainStatusBar::updateHeight()
 {
     // 300 twips, unless the font needs more.
-    setFixedHeight(std::max(twips::toPixelsY(this, HeightTwips),
-                            fontMetrics().height() + 2 * PanelInset));
+    setFixedHeight(
+        std::max(twips::toPixelsY(this, HeightTwips), fontMetrics().height() + 2 * PanelInset));
 }
 
 void MainStatusBar::refreshClock()

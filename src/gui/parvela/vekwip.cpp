@@ -3,9 +3,9 @@
 #include <QConicalGradient>
 #include <QEvent>
 #include <QLinearGradient>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QtMath>
 
@@ -172,8 +172,7 @@ struct vekWIP::Pictures
     std::array<Picture, RollerFrames> roller;
     Picture strip, leftCap, rightCap, topEdge, bottomEdge;
 
-    template <typename Draw>
-    const QPixmap& get(Picture& slot, QSize size, Draw draw)
+    template <typename Draw> const QPixmap& get(Picture& slot, QSize size, Draw draw)
     {
         if (slot.pixmap.isNull() || slot.size != size) {
             QPixmap pm(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)));
@@ -202,7 +201,10 @@ vekWIP::vekWIP(QWidget* parent)
 
 vekWIP::~vekWIP() = default;
 
-int vekWIP::wipSTYLE() const { return m_style; }
+int vekWIP::wipSTYLE() const
+{
+    return m_style;
+}
 
 void vekWIP::setWipSTYLE(int style)
 {
@@ -217,7 +219,10 @@ void vekWIP::setWipSTYLE(int style)
     update();
 }
 
-bool vekWIP::wipENABLED() const { return m_enabled; }
+bool vekWIP::wipENABLED() const
+{
+    return m_enabled;
+}
 
 void vekWIP::setWipENABLED(bool on)
 {
@@ -227,7 +232,10 @@ void vekWIP::setWipENABLED(bool on)
     updateTimer();
 }
 
-int vekWIP::wipINTERVAL() const { return m_interval; }
+int vekWIP::wipINTERVAL() const
+{
+    return m_interval;
+}
 
 void vekWIP::setWipINTERVAL(int ms)
 {
@@ -248,7 +256,10 @@ void vekWIP::setBackColor(const QColor& colour)
     update();
 }
 
-QString vekWIP::ToolTipText() const { return m_toolTipText; }
+QString vekWIP::ToolTipText() const
+{
+    return m_toolTipText;
+}
 
 void vekWIP::setToolTipText(const QString& text)
 {
@@ -282,7 +293,10 @@ void vekWIP::step()
     }
 }
 
-int vekWIP::counter() const { return m_counter; }
+int vekWIP::counter() const
+{
+    return m_counter;
+}
 
 int vekWIP::stepWidth() const
 {
@@ -293,11 +307,13 @@ int vekWIP::lastPosition() const
 {
     if (m_style != 2)
         return 0;
-    return roundHalfEvenDiv(width() - (StripWidth + LeftCapWidth + RightCapWidth), stepWidth()) +
-           3;
+    return roundHalfEvenDiv(width() - (StripWidth + LeftCapWidth + RightCapWidth), stepWidth()) + 3;
 }
 
-bool vekWIP::movingForwards() const { return m_forwards; }
+bool vekWIP::movingForwards() const
+{
+    return m_forwards;
+}
 
 QSize vekWIP::sizeHint() const
 {
@@ -379,8 +395,7 @@ QRect vekWIP::troughRect() const
 QRect vekWIP::stripRect(int position) const
 {
     const QRect trough = troughRect();
-    return QRect(LeftCapWidth + position * stepWidth(), trough.top(), StripWidth,
-                 trough.height());
+    return QRect(LeftCapWidth + position * stepWidth(), trough.top(), StripWidth, trough.height());
 }
 
 void vekWIP::paintFrame(QPainter& p)
@@ -389,11 +404,10 @@ void vekWIP::paintFrame(QPainter& p)
     Pictures& pics = pictures();
     const QSize size(FrameSize, FrameSize);
     const QPixmap& frame =
-        m_style == 0
-            ? pics.get(pics.filler[std::clamp(m_counter, 0, FillerFrames - 1)], size,
-                       [f = m_counter](QPainter& fp, QSize) { drawFiller(fp, f); })
-            : pics.get(pics.roller[std::clamp(m_counter, 0, RollerFrames - 1)], size,
-                       [r = m_counter](QPainter& rp, QSize) { drawRoller(rp, r); });
+        m_style == 0 ? pics.get(pics.filler[std::clamp(m_counter, 0, FillerFrames - 1)], size,
+                                [f = m_counter](QPainter& fp, QSize) { drawFiller(fp, f); })
+                     : pics.get(pics.roller[std::clamp(m_counter, 0, RollerFrames - 1)], size,
+                                [r = m_counter](QPainter& rp, QSize) { drawRoller(rp, r); });
     p.drawPixmap(0, 0, frame);
 }
 

@@ -65,7 +65,8 @@ public:
 } // namespace
 
 formPIPI::formPIPI(QWidget* owner, UserDialogs* dialogs)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("formPIPI"));
@@ -90,7 +91,8 @@ void formPIPI::placeAtStart()
 {
     resize(twips::toPixelsX(this, 5484), twips::toPixelsY(this, 3552));
     const QWidget* owner = parentWidget();
-    const QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QScreen* s =
+        owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QPoint origin = s ? s->geometry().topLeft() : QPoint();
     move(origin + QPoint(twips::toPixelsX(this, 144), twips::toPixelsY(this, 144)));
 }
@@ -107,7 +109,8 @@ void formPIPI::MostraImmagine(const QString& path)
     // photo still looks sharp at a fraction of the memory and time.
     QSize box;
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const int longest = int(std::ceil(std::max(s->geometry().width(), s->geometry().height()) * s->devicePixelRatio()));
+        const int longest = int(std::ceil(std::max(s->geometry().width(), s->geometry().height()) *
+                                          s->devicePixelRatio()));
         box = QSize(longest, longest);
     }
     Decoded d;
@@ -122,7 +125,8 @@ void formPIPI::MostraImmagine(const QString& path)
     m_fileTime = info.lastModified();
     m_fileSize = info.size();
     imgVIEW->setPixmap(QPixmap::fromImage(m_display));
-    setWindowTitle(QStringLiteral("%1x%2 %3").arg(m_natural.width()).arg(m_natural.height()).arg(path));
+    setWindowTitle(
+        QStringLiteral("%1x%2 %3").arg(m_natural.width()).arg(m_natural.height()).arg(path));
     resizeIMG();
 }
 
@@ -165,8 +169,8 @@ QImage formPIPI::fullPicture() const
     // for one, is overwritten by the next download.
     const QFileInfo info(m_path);
     Decoded full;
-    if (info.exists() && info.size() == m_fileSize && info.lastModified() == m_fileTime
-        && decode(m_path, QSize(), &full) && full.image.size() == m_natural)
+    if (info.exists() && info.size() == m_fileSize && info.lastModified() == m_fileTime &&
+        decode(m_path, QSize(), &full) && full.image.size() == m_natural)
         return full.image;
     return m_display; // the file has gone or changed: the reduced picture is better than none
 }
@@ -219,7 +223,8 @@ bool formPIPI::eventFilter(QObject* watched, QEvent* event)
 formPIPI* showVIEWER(QWidget* owner, const QString& path, formPIPI::FavouriteSaver saveFavourite,
                      UserDialogs* dialogs)
 {
-    formPIPI* viewer = owner ? owner->findChild<formPIPI*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    formPIPI* viewer =
+        owner ? owner->findChild<formPIPI*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!viewer) {
         viewer = new formPIPI(owner, dialogs);
         if (!owner)

@@ -62,7 +62,7 @@ private:
     void clearPicture();
 
     QString m_path;
-    QImage m_display;  // what imgVIEW shows; reduced for large pictures
+    QImage m_display; // what imgVIEW shows; reduced for large pictures
     QSize m_natural;
     QSize m_area;
     // The file as it was when decoded: a later favourite reads it again only

@@ -1,7 +1,7 @@
 #include "gui/tessorin/dirrename.h"
 
-#include "core/creator/creatorfont.h"
 #include "core/browser/filelist.h"
+#include "core/creator/creatorfont.h"
 #include "core/creator/renamer.h"
 #include "gui/common/twips.h"
 

@@ -1,7 +1,7 @@
 #include "gui/tessorin/qzbrowsedisk2.h"
 
-#include "gui/tessorin/browserpictures.h"
 #include "core/browser/filelist.h"
+#include "gui/tessorin/browserpictures.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,9 +10,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>

@@ -66,7 +66,8 @@ public:
     // A failure of the click handling is told through `dialogs` (an
     // information box "Error" with the system's description and errno), and a
     // file run on double-click is opened through it.
-    explicit QzBrowseDisk2(QWidget* parent = nullptr, UserDialogs* dialogs = &UserDialogs::system());
+    explicit QzBrowseDisk2(QWidget* parent = nullptr,
+                           UserDialogs* dialogs = &UserDialogs::system());
     ~QzBrowseDisk2() override;
 
     // List only folders when expanding [true].

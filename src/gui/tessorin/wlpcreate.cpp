@@ -36,8 +36,9 @@ const QString AddressPlaceholder = QStringLiteral("http://[YourDomainHere]/[Your
 
 QString resolveCreatorFolder()
 {
-    const AppPaths paths = AppPaths::resolve(QStringLiteral("TESSORIN_HOME"), {}, QStringLiteral("tessorin"),
-                                             QStringLiteral("Tessorin.save"));
+    const AppPaths paths =
+        AppPaths::resolve(QStringLiteral("TESSORIN_HOME"), {}, QStringLiteral("tessorin"),
+                          QStringLiteral("Tessorin.save"));
     QString error;
     if (!paths.ensureAppFolder(&error))
         qCWarning(lcCreator) << "cannot create" << paths.appFolder << error;
@@ -62,12 +63,11 @@ QString unreadableNote(const SheetResult& result)
 } // namespace
 
 wlpCREATE::wlpCREATE(const QString& creatorFolder, UserDialogs* dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_creatorFolder(withSlash(creatorFolder.isEmpty() ? resolveCreatorFolder()
                                                         : QDir(creatorFolder).absolutePath())),
-      m_savePath(m_creatorFolder + QStringLiteral("Tessorin.save")),
-      m_dialogs(dialogs)
+      m_savePath(m_creatorFolder + QStringLiteral("Tessorin.save")), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("wlpCREATE"));
     setWindowTitle(ProgramName);
@@ -123,7 +123,8 @@ void wlpCREATE::buildControls()
     m_cmbEXT->setInsertPolicy(QComboBox::NoInsert);
     m_lblFILES = label("lblFILES", QString());
     m_lblSIZE = label("lblSIZE", QString());
-    m_lblFILES->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0,000,000 of 0,000,000")));
+    m_lblFILES->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("0,000,000 of 0,000,000")));
     m_lblSIZE->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")));
     auto* top = new QHBoxLayout;
     top->addWidget(label("Label7", QStringLiteral("show only:")));
@@ -257,7 +258,8 @@ void wlpCREATE::saveSettings()
 
 void wlpCREATE::setNAME(const QString& path)
 {
-    const std::optional<PackProposal> proposal = proposePack(path, m_txtPRE->text(), m_txtPREFIX->text());
+    const std::optional<PackProposal> proposal =
+        proposePack(path, m_txtPRE->text(), m_txtPREFIX->text());
     if (!proposal)
         return;
     m_txtURL->setText(proposal->address);
@@ -330,7 +332,7 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
     if (!pack.ok) {
         setBusy(false);
         m_dialogs->tell(this, QMessageBox::Warning, ProgramName,
-                       QStringLiteral("ERR\tWLP file failed\n\n") + pack.error);
+                        QStringLiteral("ERR\tWLP file failed\n\n") + pack.error);
         finishWork();
         return;
     }
@@ -368,7 +370,8 @@ void wlpCREATE::testSheet()
             QString text = QStringLiteral("ERR\tJPG preview failed");
             if (!sheet.error.isEmpty())
                 text += QStringLiteral("\n\n") + sheet.error;
-            m_dialogs->tell(this, QMessageBox::Information, ProgramName, text + unreadableNote(sheet));
+            m_dialogs->tell(this, QMessageBox::Information, ProgramName,
+                            text + unreadableNote(sheet));
         }
         finishWork();
     });
@@ -401,8 +404,9 @@ void wlpCREATE::creaJPEG(const QString& testName, std::function<void(const Sheet
     job.folder = m_filFolder;
     job.files = m_fil;
     const QStringList paths = packFilePaths(job);
-    const QString jpegPath = testName.isEmpty() ? sheetPathFor(m_filFolder)
-                                                : m_creatorFolder + testName + QStringLiteral(".jpg");
+    const QString jpegPath = testName.isEmpty()
+                                 ? sheetPathFor(m_filFolder)
+                                 : m_creatorFolder + testName + QStringLiteral(".jpg");
     const int total = int(paths.size());
 
     showProgress(0, total);

@@ -4,8 +4,8 @@
 // sheet; two test buttons make both in Tessorin's own folder and open them,
 // and a tool button opens the folder renamer.
 
-#include "core/creator/contactsheet.h"
 #include "core/browser/filelist.h"
+#include "core/creator/contactsheet.h"
 #include "gui/common/userdialogs.h"
 
 #include <QFutureWatcher>
@@ -30,8 +30,8 @@ public:
     // "Tessorin.save", else the per-user data folder). The window's questions,
     // messages and opened test files, and those of its disk browser and of the
     // renamer it opens, go through `dialogs`.
-    explicit wlpCREATE(const QString& creatorFolder = {}, UserDialogs* dialogs = &UserDialogs::system(),
-                       QWidget* parent = nullptr);
+    explicit wlpCREATE(const QString& creatorFolder = {},
+                       UserDialogs* dialogs = &UserDialogs::system(), QWidget* parent = nullptr);
     ~wlpCREATE() override;
 
     QString creatorFolder() const { return m_creatorFolder; }

@@ -97,7 +97,8 @@ void expectThumbnail(const QImage& sheet, QPoint origin, QSize size, const QColo
     }
     // The box's far corner.
     if (narrow || low) {
-        EXPECT_TRUE(pixelIs(sheet, x0 + sheet::BoxWidth - 1 - m, y0 + sheet::BoxHeight - 1 - m, Grey));
+        EXPECT_TRUE(
+            pixelIs(sheet, x0 + sheet::BoxWidth - 1 - m, y0 + sheet::BoxHeight - 1 - m, Grey));
     }
 }
 
@@ -126,26 +127,36 @@ TEST(ContactSheetGeometry, RowsAndSheetSize)
     EXPECT_EQ(sheet::sheetSize(5), QSize(560, 180));
     EXPECT_EQ(sheet::sheetSize(7), QSize(560, 180));
 
-    const struct { int index; QPoint origin; } origins[] = {
-        {0, {10, 10}}, {1, {120, 10}}, {4, {450, 10}}, {5, {10, 95}}, {6, {120, 95}}, {14, {450, 180}}};
+    const struct
+    {
+        int index;
+        QPoint origin;
+    } origins[] = {{0, {10, 10}}, {1, {120, 10}}, {4, {450, 10}},
+                   {5, {10, 95}}, {6, {120, 95}}, {14, {450, 180}}};
     for (const auto& c : origins)
         EXPECT_EQ(sheet::thumbnailOrigin(c.index), c.origin) << c.index;
 }
 
 TEST(ContactSheetGeometry, ThumbnailSizeKeepsTheRatio)
 {
-    const struct { QSize picture; QSizeF thumb; } cases[] = {
-        {{600, 800}, {56.25, 75}},     // portrait
-        {{800, 200}, {100, 25}},       // panorama 4:1
-        {{1920, 1080}, {100, 56.25}},  // 16:9
-        {{100, 100}, {75, 75}},        // square
-        {{1330, 1000}, {99.75, 75}},   // 1.33 itself is not above the threshold
+    const struct
+    {
+        QSize picture;
+        QSizeF thumb;
+    } cases[] = {
+        {{600, 800}, {56.25, 75}},    // portrait
+        {{800, 200}, {100, 25}},      // panorama 4:1
+        {{1920, 1080}, {100, 56.25}}, // 16:9
+        {{100, 100}, {75, 75}},       // square
+        {{1330, 1000}, {99.75, 75}},  // 1.33 itself is not above the threshold
         {{1, 4000}, {75.0 / 4000, 75}},
     };
     for (const auto& c : cases) {
         const QSizeF t = sheet::thumbnailSize(c.picture);
-        EXPECT_NEAR(t.width(), c.thumb.width(), 1e-4) << c.picture.width() << "x" << c.picture.height();
-        EXPECT_NEAR(t.height(), c.thumb.height(), 1e-4) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_NEAR(t.width(), c.thumb.width(), 1e-4)
+            << c.picture.width() << "x" << c.picture.height();
+        EXPECT_NEAR(t.height(), c.thumb.height(), 1e-4)
+            << c.picture.width() << "x" << c.picture.height();
     }
     // Exactly 4:3 is above 1.33 in single precision: it fills the box.
     const QSizeF fourThirds = sheet::thumbnailSize(QSize(640, 480));
@@ -168,7 +179,12 @@ TEST(ContactSheetGeometry, ProgressText)
 // colour so a thumbnail in the wrong box shows.
 TEST(ContactSheet, ThumbnailsSitTopLeftInTheirBoxes)
 {
-    struct Picture { QSize size; QColor colour; QSize thumb; };
+    struct Picture
+    {
+        QSize size;
+        QColor colour;
+        QSize thumb;
+    };
     const Picture fourThirds{{640, 480}, QColor(200, 30, 30), {100, 75}};
     const Picture portrait{{600, 800}, QColor(30, 150, 30), {56, 75}};
     const Picture panorama{{800, 200}, QColor(30, 30, 200), {100, 25}};
@@ -177,7 +193,12 @@ TEST(ContactSheet, ThumbnailsSitTopLeftInTheirBoxes)
     const Picture big{{3000, 2000}, QColor(240, 220, 0), {100, 67}};
     const Picture tall{{200, 1000}, QColor(120, 0, 120), {15, 75}};
 
-    const struct { const char* name; std::vector<Picture> pictures; QSize sheetSize; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::vector<Picture> pictures;
+        QSize sheetSize;
+    } cases[] = {
         {"one", {portrait}, {560, 95}},
         {"five", {fourThirds, portrait, panorama, wide, square}, {560, 180}},
         {"seven", {fourThirds, portrait, panorama, wide, square, big, tall}, {560, 180}},
@@ -332,7 +353,8 @@ TEST(ContactSheet, NothingIsWrittenWhenItCannotOrNeedNot)
         const SheetResult r = makeContactSheet(files, out);
         EXPECT_FALSE(r.written);
         EXPECT_TRUE(r.error.contains(out)) << qPrintable(r.error);
-        EXPECT_GT(r.error.size(), out.size() + 12) << "the system's reason: " << qPrintable(r.error);
+        EXPECT_GT(r.error.size(), out.size() + 12)
+            << "the system's reason: " << qPrintable(r.error);
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_EQ(readFile(files[0]).left(2), QByteArray("\xFF\xD8")); // the picture is intact
     }
@@ -372,8 +394,8 @@ TEST(ContactSheet, NothingIsWrittenWhenItCannotOrNeedNot)
         EXPECT_FALSE(QFile::exists(out));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
-                           QStringLiteral("cancelled.jpg")}));
+              QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                           QStringLiteral("c.jpg"), QStringLiteral("cancelled.jpg")}));
 }
 
 // A JPEG is at most 65,500 pixels high: more pictures than fit are refused

@@ -55,7 +55,8 @@ CommandRun run(const QStringList& args, const QByteArray& input = {})
 TEST(FolderFiles, PatternSortAndWhatIsLeftOut)
 {
     TempFolder dir;
-    for (const char* name : {"b.jpg", "A.JPG", "c.Jpg", "a.jpg", "notes.txt", "README", ".hidden.jpg", "x.jpeg"})
+    for (const char* name :
+         {"b.jpg", "A.JPG", "c.Jpg", "a.jpg", "notes.txt", "README", ".hidden.jpg", "x.jpeg"})
         ASSERT_TRUE(writeFile(dir.filePath(name), "1234"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("gone.jpg"), dir.filePath("dangling.jpg")));
@@ -74,7 +75,8 @@ TEST(FolderFiles, PatternSortAndWhatIsLeftOut)
     };
     for (const Case& c : cases) {
         bool ok = false;
-        const QList<FolderFile> files = listFolderFiles(dir.path(), QString::fromLatin1(c.pattern), &ok);
+        const QList<FolderFile> files =
+            listFolderFiles(dir.path(), QString::fromLatin1(c.pattern), &ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(names(files), c.expected) << c.pattern;
     }
@@ -96,7 +98,8 @@ TEST(PackProposals, NameAndAddressFromTheFolder)
         const char* fileName;
     };
     const Case cases[] = {
-        {"/home/ann/Sea and sky", "001_", "http://example.org/walls/001_Sea_and_sky/", "001_Sea_and_sky.wlp"},
+        {"/home/ann/Sea and sky", "001_", "http://example.org/walls/001_Sea_and_sky/",
+         "001_Sea_and_sky.wlp"},
         {"/home/ann/Sea", "my pack ", "http://example.org/walls/my_pack_Sea/", "my_pack_Sea.wlp"},
         {"/", "001_", "http://example.org/walls/001_/", "001_.wlp"},
     };
@@ -171,7 +174,8 @@ TEST(RememberedFields, LastLineCountsAndTheFileRoundTrips)
     }
 
     ASSERT_TRUE(writeSAVE(path, QStringLiteral("http://caf\u00E9/"), "01_"));
-    EXPECT_EQ(readFile(path), QByteArray("http://caf\xE9/\xA7" "01_\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("http://caf\xE9/\xA7"
+                                         "01_\r\n"));
     ASSERT_TRUE(writeSAVE(path, QStringLiteral("http://\u65E5\u672C/"), "01_"));
     const auto wide = readSAVE(path);
     ASSERT_TRUE(wide.has_value());
@@ -206,7 +210,8 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CommandRun r = run(QStringList{"make", folder, "--url", "http://example.org/walls"} + c.extra, c.input);
+        const CommandRun r = run(
+            QStringList{"make", folder, "--url", "http://example.org/walls"} + c.extra, c.input);
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
 
         // Every run after the first finds its own sheet and pack list in the
@@ -222,7 +227,8 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
         EXPECT_EQ(entries[0].address, base + "a.jpg");
         EXPECT_EQ(entries[1].address, base + "b.jpg");
         EXPECT_EQ(entries[2].address, base + "c c.jpg");
-        EXPECT_EQ(entries[1].sizeText, packSizeText(QFileInfo(folder + "/b.jpg").size(), QLocale()));
+        EXPECT_EQ(entries[1].sizeText,
+                  packSizeText(QFileInfo(folder + "/b.jpg").size(), QLocale()));
         EXPECT_EQ(findURL(folder, "001_Sea_and_sky.wlp", catalogue.password), base);
 
         const QImage sheet(folder + "/wlp_preview.jpg");
@@ -230,8 +236,8 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
     }
 
     // A chosen name and prefix.
-    const CommandRun named =
-        run({"make", folder, "--url=https://example.org/w/", "--prefix", "02_", "--name", "Sea", "--pattern", "*.jpg;*.wlp"});
+    const CommandRun named = run({"make", folder, "--url=https://example.org/w/", "--prefix", "02_",
+                                  "--name", "Sea", "--pattern", "*.jpg;*.wlp"});
     ASSERT_EQ(named.code, 0) << qPrintable(named.err);
     const QList<PackListEntry> entries = readPackListing(folder + "/Sea.wlp", {});
     ASSERT_EQ(entries.size(), 3);

@@ -17,7 +17,8 @@ class BuilderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* f : {"a/x.jpg", "a/sub/y.gif", "b/z.bmp", "b/w.jpg", "b/notes.txt", "empty/readme.txt"})
+        for (const char* f :
+             {"a/x.jpg", "a/sub/y.gif", "b/z.bmp", "b/w.jpg", "b/notes.txt", "empty/readme.txt"})
             ASSERT_TRUE(writeFile(dir.filePath(QString::fromUtf8(f)), "data"));
     }
     QString folder(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -48,10 +49,10 @@ protected:
 TEST_F(BuilderTest, TickedFoldersFillTheListAndEveryFolderGetsACount)
 {
     settings.setFolders({{folder("a"), true, {}},
-                         {folder("b"), false, {}},          // counted once, not listed
+                         {folder("b"), false, {}},                    // counted once, not listed
                          {folder("gone"), true, QStringLiteral("7")}, // missing: count stays
                          {folder("empty"), true, {}},
-                         {folder("a"), true, {}}});         // listed twice
+                         {folder("a"), true, {}}}); // listed twice
     images.setPaths({QStringLiteral("/old.jpg")});
     images.setMarked(0, true);
     images.setCurrentImageIndex(1);

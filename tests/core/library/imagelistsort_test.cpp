@@ -31,7 +31,8 @@ QStringList inFolder(const QStringList& files, const QString& folder = QStringLi
 int referenceCompare(const QString& a, const QString& b)
 {
     auto letter = [](QChar c) {
-        const QString plain = QString(c).normalized(QString::NormalizationForm_D).left(1).toCaseFolded();
+        const QString plain =
+            QString(c).normalized(QString::NormalizationForm_D).left(1).toCaseFolded();
         return plain.at(0).unicode();
     };
     auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
@@ -94,7 +95,8 @@ TEST(ImageListSort, AgreesWithAPlainComparisonOnAwkwardNames)
             const int c = referenceCompare(a, b) * sign;
             ASSERT_LE(c, 0) << row << ": " << a.toStdString() << " | " << b.toStdString();
             if (c == 0) {
-                ASSERT_LE(a.compare(b) * sign, 0) << row << ": " << a.toStdString() << " | " << b.toStdString();
+                ASSERT_LE(a.compare(b) * sign, 0)
+                    << row << ": " << a.toStdString() << " | " << b.toStdString();
             }
         }
     }
@@ -108,13 +110,20 @@ TEST(ImageListSort, NamesCompareByLetterAndNumber)
         QStringList walk;
         QStringList ascending;
     } cases[] = {
-        {"case does not count", {"b.jpg", "C.jpg", "a.jpg", "B2.jpg"}, {"a.jpg", "b.jpg", "B2.jpg", "C.jpg"}},
-        {"numbers by value", {"img10.jpg", "img2.jpg", "img1.jpg", "img002.jpg"},
+        {"case does not count",
+         {"b.jpg", "C.jpg", "a.jpg", "B2.jpg"},
+         {"a.jpg", "b.jpg", "B2.jpg", "C.jpg"}},
+        {"numbers by value",
+         {"img10.jpg", "img2.jpg", "img1.jpg", "img002.jpg"},
          {"img1.jpg", "img002.jpg", "img2.jpg", "img10.jpg"}},
-        {"accents with their letter", {"zeta.jpg", "\u00c8lba.jpg", "etna.jpg", "elba.jpg"},
+        {"accents with their letter",
+         {"zeta.jpg", "\u00c8lba.jpg", "etna.jpg", "elba.jpg"},
          {"elba.jpg", "\u00c8lba.jpg", "etna.jpg", "zeta.jpg"}},
-        {"spaces and extensions as characters", {"mare 2.jpg", "mare.jpg", "mare.bmp"}, {"mare 2.jpg", "mare.bmp", "mare.jpg"}},
-        {"big numbers", {"p99999999999999999999.jpg", "p100000000000000000000.jpg", "p7.jpg"},
+        {"spaces and extensions as characters",
+         {"mare 2.jpg", "mare.jpg", "mare.bmp"},
+         {"mare 2.jpg", "mare.bmp", "mare.jpg"}},
+        {"big numbers",
+         {"p99999999999999999999.jpg", "p100000000000000000000.jpg", "p7.jpg"},
          {"p7.jpg", "p99999999999999999999.jpg", "p100000000000000000000.jpg"}},
     };
     for (const auto& c : cases) {
@@ -180,7 +189,8 @@ TEST(ImageListSort, ARebuildComesInTheChosenOrder)
 
     m.sort(ImageListModel::NameColumn, Qt::DescendingOrder);
     m.clear(); // as a rebuild starts
-    m.setPaths(inFolder({"b.jpg", "e.jpg", "a.jpg", "c.jpg"}) + inFolder({"d.jpg"}, QStringLiteral("/more")));
+    m.setPaths(inFolder({"b.jpg", "e.jpg", "a.jpg", "c.jpg"}) +
+               inFolder({"d.jpg"}, QStringLiteral("/more")));
     EXPECT_EQ(names(m), (QStringList{"e.jpg", "d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
     EXPECT_EQ(m.currentImageIndex(), -1);
     EXPECT_EQ(lvwCOUNTchecked(m), 0);

@@ -45,7 +45,12 @@ TEST(ImageListModel, ShowsNameAndKeepsPath)
     EXPECT_EQ(header(m, 1), QStringLiteral("immagine"));
     EXPECT_EQ(header(m, 2), QString());
 
-    const struct { int row; const char* name; const char* path; } rows[] = {
+    const struct
+    {
+        int row;
+        const char* name;
+        const char* path;
+    } rows[] = {
         {0, "Photo One.JPG", "/a/b/Photo One.JPG"},
         {1, "top.gif", "/top.gif"},
         {2, "relative.bmp", "relative.bmp"},
@@ -191,17 +196,27 @@ TEST_F(FolderListModelTest, CheckBoxWritesThroughTheSettings)
     QSignalSpy toggles(&model, &FolderListModel::useMarkToggled);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
-    const struct { int row; int column; QVariant value; int role; bool accepted; bool on; bool toggled; } cases[] = {
-        {1, 0, int(Qt::Checked), Qt::CheckStateRole, true, true, true},     // as a view sends it
-        {1, 0, int(Qt::Checked), Qt::CheckStateRole, true, true, false},    // no change, no rebuild
-        {0, 0, false, Qt::CheckStateRole, true, false, true},               // a plain flag
+    const struct
+    {
+        int row;
+        int column;
+        QVariant value;
+        int role;
+        bool accepted;
+        bool on;
+        bool toggled;
+    } cases[] = {
+        {1, 0, int(Qt::Checked), Qt::CheckStateRole, true, true, true},  // as a view sends it
+        {1, 0, int(Qt::Checked), Qt::CheckStateRole, true, true, false}, // no change, no rebuild
+        {0, 0, false, Qt::CheckStateRole, true, false, true},            // a plain flag
         {2, 0, QVariant::fromValue(Qt::Checked), Qt::CheckStateRole, true, true, true},
-        {2, 0, int(Qt::Unchecked), Qt::EditRole, false, true, false},       // only the check box role
+        {2, 0, int(Qt::Unchecked), Qt::EditRole, false, true, false}, // only the check box role
         {2, 1, int(Qt::Unchecked), Qt::CheckStateRole, false, true, false}, // only the "usa" column
     };
     for (const auto& c : cases) {
         const int before = int(toggles.count());
-        EXPECT_EQ(model.setData(model.index(c.row, c.column), c.value, c.role), c.accepted) << c.row;
+        EXPECT_EQ(model.setData(model.index(c.row, c.column), c.value, c.role), c.accepted)
+            << c.row;
         EXPECT_EQ(settings.folders().at(c.row).checked, c.on) << c.row;
         EXPECT_EQ(model.index(c.row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(),
                   c.on ? Qt::Checked : Qt::Unchecked);

@@ -19,7 +19,8 @@ QStringList pictures(int n)
 }
 
 // Each change gets a seed of its own, as the time of day would give.
-std::vector<int> changes(ImageListModel& list, const std::vector<bool>& randomOrder, quint32 firstSeed = 1)
+std::vector<int> changes(ImageListModel& list, const std::vector<bool>& randomOrder,
+                         quint32 firstSeed = 1)
 {
     std::vector<int> shown;
     quint32 seed = firstSeed;
@@ -33,7 +34,13 @@ std::vector<int> changes(ImageListModel& list, const std::vector<bool>& randomOr
 TEST(ChooseNextPicture, FixedResults)
 {
     const bool S = false, R = true;
-    const struct { const char* what; int n; std::vector<bool> order; std::vector<int> shown; } cases[] = {
+    const struct
+    {
+        const char* what;
+        int n;
+        std::vector<bool> order;
+        std::vector<int> shown;
+    } cases[] = {
         {"list order from a fresh list", 3, {S, S, S, S}, {2, 3, 1, 2}},
         {"list order, one picture", 1, {S, S, S}, {1, 1, 1}},
         {"random, one picture", 1, {R, R, R}, {1, 1, 1}},
@@ -53,7 +60,12 @@ TEST(ChooseNextPicture, ListOrderFollowsTheStoredIndex)
 {
     // A double click may have stored any position; 0 is what an unreadable
     // index reads as.
-    const struct { int stored; int n; int next; } cases[] = {
+    const struct
+    {
+        int stored;
+        int n;
+        int next;
+    } cases[] = {
         {-1, 5, 2}, {-7, 5, 2}, {0, 5, 1}, {1, 5, 2}, {4, 5, 5}, {5, 5, 1}, {9, 5, 1}, {-1, 1, 1},
     };
     for (const auto& c : cases) {
@@ -162,7 +174,8 @@ TEST(ChooseNextPicture, RandomReachesEveryPictureButTheCurrent)
     ImageListModel a, b;
     a.setPaths(pictures(1000));
     b.setPaths(pictures(1000));
-    EXPECT_EQ(changes(a, std::vector<bool>(50, true), 4242), changes(b, std::vector<bool>(50, true), 4242));
+    EXPECT_EQ(changes(a, std::vector<bool>(50, true), 4242),
+              changes(b, std::vector<bool>(50, true), 4242));
 }
 
 TEST(ChooseNextPicture, LargeListNearlyAllShown)

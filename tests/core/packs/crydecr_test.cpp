@@ -39,7 +39,8 @@ TEST(Cipher, EmptyTextOrKey)
 
 TEST(Cipher, KeyCaseDoesNotMatter)
 {
-    const QByteArray text = "http://example.org/a.jpg\xA7" "1,234";
+    const QByteArray text = "http://example.org/a.jpg\xA7"
+                            "1,234";
     EXPECT_EQ(encryptTEXT(text, "secret\xE9"), encryptTEXT(text, "SECRET\xC9"));
     EXPECT_EQ(decryptTEXT(text, "mIxEd"), decryptTEXT(text, "MIXED"));
 }
@@ -67,5 +68,6 @@ TEST(PackFixedValues, MarkerIsTheHeaderWordUnderTheFixedKey)
     EXPECT_EQ(PackHeaderWord().size(), 8);
     EXPECT_EQ(PackHeaderMarker(), encryptTEXT(PackHeaderWord(), PackFixedKey()));
     // Whatever the password, a protection header starts with the marker.
-    EXPECT_TRUE(encryptTEXT(PackHeaderWord() + "any password", PackFixedKey()).startsWith(PackHeaderMarker()));
+    EXPECT_TRUE(encryptTEXT(PackHeaderWord() + "any password", PackFixedKey())
+                    .startsWith(PackHeaderMarker()));
 }

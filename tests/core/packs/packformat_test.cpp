@@ -22,14 +22,16 @@ PackContent natureContent()
     return c;
 }
 
-const QByteArray kNaturePlain =
-    "/*\r\n"
-    "/* Vek Tessorin 03-12-2026 21:05:09\r\n"
-    "/*\r\n"
-    "\r\n"
-    "http://example.org/walls/01_Nature/a.jpg\xA7" "1,234,567\r\n"
-    "http://example.org/walls/01_Nature/b b.jpg\xA7" "999\r\n"
-    "http://example.org/walls/01_Nature/caf\xE9.jpg\xA7" "1,000\r\n";
+const QByteArray kNaturePlain = "/*\r\n"
+                                "/* Vek Tessorin 03-12-2026 21:05:09\r\n"
+                                "/*\r\n"
+                                "\r\n"
+                                "http://example.org/walls/01_Nature/a.jpg\xA7"
+                                "1,234,567\r\n"
+                                "http://example.org/walls/01_Nature/b b.jpg\xA7"
+                                "999\r\n"
+                                "http://example.org/walls/01_Nature/caf\xE9.jpg\xA7"
+                                "1,000\r\n";
 
 QList<PackListEntry> listing(const QByteArray& bytes, const QByteArray& password = {})
 {
@@ -103,9 +105,18 @@ TEST(PackWriter, OutputNameAndSizeText)
 
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     const QLocale it(QLocale::Italian, QLocale::Italy);
-    const struct { qint64 bytes; const QLocale& locale; const char* text; } cases[] = {
-        {0, en, "0"}, {999, en, "999"}, {1000, en, "1,000"}, {1234567, en, "1,234,567"},
-        {1234567, it, "1.234.567"}, {5000000000LL, en, "5,000,000,000"},
+    const struct
+    {
+        qint64 bytes;
+        const QLocale& locale;
+        const char* text;
+    } cases[] = {
+        {0, en, "0"},
+        {999, en, "999"},
+        {1000, en, "1,000"},
+        {1234567, en, "1,234,567"},
+        {1234567, it, "1.234.567"},
+        {5000000000LL, en, "5,000,000,000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(packSizeText(c.bytes, c.locale), QString::fromUtf8(c.text));
@@ -114,11 +125,17 @@ TEST(PackWriter, OutputNameAndSizeText)
 TEST(PackWriter, NamesTheCodePageCannotCarryArePercentEncoded)
 {
     const QByteArray base = "http://h/p/";
-    const struct { const char* name; QByteArray address; } cases[] = {
+    const struct
+    {
+        const char* name;
+        QByteArray address;
+    } cases[] = {
         {"sea view.jpg", "http://h/p/sea view.jpg"},
         {"caf\xC3\xA9.jpg", "http://h/p/caf\xE9.jpg"},
         {"\xE6\x97\xA5\xE6\x9C\xAC.jpg", "http://h/p/%E6%97%A5%E6%9C%AC.jpg"},
-        {"a\xC2\xA7" "b.jpg", "http://h/p/a%C2%A7b.jpg"},
+        {"a\xC2\xA7"
+         "b.jpg",
+         "http://h/p/a%C2%A7b.jpg"},
         {"new\nline.jpg", "http://h/p/new%0Aline.jpg"},
     };
     for (const auto& c : cases)
@@ -162,7 +179,8 @@ TEST(PackReaders, PlainAndProtectedPacksReadBack)
         PackContent c = natureContent();
         if (protectedPack)
             c.password = QStringLiteral("s\u00E9same 42");
-        const QString name = protectedPack ? QStringLiteral("prot.wlp") : QStringLiteral("plain.wlp");
+        const QString name =
+            protectedPack ? QStringLiteral("prot.wlp") : QStringLiteral("plain.wlp");
         QString error;
         ASSERT_TRUE(writePack(dir.filePath(name), c, &error)) << error.toStdString();
 
@@ -174,12 +192,14 @@ TEST(PackReaders, PlainAndProtectedPacksReadBack)
         ASSERT_EQ(entries.size(), 3);
         EXPECT_EQ(entries[0].address, QStringLiteral("http://example.org/walls/01_Nature/a.jpg"));
         EXPECT_EQ(entries[0].sizeText, QStringLiteral("1,234,567"));
-        EXPECT_EQ(entries[2].address, QStringLiteral("http://example.org/walls/01_Nature/caf\u00E9.jpg"));
+        EXPECT_EQ(entries[2].address,
+                  QStringLiteral("http://example.org/walls/01_Nature/caf\u00E9.jpg"));
 
         EXPECT_EQ(findURL(dir.path(), name, cat.password),
                   QStringLiteral("http://example.org/walls/01_Nature/"));
         if (protectedPack) {
-            EXPECT_NE(findURL(dir.path(), name), QStringLiteral("http://example.org/walls/01_Nature/"));
+            EXPECT_NE(findURL(dir.path(), name),
+                      QStringLiteral("http://example.org/walls/01_Nature/"));
         }
     }
     EXPECT_EQ(findURL(dir.path(), QStringLiteral("absent.wlp")), QString());
@@ -188,14 +208,15 @@ TEST(PackReaders, PlainAndProtectedPacksReadBack)
 
 TEST(PackReaders, HandEditedLines)
 {
-    const QByteArray pack =
-        "/*\r\n"
-        "/*abc\r\n"
-        "/* \r\n"
-        "/* just a comment\r\n"
-        "\r\n"
-        "http://h/x/one.jpg\r\n"
-        "https://h/y/two.jpg\xA7" "12\xA7" "extra\r\n";
+    const QByteArray pack = "/*\r\n"
+                            "/*abc\r\n"
+                            "/* \r\n"
+                            "/* just a comment\r\n"
+                            "\r\n"
+                            "http://h/x/one.jpg\r\n"
+                            "https://h/y/two.jpg\xA7"
+                            "12\xA7"
+                            "extra\r\n";
     EXPECT_EQ(catalogue(pack).imageCount, 4); // "/*abc" and "/* " count as images here
     const auto entries = listing(pack);       // ... but are skipped when listing
     ASSERT_EQ(entries.size(), 2);
@@ -208,9 +229,22 @@ TEST(PackReaders, HandEditedLines)
 
 TEST(PackReaders, BaseAddress)
 {
-    const struct { const char* name; QByteArray pack; const char* base; } cases[] = {
-        {"first http line", "/*\r\nhttp://h/a/1.jpg\xA7" "1\r\nhttp://h/b/2.jpg\xA7" "2\r\n", "http://h/a/"},
-        {"https falls back to the last line", "https://h/a/1.jpg\xA7" "1\r\nhttps://h/b/2.jpg\xA7" "2\r\n", "https://h/b/"},
+    const struct
+    {
+        const char* name;
+        QByteArray pack;
+        const char* base;
+    } cases[] = {
+        {"first http line",
+         "/*\r\nhttp://h/a/1.jpg\xA7"
+         "1\r\nhttp://h/b/2.jpg\xA7"
+         "2\r\n",
+         "http://h/a/"},
+        {"https falls back to the last line",
+         "https://h/a/1.jpg\xA7"
+         "1\r\nhttps://h/b/2.jpg\xA7"
+         "2\r\n",
+         "https://h/b/"},
         {"upper-case scheme", "/*\r\nHTTP://H/A/1.JPG\r\n", "HTTP://H/A/"},
         {"empty file", "", ""},
         {"last line empty", "https://h/a/1.jpg\r\n\r\n", ""},
@@ -223,12 +257,19 @@ TEST(PackReaders, BaseAddress)
 
 TEST(PackReaders, LineEnds)
 {
-    const struct { const char* name; QByteArray pack; QStringList addresses; } cases[] = {
+    const struct
+    {
+        const char* name;
+        QByteArray pack;
+        QStringList addresses;
+    } cases[] = {
         {"CR LF", "a\r\nb\r\n", {QStringLiteral("a"), QStringLiteral("b")}},
         {"lone CR", "a\rb\r", {QStringLiteral("a"), QStringLiteral("b")}},
         {"no final line end", "a\r\nb", {QStringLiteral("a"), QStringLiteral("b")}},
         {"Unix file", "/*\n\na\nb\n", {QStringLiteral("a"), QStringLiteral("b")}},
-        {"LF inside a Windows line stays", "a\nb\r\nc\r\n", {QStringLiteral("a\nb"), QStringLiteral("c")}},
+        {"LF inside a Windows line stays",
+         "a\nb\r\nc\r\n",
+         {QStringLiteral("a\nb"), QStringLiteral("c")}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(addresses(listing(c.pack)), c.addresses) << c.name;

@@ -17,7 +17,8 @@ TEST(LangRead, SectionSignBecomesALineBreakInEitherEncoding)
     EXPECT_EQ(langREADstr(u"messages", u"MSG", utf8), expected);
     EXPECT_EQ(langREADstr(u"messages", u"MSG", ansi), expected);
     EXPECT_EQ(langREADstr(u"messages", u"none", ansi), QString());
-    EXPECT_EQ(langREADstr(u"messages", u"msg", dir.filePath(QStringLiteral("missing.lang"))), QString());
+    EXPECT_EQ(langREADstr(u"messages", u"msg", dir.filePath(QStringLiteral("missing.lang"))),
+              QString());
 }
 
 TEST(FileTests, FilesAndFolders)
@@ -44,7 +45,11 @@ TEST(FileTests, FilesAndFolders)
 
 TEST(BracketName, LastComponentWithoutItsExtension)
 {
-    const struct { const char* in; const char* out; } cases[] = {
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"/home/u/pics/sunset.jpg", "[sunset]"},
         {"http://example.org/walls/flowers.gif", "[flowers]"},
         {"C:\\pics\\sea.bmp", "[sea]"},

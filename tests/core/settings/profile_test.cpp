@@ -21,30 +21,29 @@ protected:
     TempFolder dir;
 };
 
-const char kHandWritten[] =
-    "; settings\r\n"
-    "orphan=before any section\r\n"
-    "[Main]\r\n"
-    "Minutes = 15 \r\n"
-    "Empty=\r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Unbalanced=\"x\r\n"
-    "Twice=first\r\n"
-    "twice=second\r\n"
-    "no equals sign here\r\n"
-    "Nul=ab\0cd\r\n"
-    "\tTabbed\t=\tvalue\t\r\n"
-    "[ Other ]\n"
-    "Key=lf line\r"
-    "Next=after lone cr\r\n"
-    "[Broken\r\n"
-    "Still=in other\r\n"
-    "[Half=open\r\n"
-    "[MAIN]\r\n"
-    "Later=shadowed section\r\n"
-    "[Last]\r\n"
-    "End=no final newline";
+const char kHandWritten[] = "; settings\r\n"
+                            "orphan=before any section\r\n"
+                            "[Main]\r\n"
+                            "Minutes = 15 \r\n"
+                            "Empty=\r\n"
+                            "Quoted=\"  spaced  \"\r\n"
+                            "Single='x'\r\n"
+                            "Unbalanced=\"x\r\n"
+                            "Twice=first\r\n"
+                            "twice=second\r\n"
+                            "no equals sign here\r\n"
+                            "Nul=ab\0cd\r\n"
+                            "\tTabbed\t=\tvalue\t\r\n"
+                            "[ Other ]\n"
+                            "Key=lf line\r"
+                            "Next=after lone cr\r\n"
+                            "[Broken\r\n"
+                            "Still=in other\r\n"
+                            "[Half=open\r\n"
+                            "[MAIN]\r\n"
+                            "Later=shadowed section\r\n"
+                            "[Last]\r\n"
+                            "End=no final newline";
 
 } // namespace
 
@@ -52,7 +51,12 @@ TEST_F(ProfileTest, ReadsFollowTheProfileRules)
 {
     ASSERT_TRUE(writeFile(path(), QByteArray(kHandWritten, sizeof(kHandWritten) - 1)));
     const ProfileFile f(path());
-    const struct { const char* section; const char* key; const char* value; } cases[] = {
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
         {"Main", "Minutes", "15"},
         {"main", "MINUTES", "15"},
         {" Main ", " Minutes", "15"},
@@ -86,7 +90,8 @@ TEST_F(ProfileTest, ReadsFollowTheProfileRules)
 TEST_F(ProfileTest, LongValuesAreCutAt255Characters)
 {
     const QByteArray v300(300, 'v');
-    ASSERT_TRUE(writeFile(path(), "[S]\r\nK=" + v300 + "\r\nL=\xC3\xA9" + QByteArray(299, 'w') + "\r\n"));
+    ASSERT_TRUE(
+        writeFile(path(), "[S]\r\nK=" + v300 + "\r\nL=\xC3\xA9" + QByteArray(299, 'w') + "\r\n"));
     const ProfileFile f(path());
     EXPECT_EQ(f.read(u"S", u"K"), QString(255, u'v'));
     EXPECT_EQ(f.read(u"S", u"L"), u'\u00E9' + QString(254, u'w'));
@@ -96,7 +101,8 @@ TEST_F(ProfileTest, FilesThatAreNotUtf8ReadAsWindows1252)
 {
     ASSERT_TRUE(writeFile(path(), "[S]\r\nName=caf\xE9 \x80\r\n"));
     EXPECT_EQ(ProfileFile(path()).read(u"s", u"name"), QStringLiteral("caf\u00E9 \u20AC"));
-    ASSERT_TRUE(writeFile(path(QStringLiteral("u.ini")), "\xEF\xBB\xBF[S]\r\nName=caf\xC3\xA9\r\n"));
+    ASSERT_TRUE(
+        writeFile(path(QStringLiteral("u.ini")), "\xEF\xBB\xBF[S]\r\nName=caf\xC3\xA9\r\n"));
     EXPECT_EQ(ProfileFile(path(QStringLiteral("u.ini"))).read(u"S", u"Name"),
               QStringLiteral("caf\u00E9"));
 }
@@ -118,9 +124,8 @@ TEST_F(ProfileTest, WritesReplaceOrAddOneEntryAndKeepEverythingElse)
         {"replace in place, other lines untouched",
          "; c\n[Main]\r\nA = 1\nMinutes = 15   \r\nB=2\r\n", "main", "MINUTES", "30",
          "; c\n[Main]\r\nA = 1\nMinutes=30\r\nB=2\r\n"},
-        {"new key after the section's last entry",
-         "[Main]\r\nA=1\r\n\r\n\r\n[Other]\r\nB=2\r\n", "Main", "C", "3",
-         "[Main]\r\nA=1\r\nC=3\r\n\r\n\r\n[Other]\r\nB=2\r\n"},
+        {"new key after the section's last entry", "[Main]\r\nA=1\r\n\r\n\r\n[Other]\r\nB=2\r\n",
+         "Main", "C", "3", "[Main]\r\nA=1\r\nC=3\r\n\r\n\r\n[Other]\r\nB=2\r\n"},
         {"new key in an empty section", "[Main]\r\n[Other]\r\n", "Main", "C", "3",
          "[Main]\r\nC=3\r\n[Other]\r\n"},
         {"new section at the end", "[Main]\r\nA=1\r\n", "Other", "B", "2",
@@ -128,7 +133,8 @@ TEST_F(ProfileTest, WritesReplaceOrAddOneEntryAndKeepEverythingElse)
         {"no final newline", "[Main]\r\nA=1", "Main", "B", "2", "[Main]\r\nA=1\r\nB=2\r\n"},
         {"no final newline, new section", "[Main]\r\nA=1", "X", "B", "2",
          "[Main]\r\nA=1\r\n[X]\r\nB=2\r\n"},
-        {"first of two equal keys", "[M]\r\nK=1\r\nk=2\r\n", "M", "K", "9", "[M]\r\nK=9\r\nk=2\r\n"},
+        {"first of two equal keys", "[M]\r\nK=1\r\nk=2\r\n", "M", "K", "9",
+         "[M]\r\nK=9\r\nk=2\r\n"},
         {"first of two equal sections", "[M]\r\nA=1\r\n[m]\r\nK=2\r\n", "M", "K", "9",
          "[M]\r\nA=1\r\nK=9\r\n[m]\r\nK=2\r\n"},
         {"Windows-1252 file stays Windows-1252", "[M]\r\nA=caf\xE9\r\n", "M", "B", "\xC3\xA8",
@@ -160,9 +166,19 @@ TEST_F(ProfileTest, EntriesThatWouldBreakTheFileAreRefused)
     const QByteArray before = "[M]\r\nA=1\r\n";
     ASSERT_TRUE(writeFile(path(), before));
     ProfileFile f(path());
-    const struct { const char* section; const char* key; const char* value; } cases[] = {
-        {"M", "A", "line\nInjected=1"}, {"M", "A", "cr\rx"}, {"M", "K=V", "1"},
-        {"M", "", "1"}, {"A]B", "K", "1"}, {"", "K", "1"}, {"M", "[X]", "1"},
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"M", "A", "line\nInjected=1"},
+        {"M", "A", "cr\rx"},
+        {"M", "K=V", "1"},
+        {"M", "", "1"},
+        {"A]B", "K", "1"},
+        {"", "K", "1"},
+        {"M", "[X]", "1"},
     };
     for (const auto& c : cases) {
         QString error;
@@ -193,7 +209,8 @@ TEST_F(ProfileTest, BatchWriteGivesTheSameBytesAsSingleWrites)
     QString error;
     EXPECT_FALSE(ProfileFile(path(QStringLiteral("batch.ini"))).writeMany(entries, &error));
     EXPECT_FALSE(error.isEmpty()); // the refused entry is reported, the rest written
-    EXPECT_EQ(readFile(path(QStringLiteral("batch.ini"))), readFile(path(QStringLiteral("single.ini"))));
+    EXPECT_EQ(readFile(path(QStringLiteral("batch.ini"))),
+              readFile(path(QStringLiteral("single.ini"))));
     EXPECT_EQ(single.read(u"Folders", u"Folder200"), QStringLiteral("/home/u/pics/200"));
 }
 
@@ -201,8 +218,10 @@ TEST_F(ProfileTest, WritesWhereNoFileCanBeFail)
 {
     // A folder where the file should be, and a file in a folder that is not there.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("isdir.ini")));
-    EXPECT_FALSE(ProfileFile(path(QStringLiteral("isdir.ini"))).write(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V")));
-    EXPECT_FALSE(ProfileFile(path(QStringLiteral("missing/x.ini"))).write(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V")));
+    EXPECT_FALSE(ProfileFile(path(QStringLiteral("isdir.ini")))
+                     .write(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V")));
+    EXPECT_FALSE(ProfileFile(path(QStringLiteral("missing/x.ini")))
+                     .write(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V")));
 }
 
 TEST_F(ProfileTest, ReadsSeeAFileReplacedBehindTheirBack)

@@ -11,7 +11,8 @@ namespace {
 
 QByteArray fixture(const QString& name, const QString& dir)
 {
-    QByteArray bytes = readFile(QStringLiteral(PARVELA_SOURCE_DIR "/tests/core/settings/fixtures/") + name);
+    QByteArray bytes =
+        readFile(QStringLiteral(PARVELA_SOURCE_DIR "/tests/core/settings/fixtures/") + name);
     bytes.replace("@DIR@", dir.toUtf8());
     return bytes;
 }
@@ -35,8 +36,7 @@ TEST(SettingsFile, FirstStartLeavesOnlyTheHomeAddress)
     ProfileFile file(dir.filePath(QStringLiteral("Parvela.ini")));
     SettingsModel m;
     iniLEGGI(m, file);
-    EXPECT_EQ(readFile(file.path()),
-              "[Internet]\r\nhomeURL=" + defaultHomeUrl().toUtf8() + "\r\n");
+    EXPECT_EQ(readFile(file.path()), "[Internet]\r\nhomeURL=" + defaultHomeUrl().toUtf8() + "\r\n");
     EXPECT_TRUE(defaultHomeUrl().endsWith(QStringLiteral("/wallpapers/")));
     EXPECT_FALSE(m.autoEnabled());
     EXPECT_EQ(m.minutesIndex(), 9);
@@ -58,14 +58,21 @@ TEST(SettingsFile, FirstStartLeavesOnlyTheHomeAddress)
 
 TEST(SettingsFile, ReadRules)
 {
-    const struct { const char* section; const char* key; const char* value; std::function<bool(const SettingsModel&)> check; } cases[] = {
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::function<bool(const SettingsModel&)> check;
+    } cases[] = {
         {"Auto", "FromTheNet", "false", [](auto& m) { return m.fromTheNet(); }},
         {"Auto", "FromTheNet", "False", [](auto& m) { return !m.fromTheNet(); }},
         {"Auto", "FromTheNet", "0", [](auto& m) { return !m.fromTheNet(); }},
         {"Auto", "FromTheNet", "True", [](auto& m) { return m.fromTheNet(); }},
         {"Auto", "Enabled", "yes", [](auto& m) { return m.autoEnabled(); }},
         {"Auto", "Enabled", "0", [](auto& m) { return !m.autoEnabled(); }},
-        {"Auto", "Minutes", "-1", [](auto& m) { return m.minutesIndex() == -1 && m.changeMinutes() == 15; }},
+        {"Auto", "Minutes", "-1",
+         [](auto& m) { return m.minutesIndex() == -1 && m.changeMinutes() == 15; }},
         {"Auto", "Minutes", "12abc", [](auto& m) { return m.minutesIndex() == 12; }},
         {"Auto", "Minutes", "2.5", [](auto& m) { return m.minutesIndex() == 2; }},
         {"Auto", "Minutes", "abc", [](auto& m) { return m.minutesIndex() == 0; }},
@@ -78,12 +85,14 @@ TEST(SettingsFile, ReadRules)
         {"Mode", "DesktopMode", "2", [](auto& m) { return m.desktopMode() == 2; }},
         {"Mode", "DesktopMode", "7", [](auto& m) { return m.desktopMode() == 3; }},
         {"Mode", "DesktopMode", "1.0", [](auto& m) { return m.desktopMode() == 3; }},
-        {"Language", "Current", "English.lang", [](auto& m) { return m.currentLanguage() == QStringLiteral("English.lang"); }},
+        {"Language", "Current", "English.lang",
+         [](auto& m) { return m.currentLanguage() == QStringLiteral("English.lang"); }},
     };
     TempFolder dir;
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("case.ini"));
-        ASSERT_TRUE(writeFile(path, QByteArray("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n"));
+        ASSERT_TRUE(writeFile(path, QByteArray("[") + c.section + "]\r\n" + c.key + "=" + c.value +
+                                        "\r\n"));
         ProfileFile file(path);
         SettingsModel m;
         iniLEGGI(m, file);
@@ -112,7 +121,8 @@ TEST(SettingsFile, SaveWritesEveryKeyInOrderAndKeepsStaleOnes)
     EXPECT_EQ(m.monthsIndex(), 0);
     EXPECT_EQ(m.homeUrl(), QStringLiteral("http://example.org/wallpapers/"));
 
-    m.setNetArchive({{QStringLiteral("sea.wlp"), false, {}}, {QStringLiteral("hills.wlp"), true, {}}});
+    m.setNetArchive(
+        {{QStringLiteral("sea.wlp"), false, {}}, {QStringLiteral("hills.wlp"), true, {}}});
     QString error;
     ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
     EXPECT_EQ(readFile(path), fixture(QStringLiteral("settings_after_save.ini"), dir.path()));
@@ -212,9 +222,12 @@ TEST(SettingsFile, ValuesOutsideAKeysRangeLoadAsItsDefault)
         if (!key.loaded() || (!index && key.kind != SettingKind::Choice))
             continue;
         const QString other = QString::number(notTheDefault(key));
-        QStringList bad = {QString(), QString::number(key.low - 1), QString::number(key.high + 1),
+        QStringList bad = {QString(),
+                           QString::number(key.low - 1),
+                           QString::number(key.high + 1),
                            QString::number(key.high + 1) + QStringLiteral("abc"),
-                           QStringLiteral("99999999999"), QStringLiteral("-99999999999")};
+                           QStringLiteral("99999999999"),
+                           QStringLiteral("-99999999999")};
         // Index keys read the text's leading number ("abc" is 0); a choice is
         // taken only as it is written.
         if (!index)

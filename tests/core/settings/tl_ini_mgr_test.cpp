@@ -32,15 +32,21 @@ TEST_F(IniTest, StringReadsFallBackToTheDefaultOnEmpty)
 
 TEST_F(IniTest, IntegerReadsRoundHalvesToEven)
 {
-    const struct { const char* stored; const char* def; int expected; } cases[] = {
-        {"12", "", 12},     {"abc", "", 0},     {"", "7", 7},       {"", "", 0},
-        {"12.5", "", 12},   {"13.5", "", 14},   {"-2.5", "", -2},   {"-3.5", "", -4},
-        {"12.51", "", 13},  {" 42 ", "", 42},   {"+8", "", 8},      {"1e2", "", 100},
+    const struct
+    {
+        const char* stored;
+        const char* def;
+        int expected;
+    } cases[] = {
+        {"12", "", 12},       {"abc", "", 0},   {"", "7", 7},           {"", "", 0},
+        {"12.5", "", 12},     {"13.5", "", 14}, {"-2.5", "", -2},       {"-3.5", "", -4},
+        {"12.51", "", 13},    {" 42 ", "", 42}, {"+8", "", 8},          {"1e2", "", 100},
         {"32767", "", 32767}, {"32768", "", 0}, {"-32768", "", -32768}, {"12abc", "", 0},
-        {".5", "", 0},      {"1.5", "", 2},     {"5.", "", 5},      {"1e", "", 0},
+        {".5", "", 0},        {"1.5", "", 2},   {"5.", "", 5},          {"1e", "", 0},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(iniWRITE(QStringLiteral("N"), QStringLiteral("V"), QString::fromUtf8(c.stored)));
+        ASSERT_TRUE(
+            iniWRITE(QStringLiteral("N"), QStringLiteral("V"), QString::fromUtf8(c.stored)));
         EXPECT_EQ(iniREADint(u"N", u"V", QString::fromUtf8(c.def)), c.expected)
             << "'" << c.stored << "' default '" << c.def << "'";
     }
@@ -60,19 +66,26 @@ TEST_F(IniTest, LongAndSingleReads)
 
 TEST_F(IniTest, FlagsAreFalseOnlyOnALeadingF)
 {
-    const struct { const char* stored; const char* def; bool expected; } cases[] = {
-        {"False", "", false}, {"false", "", false}, {"F", "", false}, {"fine", "", false},
-        {"True", "", true},   {"0", "", true},      {"No", "", true}, {"", "", true},
-        {"", "False", false},
+    const struct
+    {
+        const char* stored;
+        const char* def;
+        bool expected;
+    } cases[] = {
+        {"False", "", false}, {"false", "", false}, {"F", "", false},
+        {"fine", "", false},  {"True", "", true},   {"0", "", true},
+        {"No", "", true},     {"", "", true},       {"", "False", false},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(iniWRITE(QStringLiteral("B"), QStringLiteral("V"), QString::fromUtf8(c.stored)));
+        ASSERT_TRUE(
+            iniWRITE(QStringLiteral("B"), QStringLiteral("V"), QString::fromUtf8(c.stored)));
         EXPECT_EQ(iniREADbool(u"B", u"V", QString::fromUtf8(c.def)), c.expected) << c.stored;
     }
 }
 
 TEST(IniTrimNull, CutsAtTheFirstNul)
 {
-    EXPECT_EQ(iniTRIMnull(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")), QStringLiteral("ab"));
+    EXPECT_EQ(iniTRIMnull(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")),
+              QStringLiteral("ab"));
     EXPECT_EQ(iniTRIMnull(QStringLiteral("abc")), QStringLiteral("abc"));
 }

@@ -11,7 +11,10 @@
 
 namespace {
 
-QDateTime at(int h, int m, int s) { return QDateTime(QDate(2026, 12, 12), QTime(h, m, s)); }
+QDateTime at(int h, int m, int s)
+{
+    return QDateTime(QDate(2026, 12, 12), QTime(h, m, s));
+}
 
 class SchedulerTest : public ::testing::Test
 {
@@ -29,8 +32,8 @@ protected:
         actions.requestExit = [this] { ++exits; };
         actions.showStatus = [this](const QString& s) { status = s; };
         actions.changeBusy = [this] { return busy; };
-        scheduler = std::make_unique<Scheduler>(&settings, &clock,
-                                                dir.filePath(QStringLiteral("Parvela.ss")), actions);
+        scheduler = std::make_unique<Scheduler>(
+            &settings, &clock, dir.filePath(QStringLiteral("Parvela.ss")), actions);
     }
 
     // Ticks every 5 seconds until the clock reaches the given time.

@@ -11,13 +11,20 @@
 
 namespace {
 
-bool near(QRgb a, QColor b) { return nearColour(a, b, 24); }
+bool near(QRgb a, QColor b)
+{
+    return nearColour(a, b, 24);
+}
 
 } // namespace
 
 TEST(DibSection, RowsArePaddedToFourBytes)
 {
-    const struct { int width; int bytes; } cases[] = {{1, 4}, {3, 12}, {4, 12}, {5, 16}, {1920, 5760}, {1366, 4100}};
+    const struct
+    {
+        int width;
+        int bytes;
+    } cases[] = {{1, 4}, {3, 12}, {4, 12}, {5, 16}, {1920, 5760}, {1366, 4100}};
     for (const auto& c : cases) {
         cDIBSection dib;
         ASSERT_TRUE(dib.Create(c.width, 2));

@@ -21,7 +21,10 @@ QImage twoColours(int width, int height, QColor left, QColor right)
     return image;
 }
 
-bool near(QRgb a, QColor b) { return nearColour(a, b, 24); }
+bool near(QRgb a, QColor b)
+{
+    return nearColour(a, b, 24);
+}
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s)
 {
@@ -55,7 +58,8 @@ TEST(Favourites, SavesThePictureAtItsOwnSizeAndTheLaterSaveOfASecondWins)
 
     ASSERT_TRUE(salvaPREFERITI(twoColours(37, 23, Qt::red, Qt::blue), folder, now));
     QString error;
-    ASSERT_TRUE(salvaPREFERITI(twoColours(64, 48, Qt::green, Qt::white), folder, now.addMSecs(999), &error))
+    ASSERT_TRUE(
+        salvaPREFERITI(twoColours(64, 48, Qt::green, Qt::white), folder, now.addMSecs(999), &error))
         << error.toStdString();
 
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -83,13 +87,15 @@ TEST(Favourites, AFolderRemovedMeanwhileIsMadeAgain)
 {
     TempFolder app;
     const QString folder = app.filePath(QStringLiteral("userBEST"));
-    EXPECT_TRUE(salvaPREFERITI(twoColours(8, 8, Qt::red, Qt::red), folder, at(2026, 1, 2, 3, 4, 5)));
+    EXPECT_TRUE(
+        salvaPREFERITI(twoColours(8, 8, Qt::red, Qt::red), folder, at(2026, 1, 2, 3, 4, 5)));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Parvela_Best_20260102030405.jpg")));
 
     // A file where the folder should be: no favourite, and a reason.
     const QString blocked = app.filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(writeFile(blocked, "x"));
     QString error;
-    EXPECT_FALSE(salvaPREFERITI(twoColours(8, 8, Qt::red, Qt::red), blocked, QDateTime::currentDateTime(), &error));
+    EXPECT_FALSE(salvaPREFERITI(twoColours(8, 8, Qt::red, Qt::red), blocked,
+                                QDateTime::currentDateTime(), &error));
     EXPECT_FALSE(error.isEmpty());
 }

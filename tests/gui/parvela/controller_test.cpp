@@ -136,7 +136,7 @@ TEST_F(Controller, ASaveThatCannotBeWrittenIsTold)
 {
     ASSERT_TRUE(start());
     const QString ini = home + QStringLiteral("/Parvela.ini");
-    QFile::remove(ini); // whatever start-up wrote
+    QFile::remove(ini);              // whatever start-up wrote
     ASSERT_TRUE(QDir().mkpath(ini)); // a folder where the file should go
 
     QTest::mouseClick(control<QPushButton>(app->window(), "cmdSAVE"), Qt::LeftButton);
@@ -154,7 +154,8 @@ TEST_F(Controller, ASaveThatCannotBeWrittenIsTold)
 TEST_F(Controller, TheFolderListAsksOverTheWindowThroughTheProgramsDialogs)
 {
     ASSERT_TRUE(start());
-    QAction* add = app->window()->folderList()->menu()->findChild<QAction*>(QStringLiteral("F_ADD"));
+    QAction* add =
+        app->window()->folderList()->menu()->findChild<QAction*>(QStringLiteral("F_ADD"));
     ASSERT_NE(add, nullptr);
     add->trigger(); // no folder scripted: the picker is cancelled
     const QList<RecordingDialogs::Call> picked =
@@ -223,7 +224,8 @@ TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
     const QString pics = dir.filePath(QStringLiteral("pics"));
     const QColor colour(0x20, 0x80, 0xc0);
     ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {320, 200}, colour));
-    ASSERT_TRUE(start("[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() + "\r\nFolder1001=1\r\n"));
+    ASSERT_TRUE(
+        start("[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() + "\r\nFolder1001=1\r\n"));
     ASSERT_EQ(app->images().entryCount(), 1);
     const QDir favourites(home + QStringLiteral("/userBEST"));
     auto saved = [&] { return favourites.entryList(QDir::Files); };
@@ -238,8 +240,7 @@ TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
     ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }));
     ASSERT_TRUE(changed.first().first().toBool()) << "the change failed";
     const QByteArray toDesktop = "--set-wallpaper " + home.toUtf8() + "/desktop/";
-    EXPECT_TRUE(readFile(desktopLog).startsWith(toDesktop))
-        << readFile(desktopLog).constData();
+    EXPECT_TRUE(readFile(desktopLog).startsWith(toDesktop)) << readFile(desktopLog).constData();
 
     choose("M_PREFER");
     ASSERT_TRUE(waitUntil([&] { return !saved().isEmpty(); })) << "no favourite was written";

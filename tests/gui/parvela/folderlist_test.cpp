@@ -25,8 +25,11 @@ protected:
         writeFile(dir.filePath(QStringLiteral("gifs/empty.jpg")), {}); // empty files do not count
         view.setModel(&model);
         view.resize(400, 200);
-        controller.setTexts({QStringLiteral("Scegli"), QStringLiteral("Nessuna immagine"),
-                             QStringLiteral("Cartelle"), {}, QStringLiteral("Cartelle")});
+        controller.setTexts({QStringLiteral("Scegli"),
+                             QStringLiteral("Nessuna immagine"),
+                             QStringLiteral("Cartelle"),
+                             {},
+                             QStringLiteral("Cartelle")});
     }
 
     // Picks `path` in the picker and waits for the count to end.
@@ -74,7 +77,8 @@ TEST_F(FolderListTest, AddingCountsJpegsAndAddsTheFolderUnticked)
     add(pics);
     ASSERT_EQ(settings.folders().size(), 1);
     EXPECT_EQ(settings.folders()[0].imageCount, QStringLiteral("3"));
-    const RecordingDialogs::Call picked = dialogs.callsOf(RecordingDialogs::Call::PickFolder).last();
+    const RecordingDialogs::Call picked =
+        dialogs.callsOf(RecordingDialogs::Call::PickFolder).last();
     EXPECT_EQ(picked.title, QStringLiteral("Scegli"));
     EXPECT_EQ(picked.text, pics);
     EXPECT_EQ(picked.owner, &view); // the view is its own window here
@@ -141,7 +145,8 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
 
 TEST_F(FolderListTest, TickingRebuildsAndTheHoverTitleCounts)
 {
-    settings.setFolders({{QStringLiteral("/a"), true, {}}, {QStringLiteral("/b"), false, {}},
+    settings.setFolders({{QStringLiteral("/a"), true, {}},
+                         {QStringLiteral("/b"), false, {}},
                          {QStringLiteral("/c"), true, {}}});
     EXPECT_EQ(controller.hoverTitle(), QStringLiteral("Cartelle (2/3)"));
     QSignalSpy rebuilds(&controller, &FolderListController::rebuildRequested);

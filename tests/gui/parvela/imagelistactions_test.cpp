@@ -31,7 +31,8 @@ protected:
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.resize(300, 300);
         view.show();
-        actions.setTexts({QStringLiteral("Doppio clic: usa come sfondo"), QStringLiteral("Immagini")});
+        actions.setTexts(
+            {QStringLiteral("Doppio clic: usa come sfondo"), QStringLiteral("Immagini")});
     }
 
     QStringList names() const
@@ -42,7 +43,10 @@ protected:
         return out;
     }
 
-    QPoint entry(int row) const { return view.visualRect(model.index(row, ImageListModel::NameColumn)).center(); }
+    QPoint entry(int row) const
+    {
+        return view.visualRect(model.index(row, ImageListModel::NameColumn)).center();
+    }
     QPoint emptySpace() const { return QPoint(150, 280); }
 
     void clickHeader()
@@ -67,7 +71,8 @@ protected:
 
     int selectedRow() const
     {
-        const QModelIndexList rows = view.selectionModel()->selectedRows(ImageListModel::NameColumn);
+        const QModelIndexList rows =
+            view.selectionModel()->selectedRows(ImageListModel::NameColumn);
         return rows.size() == 1 ? rows[0].row() : -1;
     }
 
@@ -81,7 +86,7 @@ protected:
 
 TEST_F(ImageListActionsTest, HeaderClicksSortDescendingFirstThenFlip)
 {
-    lvwSETchecked(model, 2, true); // D
+    lvwSETchecked(model, 2, true);   // D
     press(entry(0), Qt::LeftButton); // b selected
     model.setCurrentImageIndex(1);
 
@@ -153,11 +158,13 @@ TEST_F(ImageListActionsTest, PressesSelectAndARightPressOpensTheViewer)
 TEST_F(ImageListActionsTest, TheHoverTitleCountsTheEntries)
 {
     QTest::mouseMove(view.viewport(), entry(0));
-    EXPECT_EQ(view.viewport()->toolTip(), QStringLiteral("Immagini (4)\nDoppio clic: usa come sfondo"));
+    EXPECT_EQ(view.viewport()->toolTip(),
+              QStringLiteral("Immagini (4)\nDoppio clic: usa come sfondo"));
 
     QStringList many;
     for (int i = 0; i < 1234; ++i)
         many.append(QStringLiteral("/p/%1.jpg").arg(i));
     model.setPaths(many);
-    EXPECT_EQ(actions.hoverTitle(), QStringLiteral("Immagini (") + QLocale::system().toString(1234) + u')');
+    EXPECT_EQ(actions.hoverTitle(),
+              QStringLiteral("Immagini (") + QLocale::system().toString(1234) + u')');
 }

@@ -22,9 +22,10 @@ TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
     for (const char* f : {"pics/1.jpg", "pics/2.jpg", "pics/3.jpg"})
         ASSERT_TRUE(writeFile(dir.filePath(QString::fromUtf8(f)), "x"));
     const QString home = dir.filePath(QStringLiteral("home"));
-    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
-                          "[Folders]\r\nNumber=1\r\nFolder0001=" + dir.filePath(QStringLiteral("pics")).toUtf8()
-                              + "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\n"));
+    ASSERT_TRUE(writeFile(
+        home + QStringLiteral("/Parvela.ini"),
+        "[Folders]\r\nNumber=1\r\nFolder0001=" + dir.filePath(QStringLiteral("pics")).toUtf8() +
+            "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\n"));
 
     ParvelaApp app(AppPaths::inFolder(home));
     QList<int> applied;
@@ -64,9 +65,10 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
         ASSERT_TRUE(writeSolidPicture(dir.filePath(QStringLiteral("pics/%1.jpg").arg(i)),
                                       QSize(64, 48), Qt::darkCyan));
     const QString home = dir.filePath(QStringLiteral("home"));
-    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
-                          "[Folders]\r\nNumber=1\r\nFolder0001=" + dir.filePath(QStringLiteral("pics")).toUtf8()
-                              + "\r\nFolder1001=1\r\n[Auto]\r\nRandom=1\r\n"));
+    ASSERT_TRUE(writeFile(
+        home + QStringLiteral("/Parvela.ini"),
+        "[Folders]\r\nNumber=1\r\nFolder0001=" + dir.filePath(QStringLiteral("pics")).toUtf8() +
+            "\r\nFolder1001=1\r\n[Auto]\r\nRandom=1\r\n"));
     ParvelaApp app(AppPaths::inFolder(home));
     QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
     ASSERT_TRUE(app.startUp());
@@ -118,8 +120,8 @@ TEST(ParvelaApp, AFolderThatCannotBeMadeIsReportedAsSuch)
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].icon, QMessageBox::Warning);
     EXPECT_EQ(told[0].title, QStringLiteral("Parvela"));
-    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("Impossibile usare la cartella di Parvela:\n")
-                                        + home))
+    EXPECT_TRUE(told[0].text.startsWith(
+        QStringLiteral("Impossibile usare la cartella di Parvela:\n") + home))
         << qPrintable(told[0].text);
     EXPECT_FALSE(told[0].text.contains(QStringLiteral("già attivo"))) << qPrintable(told[0].text);
     EXPECT_EQ(dialogs.calls.size(), 1);

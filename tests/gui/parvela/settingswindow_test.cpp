@@ -32,8 +32,9 @@ namespace {
 
 using Feature = icnTRAY::Feature;
 
-constexpr Feature AllFeatures[] = {Feature::FolderLists, Feature::NetLists, Feature::NetSource, Feature::NetSave,
-                                   Feature::WebPage,     Feature::Calendar, Feature::DesktopLayout};
+constexpr Feature AllFeatures[] = {Feature::FolderLists,  Feature::NetLists, Feature::NetSource,
+                                   Feature::NetSave,      Feature::WebPage,  Feature::Calendar,
+                                   Feature::DesktopLayout};
 
 class SettingsWindowTest : public ::testing::Test
 {
@@ -92,7 +93,8 @@ protected:
 TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
 {
     const double frameHeights[4] = {1560, 1524, 1236, 1524};
-    for (const QSize size : {QSize(529, 438), QSize(900, 650), QSize(700, 520), QSize(1400, 1000)}) {
+    for (const QSize size :
+         {QSize(529, 438), QSize(900, 650), QSize(700, 520), QSize(1400, 1000)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         resizeTo(size.width(), size.height());
         const int W = window->width();
@@ -113,7 +115,8 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
 
         // Three equal buttons share the width left of the column, 36 apart,
         // 72 above the status bar.
-        const int B = twips::toPixelsX(window.get(), (twips::fromPixelsX(window.get(), frameLeft) - 216) / 3);
+        const int B =
+            twips::toPixelsX(window.get(), (twips::fromPixelsX(window.get(), frameLeft) - 216) / 3);
         const QRect change = ctl<QPushButton>("cmdCHANGE")->geometry();
         const QRect save = ctl<QPushButton>("cmdSAVE")->geometry();
         const QRect net = ctl<QPushButton>("cmdNET")->geometry();
@@ -202,7 +205,8 @@ TEST_F(SettingsWindowTest, SwitchingTheSourceShowsTheOtherTabLaidOutAgain)
 
 TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
 {
-    struct Case {
+    struct Case
+    {
         QTreeView* view;
         QStringList shown;
     };
@@ -316,7 +320,8 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
 {
     enableAll();
     model.setFromTheNet(true); // chkSAVE is usable only with the internet source
-    struct Case {
+    struct Case
+    {
         const char* name;
         QAbstractButton* control;
         bool (SettingsModel::*get)() const;
@@ -463,21 +468,17 @@ TEST_F(MinutesBoxTest, ChoosingAnItemSetsTheIntervalAndAsksForANewTime)
 
 TEST_F(MinutesBoxTest, TypedTextIsCommittedOnEnterOrRefusedAndRestored)
 {
-    struct Case {
+    struct Case
+    {
         const char* typed;
-        int index;    // the model's index afterwards
+        int index; // the model's index afterwards
         const char* shown;
         bool chosen;
     };
     const Case cases[] = {
-        {"25", 24, "25", true},
-        {"07", 6, "7", true},
-        {"60", 59, "60", true},
-        {"abc", 59, "60", false},
-        {"61", 59, "60", false},
-        {"0", 59, "60", false},
-        {"-5", 59, "60", false},
-        {"", 59, "60", false},
+        {"25", 24, "25", true},   {"07", 6, "7", true},    {"60", 59, "60", true},
+        {"abc", 59, "60", false}, {"61", 59, "60", false}, {"0", 59, "60", false},
+        {"-5", 59, "60", false},  {"", 59, "60", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -510,7 +511,8 @@ TEST_F(MinutesBoxTest, TypedTextIsCommittedWhenTheFocusLeaves)
 
 TEST_F(SettingsWindowTest, F12ChangesOnlyWithShiftCtrlAndAltTogether)
 {
-    const struct {
+    const struct
+    {
         Qt::KeyboardModifiers held;
         bool changes;
     } cases[] = {
@@ -553,7 +555,8 @@ TEST_F(SettingsWindowTest, EscAsksToHideAndOtherKeysReachTheControls)
 TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
 {
     enableAll();
-    const struct {
+    const struct
+    {
         QWidget* target;
         bool trayMenu;
     } cases[] = {
@@ -579,7 +582,8 @@ TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.target->objectName()));
         QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
-        const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target) : c.target->rect().center();
+        const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target)
+                                                                       : c.target->rect().center();
         QTest::mousePress(c.target, Qt::RightButton, {}, at);
         QTest::mouseRelease(c.target, Qt::RightButton, {}, at);
         ASSERT_EQ(menu.count(), c.trayMenu ? 1 : 0);
@@ -589,7 +593,8 @@ TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
     }
 
     QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
-    QTest::mousePress(window->centralWidget(), Qt::LeftButton, {}, freePoint(window->centralWidget()));
+    QTest::mousePress(window->centralWidget(), Qt::LeftButton, {},
+                      freePoint(window->centralWidget()));
     EXPECT_EQ(menu.count(), 0);
 }
 
@@ -617,7 +622,8 @@ TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
 {
     MainStatusBar* const bar = ctl<MainStatusBar>("sBAR");
     QWidget* statusPanel = bar->childAt(bar->panelRect(1).center());
-    const struct {
+    const struct
+    {
         QWidget* target;
         bool resets;
     } cases[] = {
@@ -636,8 +642,10 @@ TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.target->objectName()));
         QSignalSpy reset(window.get(), &icnTRAY::hoverReset);
-        const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target) : c.target->rect().center();
-        QMouseEvent move(QEvent::MouseMove, at, c.target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target)
+                                                                       : c.target->rect().center();
+        QMouseEvent move(QEvent::MouseMove, at, c.target->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(c.target, &move);
         EXPECT_EQ(reset.count(), c.resets ? 1 : 0);
     }

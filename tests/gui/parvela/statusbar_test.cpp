@@ -155,7 +155,8 @@ TEST(MainStatusBarTest, ClockWakesOnlyAtTheNextMinuteAndTurnsTheDateAtMidnight)
     EXPECT_LE(clock->interval(), 1000);
 
     time.set(QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 40)));
-    EXPECT_TRUE(waitUntil([&] { return text(bar.dateText()) == shortDate(time.now().date()); }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return text(bar.dateText()) == shortDate(time.now().date()); }, 5000));
     EXPECT_TRUE(showsHourAndMinute(bar.timeText(), time.now().time())) << text(bar.timeText());
     ASSERT_TRUE(clock->isActive());
     EXPECT_GE(clock->interval(), 59000);

@@ -52,9 +52,13 @@ TEST(VekWipTest, StartsWithTheStoredDefaults)
 
 TEST(VekWipTest, RingStylesWrapAroundTheirFrames)
 {
-    const struct { int style; int steps; int counter; } cases[] = {
-        {0, 1, 1}, {0, 100, 100}, {0, 101, 0}, {0, 102, 1},
-        {1, 9, 9}, {1, 10, 0}, {1, 25, 5},
+    const struct
+    {
+        int style;
+        int steps;
+        int counter;
+    } cases[] = {
+        {0, 1, 1}, {0, 100, 100}, {0, 101, 0}, {0, 102, 1}, {1, 9, 9}, {1, 10, 0}, {1, 25, 5},
     };
     for (const auto& c : cases) {
         vekWIP w;
@@ -82,16 +86,20 @@ TEST(VekWipTest, RingStylesKeepTheSizeOfOneFrame)
 TEST(VekWipTest, BarStepWidthAndLastPositionRoundHalvesToEven)
 {
     // N = round((W - 53) / 6) + 3 with the 46-pixel strip and 4 + 3 pixel caps.
-    const struct { int width; int last; } cases[] = {
-        {53, 3},  // 0
-        {56, 3},  // 0.5 -> 0
-        {62, 5},  // 1.5 -> 2
-        {68, 5},  // 2.5 -> 2
-        {74, 7},  // 3.5 -> 4
+    const struct
+    {
+        int width;
+        int last;
+    } cases[] = {
+        {53, 3},   // 0
+        {56, 3},   // 0.5 -> 0
+        {62, 5},   // 1.5 -> 2
+        {68, 5},   // 2.5 -> 2
+        {74, 7},   // 3.5 -> 4
         {100, 11}, // 7.83 -> 8
-        {50, 3},  // -0.5 -> 0
-        {44, 1},  // -1.5 -> -2
-        {0, -6},  // -8.83 -> -9
+        {50, 3},   // -0.5 -> 0
+        {44, 1},   // -1.5 -> -2
+        {0, -6},   // -8.83 -> -9
     };
     for (const auto& c : cases) {
         vekWIP w;
@@ -105,8 +113,8 @@ TEST(VekWipTest, NarrowBarBouncesBetweenMinusFourAndNPlusOne)
 {
     vekWIP w;
     barOfWidth(w, 53); // N = 3, barely wider than caps and strip
-    const std::vector<int> expected = {1,  2,  3,  4,  3,  2, 1, 0, -1, -2, -3, -4,
-                                       -3, -2, -1, 0,  1,  2, 3, 4, 3,  2};
+    const std::vector<int> expected = {1,  2,  3,  4,  3, 2, 1, 0, -1, -2, -3,
+                                       -4, -3, -2, -1, 0, 1, 2, 3, 4,  3,  2};
     std::vector<int> seen;
     for (size_t i = 0; i < expected.size(); ++i) {
         w.step();

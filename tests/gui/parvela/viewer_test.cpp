@@ -25,7 +25,10 @@ QImage halves(QSize size)
     return image;
 }
 
-bool near(QRgb a, QColor b) { return nearColour(a, b, 40); }
+bool near(QRgb a, QColor b)
+{
+    return nearColour(a, b, 40);
+}
 
 class ViewerTest : public ::testing::Test
 {
@@ -67,9 +70,11 @@ protected:
 TEST_F(ViewerTest, StartsAsASmallBlackToolWindow)
 {
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Vek Image Viewer"));
-    EXPECT_EQ(viewer.size(), QSize(twips::toPixelsX(&viewer, 5484), twips::toPixelsY(&viewer, 3552)));
+    EXPECT_EQ(viewer.size(),
+              QSize(twips::toPixelsX(&viewer, 5484), twips::toPixelsY(&viewer, 3552)));
     const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
-    EXPECT_EQ(viewer.pos(), corner + QPoint(twips::toPixelsX(&viewer, 144), twips::toPixelsY(&viewer, 144)));
+    EXPECT_EQ(viewer.pos(),
+              corner + QPoint(twips::toPixelsX(&viewer, 144), twips::toPixelsY(&viewer, 144)));
     const Qt::WindowFlags flags = viewer.windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -92,7 +97,10 @@ TEST_F(ViewerTest, FitsOnlyTheLongerSide)
     } cases[] = {
         {"fits: natural size, centred", {300, 200}, {672, 472}, {186, 136, 300, 200}},
         {"exactly the area", {800, 500}, {872, 572}, {36, 36, 800, 500}},
-        {"wide: width fitted, 50 px over at top and bottom", {1600, 1200}, {872, 572}, {36, -14, 800, 600}},
+        {"wide: width fitted, 50 px over at top and bottom",
+         {1600, 1200},
+         {872, 572},
+         {36, -14, 800, 600}},
         {"tall: height fitted", {600, 1200}, {872, 572}, {311, 36, 250, 500}},
         {"square counts as wide", {1000, 1000}, {472, 872}, {36, 236, 400, 400}},
     };
@@ -103,8 +111,9 @@ TEST_F(ViewerTest, FitsOnlyTheLongerSide)
         EXPECT_EQ(viewer.availableArea(), c.inner - QSize(72, 72)) << c.what;
         EXPECT_EQ(viewer.imgVIEW->geometry(), c.shown) << c.what;
         EXPECT_TRUE(viewer.imgVIEW->isVisible()) << c.what;
-        EXPECT_EQ(viewer.windowTitle(),
-                  QStringLiteral("%1x%2 %3").arg(c.picture.width()).arg(c.picture.height()).arg(path))
+        EXPECT_EQ(
+            viewer.windowTitle(),
+            QStringLiteral("%1x%2 %3").arg(c.picture.width()).arg(c.picture.height()).arg(path))
             << c.what;
     }
 
@@ -150,7 +159,8 @@ TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesShowNothing)
         const QImage shot = viewer.grab().toImage();
         EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::black)) << c.name;
         EXPECT_TRUE(viewer.fullPicture().isNull()) << c.name;
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name; // the hourglass is gone again
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr)
+            << c.name; // the hourglass is gone again
     }
 }
 
@@ -222,7 +232,8 @@ TEST(ShowViewer, OneViewerPerOwnerClosedByEscAndReopenedAsNew)
     RecordingDialogs dialogs;
     int saves = 0;
 
-    formPIPI* first = showVIEWER(&owner, a, [&](const QImage&) { ++saves; }, &dialogs);
+    formPIPI* first = showVIEWER(
+        &owner, a, [&](const QImage&) { ++saves; }, &dialogs);
     ASSERT_TRUE(first->isVisible());
     EXPECT_EQ(first->shownPath(), a);
     first->resize(500, 400);
@@ -240,7 +251,8 @@ TEST(ShowViewer, OneViewerPerOwnerClosedByEscAndReopenedAsNew)
 
     formPIPI* reopened = showVIEWER(&owner, a, {});
     EXPECT_EQ(reopened, first);
-    EXPECT_EQ(reopened->size(), QSize(twips::toPixelsX(reopened, 5484), twips::toPixelsY(reopened, 3552)));
+    EXPECT_EQ(reopened->size(),
+              QSize(twips::toPixelsX(reopened, 5484), twips::toPixelsY(reopened, 3552)));
     EXPECT_TRUE(reopened->windowTitle().startsWith(QStringLiteral("64x32 ")));
 
     // The viewer opens pictures through the dialogs it was made with.

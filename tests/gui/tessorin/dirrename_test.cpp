@@ -1,8 +1,8 @@
 #include "gui/tessorin/dirrename.h"
 
+#include "gui/common/twips.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
-#include "gui/common/twips.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -193,8 +193,7 @@ TEST_F(DirRenameTest, BlockedNameIsReportedAndNothingRenamed)
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(
         told[0].startsWith(QStringLiteral("%1|files renamer|").arg(int(QMessageBox::Warning))));
-    EXPECT_TRUE(told[0].contains(QStringLiteral("\"vek_0000.jpg\"")))
-        << qPrintable(told[0]);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"vek_0000.jpg\""))) << qPrintable(told[0]);
     EXPECT_EQ(fileNames(dir.path()), QStringList{"a.jpg"});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,8 +1,8 @@
 #include "gui/tessorin/qzbrowsedisk2.h"
 
-#include "gui/tessorin/browserpictures.h"
-#include "core/browser/volumes.h"
 #include "core/browser/filelist.h"
+#include "core/browser/volumes.h"
+#include "gui/tessorin/browserpictures.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 

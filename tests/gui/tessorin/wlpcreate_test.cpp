@@ -1,11 +1,11 @@
 // Tessorin's window driven as a user would: choose a folder in the browser,
 // make the pack and its sheet, use the test buttons, close.
 
-#include "gui/tessorin/qzbrowsedisk2.h"
 #include "core/creator/tessorinsave.h"
-#include "gui/tessorin/dirrename.h"
-#include "gui/tessorin/wlpcreate.h"
 #include "core/packs/packformat.h"
+#include "gui/tessorin/dirrename.h"
+#include "gui/tessorin/qzbrowsedisk2.h"
+#include "gui/tessorin/wlpcreate.h"
 
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(writeSolidPicture(pictures + "/b.jpg", {160, 120}, Qt::red));
         ASSERT_TRUE(writeSolidPicture(pictures + "/a.jpg", {120, 160}, Qt::blue));
         ASSERT_TRUE(writeFile(pictures + "/notes.txt", "not a picture"));
-        ASSERT_TRUE(writeFile(home.filePath("Tessorin.save"), "http://example.org/walls/\xA7" "07_\r\n"));
+        ASSERT_TRUE(writeFile(home.filePath("Tessorin.save"), "http://example.org/walls/\xA7"
+                                                              "07_\r\n"));
     }
 
     void open()
@@ -47,10 +48,12 @@ protected:
         window->show();
     }
 
-    QList<RecordingDialogs::Call> told() const { return dialogs.callsOf(RecordingDialogs::Call::Tell); }
+    QList<RecordingDialogs::Call> told() const
+    {
+        return dialogs.callsOf(RecordingDialogs::Call::Tell);
+    }
 
-    template <typename T>
-    T* child(const char* name)
+    template <typename T> T* child(const char* name)
     {
         T* w = window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -99,7 +102,8 @@ TEST_F(CreatorWindow, StartsWithItsControlsAndRememberedFields)
     child<QLineEdit>("txtPRE")->setText("http://new.example/");
     child<QLineEdit>("txtPREFIX")->setText("09_");
     window->close();
-    EXPECT_EQ(readFile(home.filePath("Tessorin.save")), QByteArray("http://new.example/\xA7" "09_\r\n"));
+    EXPECT_EQ(readFile(home.filePath("Tessorin.save")), QByteArray("http://new.example/\xA7"
+                                                                   "09_\r\n"));
 }
 
 TEST_F(CreatorWindow, ChoosingAFolderProposesNamesAndCounts)
@@ -109,7 +113,8 @@ TEST_F(CreatorWindow, ChoosingAFolderProposesNamesAndCounts)
     EXPECT_EQ(child<QLineEdit>("txtURL")->text(), "http://example.org/walls/07_Sea_and_sky/");
     EXPECT_EQ(child<QLineEdit>("txtNOME")->text(), "07_Sea_and_sky.wlp");
     EXPECT_EQ(child<QLabel>("lblFILES")->text(), "2");
-    const qint64 bytes = QFileInfo(pictures + "/a.jpg").size() + QFileInfo(pictures + "/b.jpg").size();
+    const qint64 bytes =
+        QFileInfo(pictures + "/a.jpg").size() + QFileInfo(pictures + "/b.jpg").size();
     EXPECT_EQ(child<QLabel>("lblSIZE")->text(), packSizeText(bytes, QLocale()));
     EXPECT_EQ(window->listedFolder(), pictures);
 
@@ -118,7 +123,6 @@ TEST_F(CreatorWindow, ChoosingAFolderProposesNamesAndCounts)
     EXPECT_EQ(window->listedFiles().size(), 2);
     ASSERT_TRUE(window->browser()->showPath(pictures));
     EXPECT_EQ(window->listedFiles().size(), 3);
-
 }
 
 TEST_F(CreatorWindow, TheRenamerOpensOnTheListedFolderWithTheWindowsDialogs)
@@ -139,8 +143,10 @@ TEST_F(CreatorWindow, TheRenamerOpensOnTheListedFolderWithTheWindowsDialogs)
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             realBox = true;
             box->done(QMessageBox::No);
-        } else if (auto* renamer = qobject_cast<dirRENAME*>(modal); renamer && renamerAt.isEmpty()) {
-            renamerAt = renamer->folder() + '|' + renamer->findChild<QComboBox*>("cmbEXT")->currentText();
+        } else if (auto* renamer = qobject_cast<dirRENAME*>(modal);
+                   renamer && renamerAt.isEmpty()) {
+            renamerAt =
+                renamer->folder() + '|' + renamer->findChild<QComboBox*>("cmbEXT")->currentText();
             dialogs.answers = {false};
             // Out of this slot: a timer does not fire again while its slot runs,
             // and the poll must be free to close a real box.
@@ -174,7 +180,8 @@ TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
     EXPECT_EQ(told()[0].owner, window.get());
     EXPECT_EQ(readPackCatalogue(pack).imageCount, 2);
     EXPECT_TRUE(readPackCatalogue(pack).password.isEmpty());
-    EXPECT_EQ(readPackListing(pack, {}).value(0).address, "http://example.org/walls/07_Sea_and_sky/a.jpg");
+    EXPECT_EQ(readPackListing(pack, {}).value(0).address,
+              "http://example.org/walls/07_Sea_and_sky/a.jpg");
     EXPECT_EQ(QImageReader(pictures + "/wlp_preview.jpg").size(), QSize(560, 95));
     EXPECT_EQ(child<QLabel>("lblFILES")->text(), "2");
     EXPECT_TRUE(dialogs.opened().isEmpty());
@@ -199,7 +206,8 @@ TEST_F(CreatorWindow, TestButtonsWriteIntoTheProgramFolderAndOpen)
 
     ASSERT_TRUE(press("Command4"));
     EXPECT_EQ(dialogs.opened(), QStringList{home.filePath("locTEST.txt")});
-    EXPECT_TRUE(readPackCatalogue(home.filePath("locTEST.txt")).password.isEmpty()) << "the test pack is plain";
+    EXPECT_TRUE(readPackCatalogue(home.filePath("locTEST.txt")).password.isEmpty())
+        << "the test pack is plain";
     EXPECT_EQ(readPackCatalogue(home.filePath("locTEST.txt")).imageCount, 2);
 
     ASSERT_TRUE(press("Command3"));
@@ -237,7 +245,8 @@ TEST_F(CreatorWindow, FailuresAreReportedWithTheFileAndReason)
     ASSERT_EQ(told().size(), 1);
     const QString sheetFailed = told()[0].text;
     EXPECT_EQ(told()[0].icon, QMessageBox::Information);
-    EXPECT_TRUE(sheetFailed.startsWith("OK\tWLP file created\nERR\tJPG preview failed")) << qPrintable(sheetFailed);
+    EXPECT_TRUE(sheetFailed.startsWith("OK\tWLP file created\nERR\tJPG preview failed"))
+        << qPrintable(sheetFailed);
     EXPECT_TRUE(sheetFailed.contains("wlp_preview.jpg")) << qPrintable(sheetFailed);
     EXPECT_TRUE(sheetFailed.contains("notes.txt")) << qPrintable(sheetFailed);
 
@@ -256,7 +265,8 @@ TEST_F(CreatorWindow, MoreThanFiveHundredPicturesAskFirst)
 {
     const QString many = QDir(root.path()).filePath("many");
     for (int i = 0; i < 501; ++i)
-        ASSERT_TRUE(writeSolidPicture(QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QChar('0')), {8, 6}, Qt::red));
+        ASSERT_TRUE(writeSolidPicture(
+            QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QChar('0')), {8, 6}, Qt::red));
     open();
     ASSERT_TRUE(window->browser()->showPath(many));
 

@@ -50,4 +50,7 @@ void cDIBSection::PaintPicture(QPainter& destination, int destLeft, int destTop,
                           QRect(srcLeft, srcTop, destWidth, destHeight));
 }
 
-void cDIBSection::ClearUp() { m_image = QImage(); }
+void cDIBSection::ClearUp()
+{
+    m_image = QImage();
+}

@@ -64,7 +64,10 @@ quint32 crc32(const QByteArray& data)
     return ~crc;
 }
 
-bool near(QRgb a, QColor b) { return nearColour(a, b, 40); }
+bool near(QRgb a, QColor b)
+{
+    return nearColour(a, b, 40);
+}
 
 const QByteArray& bigJpeg()
 {
