@@ -1,10 +1,10 @@
 #include "core/creator/tessorinsave.h"
 
 #include "core/settings/cp1252.h"
+#include "core/settings/myvars.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -55,12 +55,5 @@ bool writeSAVE(const QString& path, const QString& siteAddress, const QString& p
     const QByteArray bytes =
         (cp1252::canEncode(line) ? cp1252::fromUnicode(line) : line.toUtf8()) + "\r\n";
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(path), out.errorString());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }

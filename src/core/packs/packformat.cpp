@@ -1,10 +1,10 @@
 #include "core/packs/packformat.h"
 
 #include "core/settings/cp1252.h"
+#include "core/settings/myvars.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -243,14 +243,7 @@ bool writePack(const QString& path, const PackContent& content, QString* error)
             *error = reason;
         return false;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(path), out.errorString());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 // ---------------------------------------------------------------- readers

@@ -2,7 +2,9 @@
 
 #include "core/settings/profile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 QString langREADstr(QStringView section, QStringView key, const QString& path)
 {
@@ -41,4 +43,16 @@ QString withSlash(QString folder)
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(path), out.errorString());
+        return false;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // Small helpers shared across the program: language-file reads, file tests and
 // the bracketed display name of a picture.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -25,3 +26,7 @@ std::optional<QString> bracketNAME(const QString& pathOrAddress);
 
 // The folder path with "/" at its end (added when missing).
 QString withSlash(QString folder);
+
+// Replaces the file at path with `bytes` in one step: on any failure the old
+// file stays whole and `error` says why.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);

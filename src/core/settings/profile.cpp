@@ -1,11 +1,11 @@
 #include "core/settings/profile.h"
 
 #include "core/settings/cp1252.h"
+#include "core/settings/myvars.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -455,12 +455,9 @@ bool ProfileFile::writeMany(const QList<ProfileEntry>& entries, QString* error)
     if (!anyApplied)
         return fail(reason);
 
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString()));
-    const QByteArray bytes = doc->serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString()));
+    QString why;
+    if (!writeFileAtomically(m_path, doc->serialize(), &why))
+        return fail(why);
 
     Stamp stamp;
     if (statFile(m_path, &stamp) == StatResult::File)

@@ -1,8 +1,9 @@
 #include "core/wallpaper/setter/freshcopy.h"
 
+#include "core/settings/myvars.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 FreshCopy::FreshCopy(QString folder, const QString& sourceName) : m_folder(std::move(folder))
 {
@@ -33,10 +34,7 @@ bool FreshCopy::write(const QByteArray& bytes, QString* error)
         m_written = a.lastModified() <= b.lastModified() ? 0 : 1;
 
     const QString path = QFileInfo(dir.filePath(m_names[m_written])).absoluteFilePath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (!writeFileAtomically(path, bytes, error)) {
         m_written = -1;
         return false;
     }
