@@ -54,8 +54,13 @@ void setSettingsPath(const QString& path)
 
 std::optional<double> profileNumber(QStringView text)
 {
+    return profileNumber(text, QLocale::system());
+}
+
+std::optional<double> profileNumber(QStringView text, const QLocale& numbers)
+{
     text = text.trimmed();
-    const QString systemPoint = QLocale::system().decimalPoint();
+    const QString systemPoint = numbers.decimalPoint();
     QByteArray plain;
     plain.reserve(text.size());
     qsizetype i = 0;
@@ -113,7 +118,12 @@ qint32 profileLng(QStringView text)
 
 float profileSng(QStringView text)
 {
-    const auto n = profileNumber(text);
+    return profileSng(text, QLocale::system());
+}
+
+float profileSng(QStringView text, const QLocale& numbers)
+{
+    const auto n = profileNumber(text, numbers);
     if (!n || std::fabs(*n) > double(std::numeric_limits<float>::max()))
         return 0.0f;
     return static_cast<float>(*n);

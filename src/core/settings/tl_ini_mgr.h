@@ -4,6 +4,7 @@
 
 #include "core/settings/profile.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -31,4 +32,7 @@ std::optional<double> profileNumber(QStringView text);
 qint16 profileInt(QStringView text); // nearest, halves to even; 0 when not numeric or out of range
 qint32 profileLng(QStringView text);
 float profileSng(QStringView text);
+// The same with the decimal separator of `numbers` in place of the system's.
+std::optional<double> profileNumber(QStringView text, const QLocale& numbers);
+float profileSng(QStringView text, const QLocale& numbers);
 bool profileBool(QStringView text); // false exactly on a leading "F" or "f"
