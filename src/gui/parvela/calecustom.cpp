@@ -1,0 +1,495 @@
+#include "gui/parvela/calecustom.h"
+
+#include "core/logging.h"
+#include "core/settings/calendarstyles.h"
+#include "core/settings/myvars.h"
+#include "core/wallpaper/fonts.h"
+#include "gui/common/twips.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+namespace design {
+constexpr double Width = 4008;
+constexpr double Height = 3720;
+// The sample: a picture with one month on it.
+constexpr double SampleLeft = 108;
+constexpr double SampleTop = 72;
+constexpr double SampleWidth = 3792;
+constexpr double SampleHeight = 2712;
+constexpr double TitleTop = 144;
+constexpr double CellWidth = 552;
+constexpr double CellHeight = 336;
+constexpr double ColumnStep = 540;
+constexpr double WeekdayTop = 504;
+constexpr double FirstWeekTop = 864;
+constexpr double WeekStep = 324;
+// Each shadow lies this far right of and below its text.
+constexpr double ShadowOffset = 16;
+// The colour box, its caption left of it, the buttons below a line.
+constexpr double BoxLeft = 2880;
+constexpr double BoxTop = 2844;
+constexpr double BoxWidth = 1020;
+constexpr double BoxHeight = 264;
+constexpr double CaptionGap = 72;
+constexpr double LineTop = 3180;
+constexpr double ButtonTop = 3264;
+constexpr double ButtonWidth = 1176;
+constexpr double ButtonHeight = 348;
+constexpr double ButtonGap = 132;
+constexpr double OwnerOffset = 144;
+} // namespace design
+
+// The sample month: a January whose first day is a Sunday.
+const QDate SampleDate(2006, 1, 1);
+
+QRect twipsRect(const QWidget* w, double left, double top, double width, double height)
+{
+    return QRect(twips::toPixelsX(w, left), twips::toPixelsY(w, top), twips::toPixelsX(w, width),
+                 twips::toPixelsY(w, height));
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+class SystemPickers final : public CalendarPickers
+{
+public:
+    std::optional<FontChoice> pickFont(QWidget* parent, const QFont& font,
+                                       const QColor& colour) override
+    {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (!ok)
+            return std::nullopt;
+        const QColor picked = QColorDialog::getColor(colour, parent);
+        if (!picked.isValid())
+            return std::nullopt;
+        return FontChoice{chosen, picked};
+    }
+
+    std::optional<QColor> pickColour(QWidget* parent, const QColor& initial,
+                                     const QList<QColor>& customColours) override
+    {
+        // Qt keeps one set of custom colours for the whole program: set anew
+        // every time, so what a user made last time is not offered again.
+        for (int i = 0; i < customColours.size() && i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, customColours[i]);
+        const QColor picked = QColorDialog::getColor(initial, parent);
+        if (!picked.isValid())
+            return std::nullopt;
+        return picked;
+    }
+};
+
+} // namespace
+
+CalendarPickers& CalendarPickers::system()
+{
+    static SystemPickers pickers;
+    return pickers;
+}
+
+QList<QColor> calendarCustomColours(const QPalette& palette)
+{
+    using P = QPalette;
+    return {
+        palette.color(P::Midlight),                   // scroll bars
+        palette.color(P::Dark),                       // desktop
+        palette.color(P::Active, P::Highlight),       // active caption
+        palette.color(P::Inactive, P::Highlight),     // inactive caption
+        palette.color(P::Window),                     // menu
+        palette.color(P::Base),                       // window
+        palette.color(P::Shadow),                     // window frame
+        palette.color(P::WindowText),                 // menu text
+        palette.color(P::Text),                       // window text
+        palette.color(P::HighlightedText),            // caption text
+        palette.color(P::Active, P::Button),          // active border
+        palette.color(P::Inactive, P::Button),        // inactive border
+        palette.color(P::Mid),                        // workspace
+        palette.color(P::Highlight),                  // selection
+        palette.color(P::Active, P::HighlightedText), // selected text
+        palette.color(P::Button),                     // button face
+    };
+}
+
+CalendarSampleLabel::CalendarSampleLabel(QWidget* parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setCursor(Qt::CrossCursor);
+}
+
+void CalendarSampleLabel::setStyle(const CalendarStyle& style)
+{
+    m_style = style;
+    setFont(calendarFont(style));
+    setTextColour(this, calendarColour(style.colour));
+}
+
+void CalendarSampleLabel::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void CalendarSampleLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
+        Q_EMIT clicked();
+}
+
+caleCUSTOM::caleCUSTOM(const CalendarStyles& styles, const QString& settingsPath,
+                       const QString& languageFile, QWidget* owner, CalendarPickers* pickers)
+    : QDialog(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_settingsPath(settingsPath), m_pickers(pickers ? pickers : &CalendarPickers::system())
+{
+    setObjectName(QStringLiteral("caleCUSTOM"));
+    setWindowTitle(QStringLiteral("customize calendar"));
+    setModal(true);
+    setFont(designedFont(TahomaFace, 7.8));
+    buildWindow();
+
+    readTexts(languageFile);
+    placeBeside(owner);
+    initLABELS(styles);
+    setSampleTexts();
+}
+
+void caleCUSTOM::buildWindow()
+{
+    using namespace design;
+    setFixedSize(twips::toPixelsX(this, Width), twips::toPixelsY(this, Height));
+
+    // Made back to front: the picture, the shadows, then the texts on top.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/parvela/calendar-sample.png")));
+    Image1->setScaledContents(true);
+    Image1->setGeometry(twipsRect(this, SampleLeft, SampleTop, SampleWidth, SampleHeight));
+
+    auto shadow = [this](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setCursor(Qt::CrossCursor);
+        // Clicks go to what is under it: a shadow is not a part of its own.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return label;
+    };
+    auto text = [this](const QString& name, CalendarPart part) {
+        auto* label = new CalendarSampleLabel(this);
+        label->setObjectName(name);
+        connect(label, &CalendarSampleLabel::clicked, this, [this, part] { impostaFONT(part); });
+        return label;
+    };
+    auto cellRect = [this](double left, double top) {
+        return twipsRect(this, left, top, CellWidth, CellHeight);
+    };
+    auto columnLeft = [](int i) { return SampleLeft + ColumnStep * i; };
+
+    lblMESE1 = shadow(QStringLiteral("lblMESE1"));
+    for (int i = 0; i < 7; ++i)
+        lblSETT1[size_t(i)] = shadow(QStringLiteral("lblSETT1(%1)").arg(i));
+    for (int k = 0; k < 42; ++k)
+        lblGIOR1[size_t(k)] = shadow(QStringLiteral("lblGIOR1(%1)").arg(k));
+
+    lblMESE = text(QStringLiteral("lblMESE"), CalendarPart::Title);
+    lblMESE->setGeometry(twipsRect(this, SampleLeft, TitleTop, SampleWidth, CellHeight));
+    for (int i = 0; i < 7; ++i) {
+        lblSETT[size_t(i)] = text(QStringLiteral("lblSETT(%1)").arg(i), CalendarPart::Weekday);
+        lblSETT[size_t(i)]->setGeometry(cellRect(columnLeft(i), WeekdayTop));
+    }
+    for (int k = 0; k < 42; ++k) {
+        lblGIOR[size_t(k)] = text(QStringLiteral("lblGIOR(%1)").arg(k),
+                                  k == TodayCell ? CalendarPart::Today : CalendarPart::Day);
+        lblGIOR[size_t(k)]->setGeometry(
+            cellRect(columnLeft(k % 7), FirstWeekTop + WeekStep * (k / 7)));
+    }
+
+    // Each shadow where its text is, a little right and down.
+    auto follow = [this](QLabel* shadowLabel, const QLabel* textLabel) {
+        shadowLabel->setGeometry(textLabel->geometry().translated(
+            twips::toPixelsX(this, ShadowOffset), twips::toPixelsY(this, ShadowOffset)));
+    };
+    follow(lblMESE1, lblMESE);
+    for (size_t i = 0; i < 7; ++i)
+        follow(lblSETT1[i], lblSETT[i]);
+    for (size_t k = 0; k < 42; ++k)
+        follow(lblGIOR1[k], lblGIOR[k]);
+
+    lblREF = new CalendarSampleLabel(this);
+    lblREF->setObjectName(QStringLiteral("lblREF"));
+    lblREF->hide();
+
+    picBAK = new QFrame(this);
+    picBAK->setObjectName(QStringLiteral("picBAK"));
+    picBAK->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picBAK->setAutoFillBackground(true);
+    picBAK->setCursor(Qt::CrossCursor);
+    picBAK->setGeometry(twipsRect(this, BoxLeft, BoxTop, BoxWidth, BoxHeight));
+    picBAK->installEventFilter(this);
+
+    lblSHADOW = new QLabel(QStringLiteral("shadow:"), this);
+    lblSHADOW->setObjectName(QStringLiteral("lblSHADOW"));
+    lblSHADOW->setFont(designedFont(TahomaFace, 9));
+    lblSHADOW->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSHADOW->setGeometry(
+        twipsRect(this, SampleLeft, BoxTop, BoxLeft - CaptionGap - SampleLeft, BoxHeight));
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(twipsRect(this, SampleLeft, LineTop, SampleWidth, 24));
+
+    auto button = [this](const char* name, const QString& caption, int index) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setGeometry(twipsRect(this, SampleLeft + index * (ButtonWidth + ButtonGap), ButtonTop,
+                                 ButtonWidth, ButtonHeight));
+        return b;
+    };
+    cmdRESET = button("cmdRESET", QStringLiteral("&Reset"), 0);
+    cmdCANCEL = button("cmdCANCEL", QStringLiteral("A&nnulla"), 1);
+    cmdOK = button("cmdOK", QStringLiteral("&Ok"), 2);
+    connect(cmdRESET, &QPushButton::clicked, this, &caleCUSTOM::resetLABELS);
+    connect(cmdCANCEL, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdOK, &QPushButton::clicked, this, &caleCUSTOM::confirm);
+}
+
+void caleCUSTOM::readTexts(const QString& languageFile)
+{
+    if (languageFile.isEmpty() || !fileEXISTS(languageFile))
+        return;
+    const std::pair<const char*, QWidget*> keys[] = {{"cmdOK", cmdOK},
+                                                     {"cmdCANCEL", cmdCANCEL},
+                                                     {"cmdRESET", cmdRESET},
+                                                     {"lblSHADOW", lblSHADOW}};
+    for (const auto& [key, widget] : keys) {
+        const QString text = langREADstr(u"Calendario", QString::fromLatin1(key), languageFile);
+        if (text.isEmpty())
+            continue;
+        if (auto* b = qobject_cast<QPushButton*>(widget))
+            b->setText(text);
+        else if (auto* l = qobject_cast<QLabel*>(widget))
+            l->setText(text);
+    }
+}
+
+void caleCUSTOM::placeBeside(const QWidget* owner)
+{
+    if (!owner)
+        return;
+    const QWidget* window = owner->window();
+    move(window->frameGeometry().topLeft() + QPoint(twips::toPixelsX(window, design::OwnerOffset),
+                                                    twips::toPixelsY(window, design::OwnerOffset)));
+}
+
+void caleCUSTOM::setSampleTexts()
+{
+    const QString title = calendarTitle(SampleDate);
+    lblMESE->setText(title);
+    lblMESE1->setText(title);
+    // Monday first, whatever the system's first day of the week.
+    const QLocale locale;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = locale.dayName(i + 1, QLocale::ShortFormat);
+        lblSETT[size_t(i)]->setText(name);
+        lblSETT1[size_t(i)]->setText(name);
+    }
+    // January 2006 began on a Sunday; its sixth is the sample's today.
+    for (int k = 0; k < 42; ++k) {
+        const int day = k - FirstDayCell + 1;
+        const QString text = day >= 1 && day <= 31 ? QString::number(day) : QString();
+        lblGIOR[size_t(k)]->setText(text);
+        lblGIOR1[size_t(k)]->setText(text);
+    }
+}
+
+CalendarSampleLabel* caleCUSTOM::sourceLabel(CalendarPart part) const
+{
+    switch (part) {
+    case CalendarPart::Title:
+        return lblMESE;
+    case CalendarPart::Weekday:
+        return lblSETT[0];
+    case CalendarPart::Day:
+        return lblGIOR[FirstDayCell];
+    case CalendarPart::Today:
+        break;
+    }
+    return lblGIOR[TodayCell];
+}
+
+QList<CalendarSampleLabel*> caleCUSTOM::textLabels(CalendarPart part) const
+{
+    switch (part) {
+    case CalendarPart::Title:
+        return {lblMESE};
+    case CalendarPart::Weekday:
+        return QList<CalendarSampleLabel*>(lblSETT.begin(), lblSETT.end());
+    case CalendarPart::Day: {
+        // Every cell, the empty ones too, but today's.
+        QList<CalendarSampleLabel*> out(lblGIOR.begin(), lblGIOR.end());
+        out.removeAt(TodayCell);
+        return out;
+    }
+    case CalendarPart::Today:
+        break;
+    }
+    return {lblGIOR[TodayCell]};
+}
+
+QList<QLabel*> caleCUSTOM::shadowLabels(CalendarPart part) const
+{
+    switch (part) {
+    case CalendarPart::Title:
+        return {lblMESE1};
+    case CalendarPart::Weekday:
+        return QList<QLabel*>(lblSETT1.begin(), lblSETT1.end());
+    case CalendarPart::Day: {
+        QList<QLabel*> out(lblGIOR1.begin(), lblGIOR1.end());
+        out.removeAt(TodayCell);
+        return out;
+    }
+    case CalendarPart::Today:
+        break;
+    }
+    return {lblGIOR1[TodayCell]};
+}
+
+QList<QLabel*> caleCUSTOM::allShadowLabels() const
+{
+    QList<QLabel*> out{lblMESE1};
+    out.append(QList<QLabel*>(lblSETT1.begin(), lblSETT1.end()));
+    out.append(QList<QLabel*>(lblGIOR1.begin(), lblGIOR1.end()));
+    return out;
+}
+
+QColor caleCUSTOM::shadowColour() const
+{
+    return picBAK->palette().color(QPalette::Window);
+}
+
+void caleCUSTOM::applyStyle(CalendarPart part, const CalendarStyle& style)
+{
+    for (CalendarSampleLabel* label : textLabels(part))
+        label->setStyle(style);
+    const QFont font = calendarFont(style);
+    for (QLabel* label : shadowLabels(part))
+        label->setFont(font);
+}
+
+void caleCUSTOM::applyShadowColour(const QColor& colour)
+{
+    QPalette palette = picBAK->palette();
+    palette.setColor(QPalette::Window, colour);
+    picBAK->setPalette(palette);
+    for (QLabel* label : allShadowLabels())
+        setTextColour(label, colour);
+}
+
+void caleCUSTOM::initLABELS(const CalendarStyles& styles)
+{
+    for (CalendarPart part :
+         {CalendarPart::Title, CalendarPart::Weekday, CalendarPart::Day, CalendarPart::Today})
+        applyStyle(part, styles.of(part));
+    applyShadowColour(calendarColour(styles.shadow));
+}
+
+void caleCUSTOM::resetLABELS()
+{
+    initLABELS(calendarResetLook());
+}
+
+CalendarStyles caleCUSTOM::sampleStyles() const
+{
+    CalendarStyles styles;
+    for (CalendarPart part :
+         {CalendarPart::Title, CalendarPart::Weekday, CalendarPart::Day, CalendarPart::Today})
+        styles.of(part) = sourceLabel(part)->style();
+    styles.shadow = calendarColourValue(shadowColour());
+    return styles;
+}
+
+void caleCUSTOM::impostaFONT(CalendarPart part)
+{
+    const CalendarStyle& current = sourceLabel(part)->style();
+    const QFont start = calendarFont(current);
+    const auto choice = m_pickers->pickFont(this, start, calendarColour(current.colour));
+    if (!choice)
+        return;
+
+    CalendarStyle chosen;
+    // The picker shows a face's stand-in where the machine lacks the face:
+    // left as it was, the stored name stays the designed one.
+    const QString family = choice->font.family();
+    const bool sameFace = family.compare(current.face, Qt::CaseInsensitive) == 0 ||
+                          family.compare(resolvedFamily(start), Qt::CaseInsensitive) == 0;
+    chosen.face = sameFace ? current.face : family;
+    qreal points = choice->font.pointSizeF();
+    if (points <= 0)
+        points = QFontInfo(choice->font).pointSizeF();
+    // Sizes go in tenths of a point.
+    chosen.size = float(std::round(points * 10) / 10);
+    chosen.italic = choice->font.italic();
+    chosen.bold = choice->font.bold();
+    chosen.underline = choice->font.underline();
+    // Strikeout is not part of a style.
+    chosen.colour = choice->colour.isValid() ? calendarColourValue(choice->colour) : current.colour;
+
+    lblREF->setStyle(chosen);
+    applyStyle(part, lblREF->style());
+}
+
+void caleCUSTOM::pickShadowColour()
+{
+    const auto colour =
+        m_pickers->pickColour(this, shadowColour(), calendarCustomColours(palette()));
+    if (!colour || !colour->isValid())
+        return;
+    applyShadowColour(*colour);
+}
+
+void caleCUSTOM::confirm()
+{
+    ProfileFile file(m_settingsPath);
+    QString error;
+    // As with every settings write, a failure leaves the file as it was and
+    // the dialog closes all the same.
+    if (!iniSALVAfnt(sampleStyles(), file, &error))
+        qCWarning(lcSettings) << "calendar styles not saved:" << error;
+    accept();
+}
+
+bool caleCUSTOM::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picBAK && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            picBAK->rect().contains(mouse->position().toPoint())) {
+            pickShadowColour();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
