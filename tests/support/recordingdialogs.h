@@ -17,7 +17,8 @@ public:
             Ask,
             Tell,
             PickFolder,
-            Open
+            Open,
+            Password
         } kind;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;                    // the prompt for PickFolder
@@ -26,6 +27,7 @@ public:
         // The window the box would be centred on; only ever compared, it may
         // be gone by the time the test looks.
         const QWidget* owner = nullptr;
+        QPoint at; // the box's top-left corner, for Password
     };
 
     bool ask(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -34,6 +36,8 @@ public:
               const QString& text) override;
     QString pickFolder(QWidget* owner, const QString& prompt, const QString& start) override;
     bool open(const QString& pathOrUrl) override;
+    std::optional<QString> askPassword(QWidget* owner, const QString& title, const QString& prompt,
+                                       QPoint topLeft) override;
 
     // Answers in order; when they run out, questions get `defaultAnswer`,
     // folder requests an empty folder (cancelled), opens `openSucceeds`.
@@ -41,6 +45,8 @@ public:
     bool defaultAnswer = false;
     QStringList folders;
     bool openSucceeds = true;
+    // Typed passwords in order (nullopt: cancelled); when they run out, cancelled.
+    QList<std::optional<QString>> passwords;
 
     QList<Call> calls;
     QList<Call> callsOf(Call::Kind kind) const;

@@ -16,7 +16,7 @@ int drawPosition(std::mt19937& generator, int n)
     return int((quint64(generator()) * quint64(n)) >> 32) + 1;
 }
 
-int randomPosition(ImageListModel& list, int current, quint32 seed)
+int randomPosition(MarkedListModel& list, int current, quint32 seed)
 {
     const int n = list.entryCount();
     const bool currentFree = current >= 1 && current <= n && !lvwIsCHECKED(list, current);
@@ -51,11 +51,18 @@ int randomPosition(ImageListModel& list, int current, quint32 seed)
 
 int chooseNextPicture(ImageListModel& list, bool random, quint32 seed)
 {
+    const int stored = list.currentImageIndex();
+    const int k = chooseNextPosition(list, stored < 0 ? 1 : stored, random, seed);
+    if (k > 0)
+        list.setCurrentImageIndex(k);
+    return k;
+}
+
+int chooseNextPosition(MarkedListModel& list, int current, bool random, quint32 seed)
+{
     const int n = list.entryCount();
     if (n <= 0)
         return 0;
-    const int stored = list.currentImageIndex();
-    const int current = stored < 0 ? 1 : stored;
 
     // Nearly everything shown: start afresh. Both orders do this, so marks
     // left by random order still count after a switch to list order.
@@ -69,7 +76,6 @@ int chooseNextPicture(ImageListModel& list, bool random, quint32 seed)
     } else {
         k = current < n ? current + 1 : 1;
     }
-    list.setCurrentImageIndex(k);
     return k;
 }
 

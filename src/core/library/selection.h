@@ -5,11 +5,16 @@
 #include <QtGlobal>
 
 class ImageListModel;
+class MarkedListModel;
 
 // Chooses the next position (1-based) of the list, applies the mark rules and
 // stores it as the list's CurrentImageIndex. 0 for an empty list, which is
 // left as it was. The seed comes from the time of day at every change.
 int chooseNextPicture(ImageListModel& list, bool random, quint32 seed);
+
+// The same rules on any marked list, going on from the given current
+// position (1-based); the caller keeps the result as its new current entry.
+int chooseNextPosition(MarkedListModel& list, int current, bool random, quint32 seed);
 
 // The seed of a change: the seconds since midnight of the given local time.
 quint32 selectionSeed(int secondsSinceMidnight);

@@ -1,7 +1,7 @@
 #include "core/settings/settingsfile.h"
 
-#include "core/settings/cp1252.h"
 #include "core/settings/myvars.h"
+#include "core/settings/netarchive.h"
 #include "core/settings/settingsmodel.h"
 #include "core/settings/tl_ini_mgr.h"
 
@@ -37,8 +37,7 @@ void appendPacks(QList<ProfileEntry>& out, const SettingKey& key,
 {
     const QString section = key.section.toString();
     for (const NetArchiveEntry& pack : packs) {
-        out.append({section, pack.fileName,
-                    pack.checked ? u'1' + cp1252::toUnicode(pack.password) : QStringLiteral("0")});
+        out.append({section, pack.fileName, netArchiveValue(pack.checked, pack.password)});
     }
 }
 

@@ -101,6 +101,9 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
     job.compose.captionPosition = QString::number(m_settings->captionPosition());
     job.compose.screenSaverRun = screenSaverRun;
     job.compose.canvas = CanvasKind::Screen;
+    if (m_settings->calendarInsert())
+        job.compose.calendar =
+            calendarPainter(m_calendarStyles, m_settings->monthsIndex() + 1, *m_clock);
     job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
     job.style = setterStyleFor(m_settings->desktopMode());
     job.spanned = dual && monitors.MonitorCount() > 1;

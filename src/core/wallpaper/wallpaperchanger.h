@@ -6,6 +6,7 @@
 // favourites.
 
 #include "core/shell/apppaths.h"
+#include "core/wallpaper/calendar.h"
 #include "core/wallpaper/composer.h"
 #include "core/wallpaper/setter/wallpapersetter.h"
 
@@ -50,6 +51,10 @@ public:
                      SetterFactory makeSetter = {}, QObject* parent = nullptr);
     // Waits for a change under way: its worker may still be using the setter.
     ~WallpaperChanger() override;
+
+    // The calendar styles every later change draws with, while "Insert" is on.
+    void setCalendarStyles(const CalendarStyles& styles) { m_calendarStyles = styles; }
+    const CalendarStyles& calendarStyles() const { return m_calendarStyles; }
 
     // None (the default) sets nothing: every change then fails.
     void setBackend(WallpaperBackend backend) { m_backend = backend; }
@@ -98,6 +103,7 @@ private:
     const Clock* m_clock;
     SetterFactory m_makeSetter;
     WallpaperBackend m_backend = WallpaperBackend::None;
+    CalendarStyles m_calendarStyles;
     QFutureWatcher<Result> m_watcher;
     bool m_changing = false;
     bool m_exitDeferred = false;

@@ -3,6 +3,8 @@
 #include "core/wallpaper/shellopen.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -33,6 +35,22 @@ public:
     }
 
     bool open(const QString& pathOrUrl) override { return shellOPEN(pathOrUrl); }
+
+    std::optional<QString> askPassword(QWidget* owner, const QString& title, const QString& prompt,
+                                       QPoint topLeft) override
+    {
+        QInputDialog box(owner);
+        box.setWindowTitle(title);
+        box.setLabelText(prompt);
+        box.setInputMode(QInputDialog::TextInput);
+        box.setTextEchoMode(QLineEdit::Password);
+        box.setTextValue(QString());
+        box.adjustSize();
+        box.move(topLeft);
+        if (box.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return box.textValue();
+    }
 };
 
 } // namespace

@@ -5,7 +5,10 @@
 // them a recording one (tests/support/recordingdialogs.h) and script the answers.
 
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -33,6 +36,10 @@ public:
     virtual QString pickFolder(QWidget* owner, const QString& prompt, const QString& start) = 0;
     // A file, folder or address, with the desktop's default action.
     virtual bool open(const QString& pathOrUrl) = 0;
+    // A password typed into a masked field, in a box whose top-left corner is
+    // at `topLeft` (global pixels); nullopt when the user cancelled.
+    virtual std::optional<QString> askPassword(QWidget* owner, const QString& title,
+                                               const QString& prompt, QPoint topLeft) = 0;
 
     // Message boxes, the desktop's folder dialog and its default programs.
     static UserDialogs& system();

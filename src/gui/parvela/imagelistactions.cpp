@@ -41,7 +41,7 @@ void ImageListActions::sortByColumn(int column)
 
 void ImageListActions::applySelected()
 {
-    if (!m_view)
+    if (!m_view || (m_busy && m_busy()))
         return;
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid() ||

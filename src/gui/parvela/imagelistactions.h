@@ -33,6 +33,9 @@ public:
     // Header click: flips the direction (ascending to descending and back)
     // and sorts by the clicked column.
     void sortByColumn(int column);
+    // While this says a change runs, a double-click does nothing: it must not
+    // mark a picture that will not be shown.
+    void setChangeBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
     // Double-click: the selected entry becomes CurrentImageIndex, is marked
     // shown, and is applied. Nothing without a selected entry.
     void applySelected();
@@ -55,4 +58,5 @@ private:
     QPointer<QTreeView> m_view;
     Texts m_texts;
     std::function<bool(const QString&)> m_fileExists;
+    std::function<bool()> m_busy;
 };

@@ -1,16 +1,22 @@
 #include "gui/parvela/parvelaapp.h"
 
+#include "core/library/lviewprop.h"
 #include "core/library/selection.h"
 #include "core/logging.h"
+#include "core/settings/calendarstyles.h"
 #include "core/settings/settingsfile.h"
 #include "core/settings/tl_ini_mgr.h"
 #include "core/shell/screensaver.h"
 #include "core/wallpaper/fonts.h"
+#include "gui/parvela/calecustom.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
+#include "gui/parvela/netlistactions.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/trayicon.h"
+#include "gui/parvela/wlpprv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,6 +83,7 @@ bool ParvelaApp::startUp()
 
     Scheduler::Actions actions;
     actions.localChange = [this] { cambiaDESKTOP(); };
+    actions.netChange = [this] { cambiaDESKTOPnet(); };
     actions.requestExit = [this] { requestExit(); };
     actions.showStatus = [this](const QString& text) {
         if (m_window)
@@ -86,7 +93,7 @@ bool ParvelaApp::startUp()
         if (m_window)
             m_window->placeBusyIndicator();
     };
-    actions.changeBusy = [this] { return m_changer.isChanging(); };
+    actions.changeBusy = [this] { return isChanging(); };
     m_scheduler = std::make_unique<Scheduler>(
         &m_settings, m_clock, m_paths.appFolder + QStringLiteral("Parvela.ss"), std::move(actions));
 
@@ -97,7 +104,14 @@ bool ParvelaApp::startUp()
     m_window = std::make_unique<icnTRAY>(&m_settings, m_dialogs);
     m_window->setClock(m_clock);
     m_window->attachLocalLists(&m_folderModel, &m_images);
+    m_catalogue = std::make_unique<NetCatalogue>(m_paths.appFolder, m_paths.settingsPath,
+                                                 &m_netPacks, &m_netPictures, &m_settings);
+    m_window->attachNetLists(&m_netPacks, &m_netPictures,
+                             [this](int row) { return m_catalogue->previewAddress(row); });
     m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
+    for (auto feature :
+         {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource, icnTRAY::Feature::NetSave})
+        m_window->setFeatureAvailable(feature, true);
     m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
@@ -105,6 +119,7 @@ bool ParvelaApp::startUp()
 
     // Calendar styles, then the settings, then the language.
     ProfileFile settingsFile(m_paths.settingsPath);
+    m_changer.setCalendarStyles(iniREADfnt(settingsFile));
     iniLEGGI(m_settings, settingsFile);
     // Loading chose an interval as the user would: that schedules the next change.
     m_scheduler->trovaNUOVAORA();
@@ -117,8 +132,9 @@ bool ParvelaApp::startUp()
     m_tray = std::make_unique<TrayIcon>();
     connectTray();
     connectChanger();
+    connectNet();
     m_tray->setAutoChecked(m_settings.autoEnabled());
-    // Favourites, languages and the about box arrive with their own work.
+    // Languages and the about box arrive with their own work.
     for (const char* later : {"m_lang", "M_ABO"}) {
         if (QAction* a = m_tray->action(QString::fromLatin1(later)))
             a->setEnabled(false);
@@ -140,8 +156,9 @@ bool ParvelaApp::startUp()
 
 void ParvelaApp::buildLists()
 {
-    // The pack catalogue comes here, then the local picture list; start-up
-    // goes on once the list is built.
+    // The pack catalogue first, then the local picture list; start-up goes
+    // on once the list is built.
+    m_catalogue->initNETwallpapers();
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(&m_builder, &ImageListBuilder::finished, this, [this, once] {
         disconnect(*once);
@@ -192,12 +209,108 @@ void ParvelaApp::cambiaDESKTOP()
 
 void ParvelaApp::cambiaWALLPAPER(int k)
 {
-    if (k < 1 || k > m_images.entryCount())
+    if (k < 1 || k > m_images.entryCount() || isChanging())
         return;
+    m_changeIsNet = false;
     QString refusal;
     if (!m_changer.change(PictureSource::file(m_images.path(k - 1)), m_scheduler->screenSaverRun(),
                           &refusal))
         qCInfo(lcShell).noquote() << "picture" << k << "not applied:" << refusal;
+}
+
+void ParvelaApp::cambiaDESKTOPnet()
+{
+    // As on the local road: a request during a change chooses nothing.
+    if (isChanging())
+        return;
+    const int seconds = m_clock->now().time().msecsSinceStartOfDay() / 1000;
+    const int current = std::max(m_netPictures.currentPosition(), 1);
+    const int k =
+        chooseNextPosition(m_netPictures, current, m_settings.random(), selectionSeed(seconds));
+    if (k == 0)
+        return; // an empty list: nothing changes, the scheduled time stays
+    m_netPictures.setCurrentPosition(k);
+    qCDebug(lcShell) << "net picture" << k << m_netPictures.picture(k - 1).address;
+    if (m_applyNetPicture)
+        m_applyNetPicture(k);
+    else
+        cambiaWALLPAPERnet(k);
+    m_scheduler->clearNextChangeTime();
+}
+
+void ParvelaApp::cambiaWALLPAPERnet(int k)
+{
+    if (k < 1 || k > m_netPictures.entryCount() || isChanging())
+        return;
+    m_changeIsNet = true;
+    m_netChange.start(m_netPictures.picture(k - 1).address, m_scheduler->screenSaverRun());
+}
+
+void ParvelaApp::applyNetPictureNow(int k)
+{
+    if (k < 1 || k > m_netPictures.entryCount() || isChanging())
+        return;
+    m_netPictures.setCurrentPosition(k);
+    lvwSETchecked(m_netPictures, k, true);
+    if (m_applyNetPicture)
+        m_applyNetPicture(k);
+    else
+        cambiaWALLPAPERnet(k);
+}
+
+void ParvelaApp::openPreview(const QString& address)
+{
+    if (address.isEmpty())
+        return;
+    auto* loader = new wlpPRV(m_window.get(), m_paths.appFolder, &m_network);
+    connect(loader, &wlpPRV::showPicture, m_window.get(), &icnTRAY::showInViewer);
+    loader->show();
+    loader->updateIMAGE(address);
+}
+
+void ParvelaApp::saveDownload()
+{
+    QString error;
+    const QString copy =
+        saveLOCAL(m_paths.appFolder, QStringLiteral("_saved"), m_clock->now(), &error);
+    if (!error.isEmpty()) {
+        // The user pressed the button and would otherwise believe it worked.
+        qCWarning(lcNet).noquote() << "download not kept:" << error;
+        m_dialogs->tell(m_window.get(), QMessageBox::Warning, QStringLiteral("Parvela"),
+                        QStringLiteral("Immagine non salvata:\n%1").arg(error));
+    } else if (!copy.isEmpty()) {
+        qCInfo(lcNet).noquote() << "download kept as" << copy;
+    }
+}
+
+void ParvelaApp::connectNet()
+{
+    useSystemProxy();
+    m_catalogue->setPasswordPrompt([this](const QString& fileName) {
+        return m_dialogs->askPassword(m_window.get(), m_texts.passwordTitle,
+                                      fileName + u'\n' + m_texts.passwordText,
+                                      m_window->promptCorner());
+    });
+    connect(&m_netPacks, &NetPackListModel::useMarkToggled, this,
+            [this] { m_catalogue->netCREAELENCOimg(); });
+    NetListActions* actions = m_window->netActions();
+    connect(actions, &NetListActions::applyNetPicture, this, &ParvelaApp::applyNetPictureNow);
+    connect(actions, &NetListActions::previewRequested, this,
+            [this](const QString& address) { openPreview(address); });
+    connect(m_window.get(), &icnTRAY::saveDownloadRequested, this, &ParvelaApp::saveDownload);
+    connect(m_window.get(), &icnTRAY::appFolderRequested, this,
+            [this] { m_dialogs->open(m_paths.appFolder); });
+
+    connect(&m_netChange, &NetWallpaperChange::started, this,
+            [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
+    connect(&m_netChange, &NetWallpaperChange::stateChanged, this,
+            [this](int, const QString& text) { m_window->setStatusText(text); });
+    connect(&m_netChange, &NetWallpaperChange::finished, this, [this](bool ok) {
+        m_changeIsNet = false;
+        setRestingTrayIcon();
+        Q_EMIT wallpaperChanged(ok);
+    });
+    connect(&m_netChange, &NetWallpaperChange::deferredExitDue, this, &ParvelaApp::requestExit);
 }
 
 void ParvelaApp::setRestingTrayIcon()
@@ -237,6 +350,7 @@ void ParvelaApp::connectWindow()
     // Choosing an interval starts it anew, even when it is the same one.
     connect(w, &icnTRAY::intervalChosen, this, [this] { m_scheduler->trovaNUOVAORA(); });
     connect(w, &icnTRAY::saveRequested, this, &ParvelaApp::saveSettings);
+    connect(w, &icnTRAY::calendarDialogRequested, this, &ParvelaApp::customizeCalendar);
     connect(w, &icnTRAY::hideRequested, this, &ParvelaApp::hideWindow);
     connect(w, &icnTRAY::exitClosing, this, &ParvelaApp::quitNow);
     connect(w, &icnTRAY::trayMenuRequested, this, [this](const QPoint& at) {
@@ -251,6 +365,7 @@ void ParvelaApp::connectWindow()
     connect(folders, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
     // A double-click applies at once; the next automatic change keeps its time.
     connect(w->imageActions(), &ImageListActions::applyPicture, this, &ParvelaApp::cambiaWALLPAPER);
+    w->imageActions()->setChangeBusy([this] { return isChanging(); });
 }
 
 void ParvelaApp::connectChanger()
@@ -258,6 +373,8 @@ void ParvelaApp::connectChanger()
     connect(&m_changer, &WallpaperChanger::started, this,
             [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
     connect(&m_changer, &WallpaperChanger::finished, this, [this](bool ok) {
+        if (m_changeIsNet)
+            return; // the net road tells of its end itself
         setRestingTrayIcon();
         Q_EMIT wallpaperChanged(ok);
     });
@@ -289,7 +406,7 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
     if (field != SettingsModel::Field::AutoEnabled)
         return;
     const bool on = m_settings.autoEnabled();
-    if (!m_changer.isChanging())
+    if (!isChanging())
         setRestingTrayIcon();
     m_tray->setAutoChecked(on);
     m_window->attivaCONTROLLIauto(on);
@@ -328,6 +445,17 @@ void ParvelaApp::openFavourites()
     m_dialogs->open(m_paths.favouritesFolder);
 }
 
+void ParvelaApp::customizeCalendar()
+{
+    const QString language = m_settings.currentLanguage();
+    caleCUSTOM dialog(m_changer.calendarStyles(), m_paths.settingsPath,
+                      language.isEmpty() ? QString() : m_paths.appFolder + language, m_window.get(),
+                      m_calendarPickers);
+    dialog.exec();
+    // Whichever way it closed: what the file holds is what the wallpaper draws.
+    m_changer.setCalendarStyles(iniREADfnt(ProfileFile(m_paths.settingsPath)));
+}
+
 void ParvelaApp::saveSettings()
 {
     ProfileFile file(m_paths.settingsPath);
@@ -342,8 +470,9 @@ void ParvelaApp::saveSettings()
 
 void ParvelaApp::requestExit()
 {
-    // A change under way finishes first; its end asks again.
-    if (m_changer.deferExit())
+    // A change under way finishes first; its end asks again. A net change
+    // covers its download and the change that follows.
+    if (m_netChange.isBusy() ? m_netChange.deferExit() : m_changer.deferExit())
         return;
     m_exitRequested = true;
     m_window->setExitRequested(true);

@@ -6,6 +6,9 @@
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistbuilder.h"
 #include "core/library/imagelistmodel.h"
+#include "core/net/netchange.h"
+#include "core/packs/netcatalogue.h"
+#include "core/packs/netlists.h"
 #include "core/settings/settingsmodel.h"
 #include "core/shell/apppaths.h"
 #include "core/shell/clock.h"
@@ -14,11 +17,13 @@
 #include "gui/common/userdialogs.h"
 
 #include <QLockFile>
+#include <QNetworkAccessManager>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
+class CalendarPickers;
 class icnTRAY;
 class TrayIcon;
 
@@ -38,25 +43,50 @@ public:
     // the user has been told and nothing was written.
     bool startUp();
 
-    // Replaces cambiaWALLPAPER (tests watch the choice without a desktop).
+    // Replace cambiaWALLPAPER and cambiaWALLPAPERnet (tests watch the choice
+    // without a desktop or a server).
     void setApplyPicture(std::function<void(int)> apply) { m_applyPicture = std::move(apply); }
+    void setApplyNetPicture(std::function<void(int)> apply)
+    {
+        m_applyNetPicture = std::move(apply);
+    }
 
     // cambiaWALLPAPER: makes picture k (1-based) of the local list the
     // wallpaper. The work runs on a worker; the tray icon shows it meanwhile.
     void cambiaWALLPAPER(int k);
-    bool isChanging() const { return m_changer.isChanging(); }
+    // A change of either road, its download included.
+    bool isChanging() const { return m_changer.isChanging() || m_netChange.isBusy(); }
 
     // cambiaDESKTOP: chooses the next local picture and applies it.
     void cambiaDESKTOP();
+    // cambiaDESKTOPnet: chooses the next picture of the net list and applies it.
+    void cambiaDESKTOPnet();
+    // cambiaWALLPAPERnet: downloads picture k (1-based) of the net list and
+    // makes it the wallpaper.
+    void cambiaWALLPAPERnet(int k);
+    // A double-click on picture k of the net list: marked shown and applied
+    // at once, unless a change runs; the next automatic change keeps its time.
+    void applyNetPictureNow(int k);
+    // "&Anteprima...": the loader fetches the address and the viewer shows it.
+    void openPreview(const QString& address);
 
     SettingsModel& settings() { return m_settings; }
     ImageListModel& images() { return m_images; }
     ImageListBuilder& imageListBuilder() { return m_builder; }
+    NetPackListModel& netPacks() { return m_netPacks; }
+    NetImageListModel& netPictures() { return m_netPictures; }
+    NetCatalogue& netCatalogue() { return *m_catalogue; }
+    NetWallpaperChange& netChange() { return m_netChange; }
     Scheduler& scheduler() { return *m_scheduler; }
     WallpaperChanger& changer() { return m_changer; }
     icnTRAY* window() const { return m_window.get(); }
     TrayIcon* tray() const { return m_tray.get(); }
     const AppPaths& paths() const { return m_paths; }
+
+    // The font and colour pickers of the calendar dialog (tests script them).
+    void setCalendarPickers(CalendarPickers* pickers) { m_calendarPickers = pickers; }
+    // caleCUSTOM, modal; the stored styles are read again when it closes.
+    void customizeCalendar();
 
     // Sets ExitRequested and closes the window, which ends the program.
     void requestExit();
@@ -76,6 +106,8 @@ private:
     void connectWindow();
     void connectTray();
     void connectChanger();
+    void connectNet();
+    void saveDownload();
     void onSettingChanged(SettingsModel::Field field);
     void showWindow();
     void hideWindow();
@@ -86,7 +118,15 @@ private:
     void setRestingTrayIcon();
     void tellStartUpFailure(const QString& text);
 
+    // Texts a language file will supply; built-in until then.
+    struct Texts
+    {
+        QString passwordTitle = QStringLiteral("Lista protetta");     // PasswordPromptTitle
+        QString passwordText = QStringLiteral("Scrivi la password:"); // PasswordPromptText
+    };
+
     AppPaths m_paths;
+    Texts m_texts;
     const Clock* m_clock;
     UserDialogs* m_dialogs;
     QLockFile m_lock;
@@ -95,10 +135,20 @@ private:
     FolderListModel m_folderModel{&m_settings};
     ImageListBuilder m_builder{&m_settings, &m_images};
     WallpaperChanger m_changer{&m_settings, m_paths, m_clock};
+    QNetworkAccessManager m_network;
+    NetPackListModel m_netPacks;
+    NetImageListModel m_netPictures;
+    std::unique_ptr<NetCatalogue> m_catalogue;
+    NetWallpaperChange m_netChange{&m_changer, &m_settings, m_paths, m_clock, &m_network};
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<icnTRAY> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     std::function<void(int)> m_applyPicture;
+    std::function<void(int)> m_applyNetPicture;
+    CalendarPickers* m_calendarPickers = nullptr;
+    // The change under way came from the net list: its end is told by the
+    // net road, which also covers the download.
+    bool m_changeIsNet = false;
     // Saved by beginListWork for endListWork.
     int m_listWork = 0;
     bool m_timerWasRunning = false;

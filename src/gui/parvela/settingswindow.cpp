@@ -25,10 +25,12 @@
 
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistmodel.h"
+#include "core/packs/netlists.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
+#include "gui/parvela/netlistactions.h"
 #include "gui/parvela/statusbar.h"
 #include "gui/parvela/vekwip.h"
 #include "gui/parvela/viewer.h"
@@ -161,30 +163,67 @@ void fitColumns(QTreeView* view)
 
 } // namespace
 
+namespace {
+
+// A list takes its model; the design's hidden columns stay hidden under it.
+void showModel(QTreeView* view, QAbstractItemModel* model)
+{
+    QList<bool> hidden;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        hidden.append(view->isColumnHidden(c));
+    QAbstractItemModel* old = view->model();
+    view->setModel(model);
+    for (int c = 0; c < hidden.size(); ++c)
+        view->setColumnHidden(c, hidden[c]);
+    if (old && old->parent() == view)
+        old->deleteLater();
+}
+
+} // namespace
+
 void icnTRAY::attachLocalLists(FolderListModel* folders, ImageListModel* images)
 {
     Q_ASSERT(!m_folderList && !m_imageActions);
-    for (auto [view, model] : {std::pair<QTreeView*, QAbstractItemModel*>{lvwELE, folders},
-                               std::pair<QTreeView*, QAbstractItemModel*>{lvwIMGl, images}}) {
-        // The design's hidden columns stay hidden under the new model.
-        QList<bool> hidden;
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            hidden.append(view->isColumnHidden(c));
-        QAbstractItemModel* old = view->model();
-        view->setModel(model);
-        for (int c = 0; c < hidden.size(); ++c)
-            view->setColumnHidden(c, hidden[c]);
-        if (old && old->parent() == view)
-            old->deleteLater();
-    }
+    showModel(lvwELE, folders);
+    showModel(lvwIMGl, images);
     m_folderList = new FolderListController(m_model, folders, lvwELE, m_dialogs, this);
     m_imageActions = new ImageListActions(images, lvwIMGl, this);
-    connect(m_imageActions, &ImageListActions::showPicture, this, [this](const QString& path) {
-        showVIEWER(
-            this, path, [this](const QImage& picture) { Q_EMIT favouriteRequested(picture); },
-            m_dialogs);
-    });
+    connect(m_imageActions, &ImageListActions::showPicture, this, &icnTRAY::showInViewer);
     fitLocalLists();
+}
+
+void icnTRAY::showInViewer(const QString& path)
+{
+    showVIEWER(
+        this, path, [this](const QImage& picture) { Q_EMIT favouriteRequested(picture); },
+        m_dialogs);
+}
+
+void icnTRAY::attachNetLists(NetPackListModel* packs, NetImageListModel* pictures,
+                             std::function<QString(int)> sheetAddress)
+{
+    Q_ASSERT(!m_netActions);
+    showModel(lvwARC, packs);
+    showModel(lvwIMG, pictures);
+    m_netActions =
+        new NetListActions(packs, lvwARC, pictures, lvwIMG, std::move(sheetAddress), this);
+    // Both lists fit their columns whenever their entries change.
+    for (QAbstractItemModel* model :
+         {static_cast<QAbstractItemModel*>(packs), static_cast<QAbstractItemModel*>(pictures)})
+        connect(model, &QAbstractItemModel::modelReset, this, &icnTRAY::fitNetLists);
+    fitNetLists();
+}
+
+void icnTRAY::fitNetLists()
+{
+    fitColumns(lvwARC);
+    fitColumns(lvwIMG);
+}
+
+QPoint icnTRAY::promptCorner() const
+{
+    return frameGeometry().topLeft() +
+           QPoint(twips::toPixelsX(this, 144), twips::toPixelsY(this, 144));
 }
 
 void icnTRAY::showListsBusy(bool busy)
@@ -786,6 +825,16 @@ bool icnTRAY::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (target->childAt(mouse->position().toPoint()))
         return false;
+    if (type == QEvent::MouseButtonPress && target == cmdSAVENET) {
+        // The button acts on the press, and the right button has its own meaning.
+        if (!cmdSAVENET->isEnabled())
+            return false;
+        if (mouse->button() == Qt::LeftButton)
+            Q_EMIT saveDownloadRequested();
+        else
+            Q_EMIT appFolderRequested();
+        return true;
+    }
     if (type == QEvent::MouseButtonPress)
         return mouse->button() == Qt::RightButton && handleRightPress(target, mouse);
     if (isHoverResetArea(target))

@@ -4,6 +4,7 @@
 // clicks and list actions into requests that the program's controller acts
 // on. The controller speaks to it in intents; its controls stay its own.
 
+#include <functional>
 #include <QImage>
 #include <QMainWindow>
 #include <QPoint>
@@ -27,6 +28,9 @@ class FolderListModel;
 class ImageListActions;
 class ImageListModel;
 class MainStatusBar;
+class NetImageListModel;
+class NetListActions;
+class NetPackListModel;
 
 class icnTRAY : public QMainWindow
 {
@@ -66,6 +70,16 @@ public:
     void attachLocalLists(FolderListModel* folders, ImageListModel* images);
     FolderListController* folderList() const { return m_folderList; }
     ImageListActions* imageActions() const { return m_imageActions; }
+    // The internet lists show these models and get their mouse actions;
+    // `sheetAddress` gives a pack row's contact-sheet address for its preview.
+    void attachNetLists(NetPackListModel* packs, NetImageListModel* pictures,
+                        std::function<QString(int)> sheetAddress);
+    NetListActions* netActions() const { return m_netActions; }
+    // lvwAUTOSIZE on both internet lists.
+    void fitNetLists();
+    // Where a box asked for by this window puts its top-left corner: 144
+    // twips right of and below the window's own corner.
+    QPoint promptCorner() const;
     // lvwAUTOSIZE on both local lists.
     void fitLocalLists();
     // While the lists are counted or rebuilt: both hidden, the busy indicator
@@ -79,6 +93,8 @@ public:
     void placeBusyIndicator();
     // Where the status bar's clock panels take the time from.
     void setClock(const Clock* clock);
+    // Shows a picture in the window's image viewer (showVIEWER).
+    void showInViewer(const QString& path);
     // The image viewers opened from the picture list.
     void closeViewers();
     // The listed controls take the button-face colour of the current scheme.
@@ -105,6 +121,10 @@ Q_SIGNALS:
     // The user chose or committed an interval, even one equal to the current
     // value: the next change time is computed again from now.
     void intervalChosen();
+    // cmdSAVENET: a left press keeps the last download, any other opens
+    // Parvela's folder.
+    void saveDownloadRequested();
+    void appFolderRequested();
     // The image viewer was asked to keep its picture as a favourite.
     void favouriteRequested(const QImage& picture);
 
@@ -179,6 +199,7 @@ private:
 
     FolderListController* m_folderList = nullptr;
     ImageListActions* m_imageActions = nullptr;
+    NetListActions* m_netActions = nullptr;
     bool m_listsBusy = false;
     bool m_indicatorWasVisible = false;
 

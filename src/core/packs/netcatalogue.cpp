@@ -1,0 +1,173 @@
+#include "core/packs/netcatalogue.h"
+
+#include "core/logging.h"
+#include "core/packs/packformat.h"
+#include "core/settings/cp1252.h"
+#include "core/settings/myvars.h"
+#include "core/settings/netarchive.h"
+#include "core/settings/profile.h"
+#include "core/settings/settingsmodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray encipher(const QByteArray& password)
+{
+    return password.isEmpty() ? QByteArray() : encryptTEXT(password, PackFixedKey());
+}
+
+QByteArray decipher(const QByteArray& stored)
+{
+    return stored.isEmpty() ? QByteArray() : decryptTEXT(stored, PackFixedKey());
+}
+
+// Opens a pack file for one of the reader passes; says in the log why not.
+bool openPack(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (info.size() > NetCatalogue::MaxPackFileSize) {
+        qCWarning(lcPacks).noquote() << "pack list left out, larger than"
+                                     << NetCatalogue::MaxPackFileSize << "bytes:" << file.fileName();
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPacks).noquote() << "pack list unreadable:" << file.fileName() << "-"
+                                     << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+NetCatalogue::NetCatalogue(QString appFolder, QString settingsPath, NetPackListModel* packs,
+                           NetImageListModel* pictures, SettingsModel* settings)
+    : m_folder(withSlash(std::move(appFolder))), m_settingsPath(std::move(settingsPath)),
+      m_packs(packs), m_pictures(pictures), m_settings(settings)
+{
+    Q_ASSERT(m_packs && m_pictures);
+    if (m_settings)
+        QObject::connect(m_packs, &NetPackListModel::packsChanged, m_settings,
+                         [this] { followPacks(); });
+}
+
+void NetCatalogue::followPacks()
+{
+    QList<NetArchiveEntry> entries;
+    for (const NetPack& pack : m_packs->packs())
+        entries.append({pack.fileName, pack.checked, pack.accepted});
+    m_settings->setNetArchive(entries);
+}
+
+void NetCatalogue::remember(const QString& fileName, const QString& value)
+{
+    ProfileFile file(m_settingsPath);
+    QString error;
+    if (!file.write(NetArchiveSection.toString(), fileName, value, &error))
+        qCWarning(lcPacks).noquote() << "pack" << fileName << "not remembered:" << error;
+}
+
+bool NetCatalogue::askPassword(int row, const QByteArray& password)
+{
+    const QString fileName = m_packs->pack(row).fileName;
+    const std::optional<QString> answer = m_prompt ? m_prompt(fileName) : std::nullopt;
+    // Exact and case-sensitive: the answer must be the pack's own bytes. A
+    // character the code page cannot hold is never part of a password.
+    const bool right = answer && cp1252::canEncode(*answer) &&
+                       cp1252::fromUnicode(*answer) == password;
+    const QByteArray accepted = right ? encipher(password) : QByteArray();
+    m_packs->setAccepted(row, accepted);
+    m_packs->setMarked(row, right);
+    remember(fileName, netArchiveValue(right, accepted));
+    qCInfo(lcPacks).noquote() << "password for" << fileName << (right ? "accepted" : "refused");
+    return right;
+}
+
+void NetCatalogue::initNETwallpapers()
+{
+    const QFileInfoList files =
+        QDir(m_folder).entryInfoList({QStringLiteral("*.wlp")}, QDir::Files,
+                                     QDir::Name | QDir::IgnoreCase);
+    const ProfileFile settings(m_settingsPath);
+
+    std::vector<NetPack> packs;
+    std::vector<QByteArray> passwords;
+    packs.reserve(size_t(files.size()));
+    for (const QFileInfo& info : files) {
+        PackCatalogue catalogue;
+        QFile file(info.filePath());
+        if (openPack(file))
+            catalogue = readPackCatalogue(file);
+        NetPack pack;
+        pack.fileName = info.fileName();
+        pack.imageCount = catalogue.imageCount;
+        pack.tag = encipher(catalogue.password);
+
+        const QString remembered = settings.read(NetArchiveSection, pack.fileName);
+        if (remembered.size() > 1) {
+            // A remembered password: it must still be the pack's. A pack that
+            // is plain now stays off.
+            if (!catalogue.password.isEmpty() &&
+                decipher(netArchivePassword(remembered)) == catalogue.password) {
+                pack.accepted = pack.tag;
+                pack.checked = true;
+            }
+        } else {
+            pack.checked = remembered == u"1";
+        }
+        packs.push_back(std::move(pack));
+        passwords.push_back(catalogue.password);
+    }
+
+    // The prompt for a remembered password that no longer fits comes once the
+    // list is up, so that the question has a row to answer for.
+    std::vector<int> toAsk;
+    for (int row = 0; row < int(packs.size()); ++row) {
+        const QString remembered = settings.read(NetArchiveSection, packs[size_t(row)].fileName);
+        if (remembered.size() > 1 && !passwords[size_t(row)].isEmpty() &&
+            !packs[size_t(row)].checked)
+            toAsk.push_back(row);
+    }
+    m_packs->setPacks(std::move(packs));
+    for (int row : toAsk)
+        askPassword(row, passwords[size_t(row)]);
+    qCInfo(lcPacks) << "pack lists:" << m_packs->entryCount() << "in use:" << m_packs->markedCount();
+    netCREAELENCOimg();
+}
+
+void NetCatalogue::netCREAELENCOimg()
+{
+    std::vector<NetPicture> pictures;
+    for (int row = 0; row < m_packs->entryCount(); ++row) {
+        if (!m_packs->isMarked(row))
+            continue;
+        const NetPack& pack = m_packs->pack(row);
+        const QByteArray password = decipher(pack.tag);
+        if (!pack.tag.isEmpty() && decipher(pack.accepted) != password) {
+            if (!askPassword(row, password))
+                continue;
+        }
+        QFile file(m_folder + m_packs->pack(row).fileName);
+        if (!fileEXISTS(file.fileName()) || !openPack(file))
+            continue; // gone since the list was made: nothing to add
+        const QList<PackListEntry> entries = readPackListing(file, password);
+        for (const PackListEntry& e : entries)
+            pictures.push_back({e.address, e.sizeText});
+    }
+    m_pictures->setPictures(std::move(pictures));
+    qCInfo(lcPacks) << "net pictures:" << m_pictures->entryCount();
+}
+
+QString NetCatalogue::previewAddress(int row) const
+{
+    if (row < 0 || row >= m_packs->entryCount())
+        return {};
+    const NetPack& pack = m_packs->pack(row);
+    if (!pack.tag.isEmpty() && pack.accepted != pack.tag)
+        return {};
+    const QString base = findURL(m_folder, pack.fileName, decipher(pack.tag));
+    return base.isEmpty() ? QString() : base + QStringLiteral("wlp_preview.jpg");
+}

@@ -1,0 +1,236 @@
+#include "core/packs/netlists.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr auto ParentInvalid = QAbstractItemModel::CheckIndexOption::IndexIsValid |
+                               QAbstractItemModel::CheckIndexOption::ParentIsInvalid;
+
+QVariant alignment(bool right)
+{
+    return QVariant::fromValue(
+        Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- packs
+
+void NetPackListModel::setPacks(std::vector<NetPack> packs)
+{
+    beginResetModel();
+    m_packs = std::move(packs);
+    endResetModel();
+    Q_EMIT packsChanged();
+}
+
+void NetPackListModel::setAccepted(int row, const QByteArray& enciphered)
+{
+    if (row < 0 || row >= entryCount() || m_packs[size_t(row)].accepted == enciphered)
+        return;
+    m_packs[size_t(row)].accepted = enciphered;
+    Q_EMIT dataChanged(index(row, AcceptedColumn), index(row, AcceptedColumn));
+    Q_EMIT packsChanged();
+}
+
+bool NetPackListModel::isMarked(int row) const
+{
+    return row >= 0 && row < entryCount() && m_packs[size_t(row)].checked;
+}
+
+bool NetPackListModel::writeMark(int row, bool on)
+{
+    if (row < 0 || row >= entryCount() || m_packs[size_t(row)].checked == on)
+        return false;
+    m_packs[size_t(row)].checked = on;
+    Q_EMIT dataChanged(index(row, UseColumn), index(row, UseColumn), {Qt::CheckStateRole});
+    Q_EMIT packsChanged();
+    return true;
+}
+
+void NetPackListModel::setMarked(int row, bool on)
+{
+    writeMark(row, on);
+}
+
+void NetPackListModel::setAllMarked(bool on)
+{
+    for (int row = 0; row < entryCount(); ++row)
+        writeMark(row, on);
+}
+
+int NetPackListModel::markedCount() const
+{
+    int count = 0;
+    for (const NetPack& pack : m_packs)
+        count += pack.checked ? 1 : 0;
+    return count;
+}
+
+int NetPackListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant NetPackListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, ParentInvalid))
+        return {};
+    const NetPack& pack = m_packs[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case FileColumn:
+            return pack.fileName;
+        case CountColumn:
+            return QLocale().toString(pack.imageCount);
+        default:
+            return QString(); // the accepted password is never shown
+        }
+    case Qt::CheckStateRole:
+        if (index.column() == UseColumn)
+            return pack.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return alignment(index.column() == CountColumn);
+    default:
+        return {};
+    }
+}
+
+bool NetPackListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != UseColumn || !checkIndex(index, ParentInvalid))
+        return false;
+    const bool on =
+        value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == Qt::Checked;
+    // Only a real change rebuilds the picture list.
+    if (writeMark(index.row(), on))
+        Q_EMIT useMarkToggled(index.row(), on);
+    return true;
+}
+
+Qt::ItemFlags NetPackListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == UseColumn)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant NetPackListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return MarkedListModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (section) {
+        case UseColumn:
+            return QStringLiteral("usa");
+        case FileColumn:
+            return QStringLiteral("archivi");
+        case CountColumn:
+            return QStringLiteral("immagini");
+        default:
+            return QStringLiteral("dummy");
+        }
+    case Qt::TextAlignmentRole:
+        return alignment(section == CountColumn);
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- pictures
+
+void NetImageListModel::setPictures(std::vector<NetPicture> pictures)
+{
+    beginResetModel();
+    m_pictures = std::move(pictures);
+    m_marks.assign(m_pictures.size(), false);
+    m_markedCount = 0;
+    m_current = m_pictures.empty() ? 0 : 1;
+    endResetModel();
+    Q_EMIT currentPositionChanged(m_current);
+}
+
+void NetImageListModel::setCurrentPosition(int position)
+{
+    if (position < 1 || position > entryCount() || position == m_current)
+        return;
+    m_current = position;
+    Q_EMIT currentPositionChanged(m_current);
+}
+
+bool NetImageListModel::isMarked(int row) const
+{
+    return row >= 0 && row < entryCount() && m_marks[size_t(row)];
+}
+
+void NetImageListModel::setMarked(int row, bool on)
+{
+    if (row < 0 || row >= entryCount() || m_marks[size_t(row)] == on)
+        return;
+    m_marks[size_t(row)] = on;
+    m_markedCount += on ? 1 : -1;
+    Q_EMIT dataChanged(index(row, EntryColumn), index(row, EntryColumn), {MarkRole});
+}
+
+void NetImageListModel::setAllMarked(bool on)
+{
+    for (int row = 0; row < entryCount(); ++row)
+        setMarked(row, on);
+}
+
+int NetImageListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant NetImageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, ParentInvalid))
+        return {};
+    const NetPicture& picture = m_pictures[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case AddressColumn:
+            return picture.address;
+        case SizeColumn:
+            return picture.sizeText;
+        default:
+            return QString();
+        }
+    case MarkRole:
+        return bool(m_marks[size_t(index.row())]);
+    case Qt::TextAlignmentRole:
+        return alignment(index.column() == SizeColumn);
+    default:
+        return {};
+    }
+}
+
+QVariant NetImageListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return MarkedListModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (section) {
+        case AddressColumn:
+            return QStringLiteral("immagine");
+        case SizeColumn:
+            return QStringLiteral("dimensioni");
+        default:
+            return QString();
+        }
+    case Qt::TextAlignmentRole:
+        return alignment(section == SizeColumn);
+    default:
+        return {};
+    }
+}

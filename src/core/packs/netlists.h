@@ -1,0 +1,123 @@
+#pragma once
+// The two lists of the internet page: the pack lists found in Parvela's
+// folder, each with its use mark, and the pictures of the packs in use, each
+// with its invisible "shown" mark. The catalogue fills them; the views show
+// them and the user ticks packs on or off.
+
+#include "core/library/markedlist.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// One pack list of the folder.
+struct NetPack
+{
+    QString fileName;   // as listed, with its extension
+    int imageCount = 0; // counted by the catalogue pass
+    // The pack password enciphered under the fixed key; empty for a plain pack.
+    QByteArray tag;
+    // The accepted password (enciphered likewise): set once the user typed
+    // it or it was remembered, empty otherwise.
+    QByteArray accepted;
+    bool checked = false;
+};
+
+class NetPackListModel : public MarkedListModel
+{
+    Q_OBJECT
+public:
+    enum Column
+    {
+        UseColumn = 0,
+        FileColumn = 1,
+        CountColumn = 2,
+        AcceptedColumn = 3, // never shown
+        ColumnCount = 4
+    };
+
+    using MarkedListModel::MarkedListModel;
+
+    void setPacks(std::vector<NetPack> packs);
+    const std::vector<NetPack>& packs() const { return m_packs; }
+    const NetPack& pack(int row) const { return m_packs.at(size_t(row)); }
+    // Column 4 of a row: the accepted password.
+    void setAccepted(int row, const QByteArray& enciphered);
+
+    int entryCount() const override { return int(m_packs.size()); }
+    bool isMarked(int row) const override;
+    void setMarked(int row, bool on) override;
+    void setAllMarked(bool on) override;
+    int markedCount() const override;
+
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // The user ticked or unticked a pack (a mere selection does not count).
+    void useMarkToggled(int row, bool on);
+    // Any mark or accepted password changed: what the settings save writes.
+    void packsChanged();
+
+private:
+    bool writeMark(int row, bool on);
+    std::vector<NetPack> m_packs;
+};
+
+// One picture of a pack in use.
+struct NetPicture
+{
+    QString address;
+    QString sizeText; // from the pack list, or "???"
+};
+
+class NetImageListModel : public MarkedListModel
+{
+    Q_OBJECT
+public:
+    enum Column
+    {
+        EntryColumn = 0, // the hidden shown mark
+        AddressColumn = 1,
+        SizeColumn = 2,
+        SpareColumn = 3, // never shown
+        ColumnCount = 4
+    };
+    static constexpr int MarkRole = Qt::UserRole + 2;
+
+    using MarkedListModel::MarkedListModel;
+
+    // Replaces every entry: all marks cleared, the first entry current.
+    void setPictures(std::vector<NetPicture> pictures);
+    const NetPicture& picture(int row) const { return m_pictures.at(size_t(row)); }
+
+    // 1-based position of the list's current (selected) entry; 0 when the
+    // list is empty. Net changes go on from it.
+    int currentPosition() const { return m_current; }
+    void setCurrentPosition(int position);
+
+    int entryCount() const override { return int(m_pictures.size()); }
+    bool isMarked(int row) const override;
+    void setMarked(int row, bool on) override;
+    void setAllMarked(bool on) override;
+    int markedCount() const override { return m_markedCount; }
+
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void currentPositionChanged(int position);
+
+private:
+    std::vector<NetPicture> m_pictures;
+    std::vector<bool> m_marks;
+    int m_markedCount = 0;
+    int m_current = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// wlpPRV, "Parvela loader": a small window that fetches one picture for a
+// preview (a pack's contact sheet or one picture of a pack), shows the
+// transfer's states meanwhile, keeps the bytes as AppFolder +
+// "FromNETtemp.jpg", shows them in the image viewer and closes itself. Esc
+// cancels the transfer and closes it.
+
+#include "core/net/download.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class vekWIP;
+
+class wlpPRV : public QDialog
+{
+    Q_OBJECT
+public:
+    // Centred on `owner`; the window deletes itself once closed.
+    wlpPRV(QWidget* owner, QString appFolder, QNetworkAccessManager* manager = nullptr);
+
+    PictureDownload& download() { return m_download; }
+    QString statusText() const;
+
+    // updateIMAGE: fetches `address`; false when a transfer runs already.
+    bool updateIMAGE(const QString& address);
+
+Q_SIGNALS:
+    // The preview arrived: show this file in the viewer.
+    void showPicture(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void onFinished(bool ok, const QByteArray& body, const QString& reason);
+
+    QString m_appFolder;
+    PictureDownload m_download;
+    vekWIP* pBAR = nullptr;
+    QLabel* lblMON = nullptr;
+};
