@@ -10,3 +10,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcWallpaper) // parvela.wallpaper: loading, composing
 Q_DECLARE_LOGGING_CATEGORY(lcPacks)     // parvela.packs: pack lists and cipher
 Q_DECLARE_LOGGING_CATEGORY(lcShell)     // parvela.shell: start-up, scheduler, tray, exit
 Q_DECLARE_LOGGING_CATEGORY(lcCreator)   // tessorin.creator: packs, sheet, renamer
+Q_DECLARE_LOGGING_CATEGORY(lcNet)       // parvela.net: downloads

@@ -1,0 +1,339 @@
+#include "core/net/download.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include "core/logging.h"
+
+namespace {
+
+// The reply's own buffer: with it bounded, Qt stops reading the socket while
+// the window thread is busy instead of queueing the data for it.
+constexpr qint64 ReplyBufferBytes = qint64(1) * 1024 * 1024;
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 KiB = 1024;
+    constexpr qint64 MiB = 1024 * KiB;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return QString::number(bytes / MiB) + " MiB";
+    if (bytes >= KiB && bytes % KiB == 0)
+        return QString::number(bytes / KiB) + " KiB";
+    return QString::number(bytes) + " bytes";
+}
+
+QString durationText(int ms)
+{
+    if (ms >= 60000 && ms % 60000 == 0)
+        return QString::number(ms / 60000) + " min";
+    return QString::number(ms / 1000.0) + " s";
+}
+
+bool isHttpScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// Why `address` is not fetched at all; empty when it is a usable http(s) address.
+QString addressProblem(const QString& address)
+{
+    if (address.trimmed().isEmpty())
+        return "no address";
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return "malformed address";
+    if (!isHttpScheme(url.scheme()))
+        return "not an http or https address (" + url.scheme() + ")";
+    if (url.host().isEmpty())
+        return "malformed address";
+    return {};
+}
+
+// An HTTP error status with its page, as opposed to a transfer that broke.
+bool isHttpStatusError(QNetworkReply::NetworkError error, int status)
+{
+    if (status < 300)
+        return false;
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+QString transferStateText(int state)
+{
+    static const char* const texts[] = {"00 icNone",
+                                        "01 icHostResolvingHost",
+                                        "02 icHostResolved",
+                                        "03 icConnecting",
+                                        "04 icConnected",
+                                        "05 icRequesting",
+                                        "06 icRequestSent",
+                                        "07 icReceivingResponse",
+                                        "08 icResponseReceived",
+                                        "09 icDisconnecting",
+                                        "10 icDisconnected",
+                                        "11 icError",
+                                        "12 icResponseCompleted"};
+    if (state >= 0 && state <= StateResponseCompleted)
+        return QString::fromLatin1(texts[state]);
+    return "unknow (" + QString::number(state) + ")";
+}
+
+void useSystemProxy()
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+PictureDownload::PictureDownload(QNetworkAccessManager* manager, QObject* parent)
+    : QObject(parent), m_manager(manager ? manager : new QNetworkAccessManager(this))
+{
+    m_idleTimer.setSingleShot(true);
+    m_totalTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this,
+            [this] { finish(false, {}, "no data for " + durationText(m_limits.idleTimeoutMs)); });
+    connect(&m_totalTimer, &QTimer::timeout, this, [this] {
+        finish(false, {}, "not done within " + durationText(m_limits.totalTimeoutMs));
+    });
+}
+
+PictureDownload::~PictureDownload()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+bool PictureDownload::start(const QString& address)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    const quint64 transfer = ++m_transfer;
+    m_lastState = -1;
+    m_body.clear();
+    m_sslReason.clear();
+    m_address = address;
+    qCDebug(lcNet) << "download" << address;
+
+    // Every outcome reaches the caller the same way: through the event loop.
+    const auto later = [this, transfer](auto&& step) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, transfer, step] {
+                if (m_running && !m_ending && m_transfer == transfer)
+                    step();
+            },
+            Qt::QueuedConnection);
+    };
+
+    const QString problem = addressProblem(address);
+    if (!problem.isEmpty()) {
+        later([this, problem] { finish(false, {}, problem); });
+        return true;
+    }
+
+    QNetworkRequest request{QUrl(address, QUrl::StrictMode)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
+    if (!m_caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_caCertificates);
+        request.setSslConfiguration(tls);
+    }
+
+    // Queued before the request exists, so that it comes first even when Qt's
+    // HTTP thread reports the end at once (a refused connection).
+    later([this] { setState(StateConnecting); });
+    QNetworkReply* reply = m_manager->get(request);
+    m_reply = reply;
+    reply->setReadBufferSize(std::min(ReplyBufferBytes, m_limits.maxBytes + 1));
+    // The states follow the requests, not the sockets: Qt may open, reuse or
+    // retry connections as it likes. A new connection is still a sign of life.
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, &PictureDownload::onProgress);
+    connect(reply, &QNetworkReply::encrypted, this, [this] { setState(StateConnected); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] { setState(StateRequestSent); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, &PictureDownload::onMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, &PictureDownload::onReadyRead);
+    connect(reply, &QNetworkReply::redirected, this, &PictureDownload::onRedirected);
+    connect(reply, &QNetworkReply::sslErrors, this, &PictureDownload::onSslErrors);
+    connect(reply, &QNetworkReply::downloadProgress, this, &PictureDownload::onProgress);
+    connect(reply, &QNetworkReply::finished, this, &PictureDownload::onReplyFinished);
+
+    m_idleTimer.start(m_limits.idleTimeoutMs);
+    m_totalTimer.start(m_limits.totalTimeoutMs);
+    return true;
+}
+
+void PictureDownload::cancel()
+{
+    if (!m_running || m_ending)
+        return;
+    finish(false, {}, "cancelled");
+}
+
+bool PictureDownload::setState(int state)
+{
+    if (state == m_lastState)
+        return true;
+    m_lastState = state;
+    qCDebug(lcNet) << transferStateText(state);
+    const quint64 transfer = m_transfer;
+    const QPointer<PictureDownload> self(this);
+    emit stateChanged(state, transferStateText(state));
+    // A slot may have cancelled the transfer, started another or deleted us.
+    return self && m_running && !m_ending && m_transfer == transfer;
+}
+
+void PictureDownload::onProgress()
+{
+    if (m_running && !m_ending)
+        m_idleTimer.start(m_limits.idleTimeoutMs);
+}
+
+void PictureDownload::onMetaData()
+{
+    onProgress();
+    if (!m_reply)
+        return;
+    // A redirect is followed on its own (or refused): only the final answer
+    // is received as the response.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400 && m_reply->hasRawHeader("Location"))
+        return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && overCap(length.toLongLong())) {
+        finish(false, {}, "larger than " + sizeText(m_limits.maxBytes));
+        return;
+    }
+    setState(StateReceivingResponse);
+}
+
+bool PictureDownload::onReadyRead()
+{
+    onProgress();
+    if (!m_reply || !setState(StateReceivingResponse))
+        return false;
+    const QByteArray chunk = m_reply->readAll();
+    if (overCap(m_body.size() + chunk.size())) {
+        finish(false, {}, "larger than " + sizeText(m_limits.maxBytes));
+        return false;
+    }
+    m_body += chunk;
+    return true;
+}
+
+void PictureDownload::onRedirected(const QUrl& url)
+{
+    qCDebug(lcNet) << "redirected to" << url.toString();
+    onProgress();
+    m_body.clear();
+    setState(StateConnecting);
+}
+
+void PictureDownload::onSslErrors(const QList<QSslError>& errors)
+{
+    // Not ignored: the handshake fails and the reply finishes with an error.
+    if (!errors.isEmpty() && m_sslReason.isEmpty())
+        m_sslReason = "TLS: " + errors.first().errorString();
+}
+
+void PictureDownload::onReplyFinished()
+{
+    if (!m_reply)
+        return;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool httpError = isHttpStatusError(error, status);
+    if (error == QNetworkReply::NoError || httpError) {
+        // The rest of the body, which may not have been announced by readyRead.
+        if (m_reply->bytesAvailable() > 0 && !onReadyRead())
+            return;
+    }
+    if (httpError) {
+        finish(false, m_body, "HTTP " + QString::number(status));
+    } else if (error != QNetworkReply::NoError) {
+        finish(false, {}, failureReason());
+    } else if (status != 0 && (status < 200 || status > 299)) {
+        finish(false, m_body, "HTTP " + QString::number(status));
+    } else {
+        finish(true, m_body, {});
+    }
+}
+
+QString PictureDownload::failureReason() const
+{
+    switch (m_reply->error()) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return !m_sslReason.isEmpty() ? m_sslReason : "TLS: " + m_reply->errorString();
+    case QNetworkReply::InsecureRedirectError:
+        return "redirect from https to http: refused";
+    case QNetworkReply::TooManyRedirectsError:
+        return "more than " + QString::number(m_limits.maxRedirects) + " redirects";
+    case QNetworkReply::ProtocolUnknownError: {
+        const QUrl target =
+            m_reply->url().resolved(QUrl(QString::fromUtf8(m_reply->rawHeader("Location"))));
+        if (m_reply->hasRawHeader("Location") && !isHttpScheme(target.scheme()))
+            return "redirect to " + target.scheme() + ": refused";
+        return "unsupported protocol";
+    }
+    case QNetworkReply::ConnectionRefusedError:
+        return "connection refused";
+    case QNetworkReply::HostNotFoundError:
+        return "host not found";
+    case QNetworkReply::RemoteHostClosedError:
+        return "connection closed by the server";
+    default:
+        return m_reply->errorString();
+    }
+}
+
+void PictureDownload::finish(bool ok, const QByteArray& body, const QString& reason)
+{
+    if (!m_running || m_ending)
+        return;
+    m_ending = true;
+    m_idleTimer.stop();
+    m_totalTimer.stop();
+    if (QNetworkReply* reply = m_reply) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+    const QByteArray handedOver = body;
+    m_body.clear();
+    if (ok)
+        qCDebug(lcNet) << "downloaded" << handedOver.size() << "bytes from" << m_address;
+    else
+        qCInfo(lcNet) << "download of" << m_address << "failed:" << reason;
+
+    const QPointer<PictureDownload> self(this);
+    const auto announce = [this, &self](int state) {
+        m_lastState = state;
+        emit stateChanged(state, transferStateText(state));
+        return !self.isNull();
+    };
+    if (ok) {
+        if (!announce(StateResponseReceived) || !announce(StateResponseCompleted))
+            return;
+    } else if (!announce(StateError)) {
+        return;
+    }
+    m_ending = false;
+    m_running = false;
+    emit finished(ok, handedOver, reason);
+}
