@@ -29,13 +29,14 @@ bool openPack(QFile& file)
 {
     const QFileInfo info(file.fileName());
     if (info.size() > NetCatalogue::MaxPackFileSize) {
-        qCWarning(lcPacks).noquote() << "pack list left out, larger than"
-                                     << NetCatalogue::MaxPackFileSize << "bytes:" << file.fileName();
+        qCWarning(lcPacks).noquote()
+            << "pack list left out, larger than" << NetCatalogue::MaxPackFileSize
+            << "bytes:" << file.fileName();
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPacks).noquote() << "pack list unreadable:" << file.fileName() << "-"
-                                     << file.errorString();
+        qCWarning(lcPacks).noquote()
+            << "pack list unreadable:" << file.fileName() << "-" << file.errorString();
         return false;
     }
     return true;
@@ -76,8 +77,8 @@ bool NetCatalogue::askPassword(int row, const QByteArray& password)
     const std::optional<QString> answer = m_prompt ? m_prompt(fileName) : std::nullopt;
     // Exact and case-sensitive: the answer must be the pack's own bytes. A
     // character the code page cannot hold is never part of a password.
-    const bool right = answer && cp1252::canEncode(*answer) &&
-                       cp1252::fromUnicode(*answer) == password;
+    const bool right =
+        answer && cp1252::canEncode(*answer) && cp1252::fromUnicode(*answer) == password;
     const QByteArray accepted = right ? encipher(password) : QByteArray();
     m_packs->setAccepted(row, accepted);
     m_packs->setMarked(row, right);
@@ -88,9 +89,8 @@ bool NetCatalogue::askPassword(int row, const QByteArray& password)
 
 void NetCatalogue::initNETwallpapers()
 {
-    const QFileInfoList files =
-        QDir(m_folder).entryInfoList({QStringLiteral("*.wlp")}, QDir::Files,
-                                     QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.wlp")}, QDir::Files,
+                                                             QDir::Name | QDir::IgnoreCase);
     const ProfileFile settings(m_settingsPath);
 
     std::vector<NetPack> packs;
@@ -134,7 +134,8 @@ void NetCatalogue::initNETwallpapers()
     m_packs->setPacks(std::move(packs));
     for (int row : toAsk)
         askPassword(row, passwords[size_t(row)]);
-    qCInfo(lcPacks) << "pack lists:" << m_packs->entryCount() << "in use:" << m_packs->markedCount();
+    qCInfo(lcPacks) << "pack lists:" << m_packs->entryCount()
+                    << "in use:" << m_packs->markedCount();
     netCREAELENCOimg();
 }
 

@@ -101,7 +101,8 @@ QVariant NetPackListModel::data(const QModelIndex& index, int role) const
 
 bool NetPackListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || index.column() != UseColumn || !checkIndex(index, ParentInvalid))
+    if (role != Qt::CheckStateRole || index.column() != UseColumn ||
+        !checkIndex(index, ParentInvalid))
         return false;
     const bool on =
         value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == Qt::Checked;

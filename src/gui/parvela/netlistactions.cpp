@@ -24,8 +24,7 @@ NetListActions::NetListActions(NetPackListModel* packs, QTreeView* packView,
     QAction* prv = m_menu->addAction(QStringLiteral("&Anteprima..."));
     prv->setObjectName(QStringLiteral("N_PRV"));
     connect(prv, &QAction::triggered, this, &NetListActions::preview);
-    connect(this, &NetListActions::menuRequested, m_menu,
-            [this](QPoint at) { m_menu->popup(at); });
+    connect(this, &NetListActions::menuRequested, m_menu, [this](QPoint at) { m_menu->popup(at); });
     connect(m_pictures, &NetImageListModel::currentPositionChanged, this,
             &NetListActions::followCurrent);
     followCurrent(m_pictures->currentPosition());

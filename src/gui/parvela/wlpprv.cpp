@@ -10,8 +10,8 @@
 #include <QLabel>
 
 wlpPRV::wlpPRV(QWidget* owner, QString appFolder, QNetworkAccessManager* manager)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_appFolder(withSlash(std::move(appFolder))), m_download(manager)
 {
     setObjectName(QStringLiteral("wlpPRV"));

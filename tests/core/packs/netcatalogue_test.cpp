@@ -91,17 +91,53 @@ TEST(NetCatalogue, RememberedPacksComeUpTickedAndPasswordsAreAskedOnlyWhenNeeded
         {"plain, remembered in use", {}, QStringLiteral("1"), {}, true, 3, false, "1"},
         {"plain, remembered off", {}, QStringLiteral("0"), {}, false, 0, false, "0"},
         {"plain, never seen", {}, QString(), {}, false, 0, false, QString()},
-        {"plain now, a password remembered", {}, storedValue("old"), {}, false, 0, false,
+        {"plain now, a password remembered",
+         {},
+         storedValue("old"),
+         {},
+         false,
+         0,
+         false,
          storedValue("old")},
-        {"protected, password remembered", pw, storedValue(pwBytes), {}, true, 3, false,
+        {"protected, password remembered",
+         pw,
+         storedValue(pwBytes),
+         {},
+         true,
+         3,
+         false,
          storedValue(pwBytes)},
-        {"protected, in use without password, right answer", pw, QStringLiteral("1"), {pw}, true,
-         3, true, storedValue(pwBytes)},
-        {"protected, in use without password, cancelled", pw, QStringLiteral("1"), {}, false, 0,
-         true, "0"},
-        {"protected, other letter case is wrong", pw, QStringLiteral("1"), {pw.toUpper()}, false,
-         0, true, "0"},
-        {"protected, rewritten with another password", pw, storedValue("old"), {pw}, true, 3, true,
+        {"protected, in use without password, right answer",
+         pw,
+         QStringLiteral("1"),
+         {pw},
+         true,
+         3,
+         true,
+         storedValue(pwBytes)},
+        {"protected, in use without password, cancelled",
+         pw,
+         QStringLiteral("1"),
+         {},
+         false,
+         0,
+         true,
+         "0"},
+        {"protected, other letter case is wrong",
+         pw,
+         QStringLiteral("1"),
+         {pw.toUpper()},
+         false,
+         0,
+         true,
+         "0"},
+        {"protected, rewritten with another password",
+         pw,
+         storedValue("old"),
+         {pw},
+         true,
+         3,
+         true,
          storedValue(pwBytes)},
     };
     for (const Case& c : cases) {
@@ -109,9 +145,9 @@ TEST(NetCatalogue, RememberedPacksComeUpTickedAndPasswordsAreAskedOnlyWhenNeeded
         TempFolder dir;
         makePack(dir, QStringLiteral("01_Nature.wlp"), 3, c.password);
         if (!c.remembered.isNull()) {
-            ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Parvela.ini")),
-                                  "[NetArchive]\r\n01_Nature.wlp=" + c.remembered.toUtf8() +
-                                      "\r\n"));
+            ASSERT_TRUE(
+                writeFile(dir.filePath(QStringLiteral("Parvela.ini")),
+                          "[NetArchive]\r\n01_Nature.wlp=" + c.remembered.toUtf8() + "\r\n"));
         }
         Catalogue cat(dir);
         cat.answers = c.answers;
@@ -232,14 +268,15 @@ TEST(NetCatalogue, APackMadeByTessorinIsReadBack)
     job.password = QStringLiteral("Mare2026");
     const FixedClock clock(QDateTime(QDate(2026, 5, 1), QTime(12, 0)));
     ASSERT_TRUE(writePackList(job, clock).ok);
-    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Parvela.ini")),
-                          "[NetArchive]\r\nsea.wlp=1\r\n"));
+    ASSERT_TRUE(
+        writeFile(dir.filePath(QStringLiteral("Parvela.ini")), "[NetArchive]\r\nsea.wlp=1\r\n"));
 
     Catalogue cat(dir);
     cat.answers = {QStringLiteral("Mare2026")};
     cat.catalogue.initNETwallpapers();
     ASSERT_EQ(cat.pictures.entryCount(), 2);
-    EXPECT_EQ(cat.pictures.picture(0).address, QStringLiteral("https://packs.example.test/sea/a.jpg"));
+    EXPECT_EQ(cat.pictures.picture(0).address,
+              QStringLiteral("https://packs.example.test/sea/a.jpg"));
     EXPECT_EQ(cat.pictures.picture(1).address,
               QStringLiteral("https://packs.example.test/sea/b c.jpg"));
 }
@@ -249,8 +286,8 @@ TEST(NetArchive, AStoredPasswordComesBackByteForByteInBothFileEncodings)
     // Every byte value, passwords with accented letters, and passwords whose
     // cipher holds a NUL, a line break, a trailing blank or a code-page gap.
     QList<QByteArray> ciphers;
-    for (const QByteArray& pw : {QByteArray("Séçret"), cp1252::fromUnicode(u"Ünïcödé€"),
-                                 QByteArray("abc")})
+    for (const QByteArray& pw :
+         {QByteArray("Séçret"), cp1252::fromUnicode(u"Ünïcödé€"), QByteArray("abc")})
         ciphers.append(encryptTEXT(pw, PackFixedKey()));
     ciphers.append(QByteArray("a\0b", 3));
     ciphers.append(QByteArray("line\r\nbreak"));

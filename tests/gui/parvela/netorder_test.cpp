@@ -34,14 +34,15 @@ QString netHome(const TempFolder& dir, int count, bool random)
     pack.locale = QLocale::c();
     EXPECT_TRUE(writePack(home + QStringLiteral("/pack.wlp"), pack, nullptr));
     EXPECT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
-                          QByteArray("[Auto]\r\nFromTheNet=True\r\nRandom=") + (random ? "1" : "0") +
-                              "\r\n[NetArchive]\r\npack.wlp=1\r\n"));
+                          QByteArray("[Auto]\r\nFromTheNet=True\r\nRandom=") +
+                              (random ? "1" : "0") + "\r\n[NetArchive]\r\npack.wlp=1\r\n"));
     return home;
 }
 
 struct RunningApp
 {
-    RunningApp(const QString& home) : app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs)
+    RunningApp(const QString& home)
+        : app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs)
     {
         app.setApplyNetPicture([this](int k) { applied.append(k); });
         QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
