@@ -7,7 +7,11 @@
 //   compose_bench [--runs N]        (default 8; the table shows medians)
 //
 // One compose alone, as a child runs it (for timing two variants side by side):
-//   compose_bench --compose PICTURE WIDTH HEIGHT shown|whole OUT.bmp [ours|qimage]
+//   compose_bench --compose PICTURE WIDTH HEIGHT drawn|shown|whole OUT.bmp [ours|qimage]
+//
+// "drawn" is the road of a wallpaper change (JPEGs decoded in bands straight to
+// the drawn size); "shown" and "whole" decode at libjpeg's reduced size and let
+// the composer shrink the picture.
 //
 // The pictures are generated under $TMPDIR (else /tmp) and removed afterwards.
 
@@ -209,6 +213,9 @@ struct Case
     QString title;
     QString picture;
     QSize canvas;
+    // Only the program's own roads: the other tools would decode the
+    // 65,000 x 65,000 pixels the file claims.
+    bool oursOnly = false;
 };
 
 // djpeg's -scale for the factor our loader chose (decoded / stored width).
@@ -225,6 +232,26 @@ QString djpegScale(int decodedWidth, int storedWidth)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--bomb") == 0) {
+        // 64 x 64 pixels of data under a frame header claiming 65,000 x 65,000.
+        QCoreApplication app(argc, argv);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        const int sof = writer.write(testPicture(QSize(64, 64)))
+                            ? int(bytes.indexOf(QByteArray("\xff\xc0", 2)))
+                            : -1;
+        if (sof < 0)
+            return 1;
+        for (int k : {5, 7}) {
+            bytes[sof + k] = char(65000 >> 8);
+            bytes[sof + k + 1] = char(65000 & 0xff);
+        }
+        QFile out(QString::fromLocal8Bit(argv[2]));
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+    }
     if (argc == 5 && qstrcmp(argv[1], "--generate") == 0) {
         QCoreApplication app(argc, argv);
         return writeJpeg(testPicture(QSize(atoi(argv[2]), atoi(argv[3]))),
@@ -236,8 +263,9 @@ int main(int argc, char** argv)
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        const LoadScope scope =
-            qstrcmp(argv[5], "shown") == 0 ? LoadScope::ShownPart : LoadScope::WholePicture;
+        const LoadScope scope = qstrcmp(argv[5], "drawn") == 0   ? LoadScope::DrawnPart
+                                : qstrcmp(argv[5], "shown") == 0 ? LoadScope::ShownPart
+                                                                 : LoadScope::WholePicture;
         const Writer writer =
             argc == 8 && qstrcmp(argv[7], "qimage") == 0 ? Writer::QtPlugin : Writer::Ours;
         return composeOnce(QString::fromLocal8Bit(argv[2]), QSize(atoi(argv[3]), atoi(argv[4])),
@@ -274,7 +302,9 @@ int main(int argc, char** argv)
                         false)
             .ok;
     };
-    if (!generate(6000, 4000, big) || !generate(1600, 1200, small))
+    const QString bomb = dir.filePath(QStringLiteral("claims_65000x65000.jpg"));
+    if (!generate(6000, 4000, big) || !generate(1600, 1200, small) ||
+        !runChild({self, QStringLiteral("--bomb"), bomb}, false).ok)
         return 1;
     std::printf("6000 x 4000 JPEG, quality 90, baseline: %.1f MB; %d runs each, medians\n\n",
                 QFileInfo(big).size() / 1e6, runs);
@@ -283,6 +313,7 @@ int main(int argc, char** argv)
         {QStringLiteral("6000x4000 on 1920x1080"), big, QSize(1920, 1080)},
         {QStringLiteral("6000x4000 on 3840x1080 (dual)"), big, QSize(3840, 1080)},
         {QStringLiteral("1600x1200 on 1920x1080"), small, QSize(1920, 1080)},
+        {QStringLiteral("64x64 claiming 65000x65000"), bomb, QSize(1920, 1080), true},
     };
 
     std::printf("%-30s %-24s %10s %10s %9s\n", "case", "tool", "wall ms", "inner ms", "peak MB");
@@ -300,7 +331,7 @@ int main(int argc, char** argv)
                                out};
         };
         // The scale our loader picks decides the floor's scale.
-        const Run probe = runChild(ours("whole"), true);
+        const Run probe = runChild(ours(c.oursOnly ? "drawn" : "whole"), true);
         if (!probe.ok) {
             std::fprintf(stderr, "compose failed: %s\n", qPrintable(probe.output));
             return 1;
@@ -333,7 +364,8 @@ int main(int argc, char** argv)
             bool ours;
             std::vector<Run> runs;
         };
-        Tool tools[] = {
+        std::vector<Tool> tools = {
+            {QStringLiteral("Parvela, change (banded)"), ours("drawn"), true, {}},
             {QStringLiteral("Parvela, shown part"), ours("shown"), true, {}},
             {QStringLiteral("Parvela, whole picture"), ours("whole"), true, {}},
             {QStringLiteral("ImageMagick convert"), im, false, {}},
@@ -342,9 +374,12 @@ int main(int argc, char** argv)
              false,
              {}},
         };
+        const int oursCount = 3;
+        if (c.oursOnly)
+            tools.resize(oursCount);
         // Each round starts with another tool, so that none always follows the
         // one whose output file is still being written back.
-        const int count = int(std::size(tools));
+        const int count = int(tools.size());
         for (int i = 0; i < runs; ++i) {
             for (int k = 0; k < count; ++k) {
                 Tool& t = tools[(i + k) % count];
@@ -368,12 +403,14 @@ int main(int argc, char** argv)
             const QByteArray innerText =
                 inner.empty() ? QByteArray("-") : QByteArray::number(median(inner), 'f', 1);
             const double peak = *std::max_element(m.begin(), m.end());
-            std::printf("%-30s %-24s %10.1f %10s %9.1f\n", &t == tools ? qPrintable(c.title) : "",
-                        qPrintable(t.name), wall.back(), innerText.constData(), peak);
+            std::printf("%-30s %-24s %10.1f %10s %9.1f\n",
+                        &t == tools.data() ? qPrintable(c.title) : "", qPrintable(t.name),
+                        wall.back(), innerText.constData(), peak);
         }
-        for (int t = 0; t < 2; ++t) {
+        for (int t = 0; t < oursCount && !c.oursOnly; ++t) {
             std::printf("%-30s %-24s ImageMagick / Parvela %.1f, Parvela / floor %.2f\n", "",
-                        qPrintable(tools[t].name), wall[2] / wall[t], wall[t] / wall[3]);
+                        qPrintable(tools[t].name), wall[oursCount] / wall[t],
+                        wall[t] / wall[oursCount + 1]);
         }
 
         std::printf("\n");

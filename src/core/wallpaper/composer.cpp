@@ -42,8 +42,14 @@ void drawFitted(QImage& canvas, const QImage& picture, const QRectF& target)
     if (visible.isEmpty() || picture.isNull() || target.width() <= 0 || target.height() <= 0)
         return;
     QPainter p(&canvas);
-    if (QRectF(target.toRect()) == target && target.size() == QSizeF(picture.size())) {
-        p.drawImage(target.topLeft(), picture);
+    // A picture already at its drawn size (the loader resamples to it) goes
+    // on pixel for pixel; its place may carry a rounding error of the mapping.
+    const QRect rounded = target.toRect();
+    if (rounded.size() == picture.size() && std::abs(target.left() - rounded.left()) < 1e-3 &&
+        std::abs(target.top() - rounded.top()) < 1e-3 &&
+        std::abs(target.width() - rounded.width()) < 1e-3 &&
+        std::abs(target.height() - rounded.height()) < 1e-3) {
+        p.drawImage(rounded.topLeft(), picture);
         return;
     }
     const double sx = picture.width() / target.width();
@@ -148,6 +154,18 @@ QRectF fitRect(QSizeF picture, QSizeF canvas)
     return QRectF(W / 2 - drawnW / 2, H / 2 - drawnH / 2, drawnW, drawnH);
 }
 
+QRect drawnPixels(QSize picture, QSize canvasPixels, double twipsPerPixelX, double twipsPerPixelY)
+{
+    const QRectF drawn = fitRect(
+        QSizeF(picture.width() * twipsPerPixelX, picture.height() * twipsPerPixelY),
+        QSizeF(canvasPixels.width() * twipsPerPixelX, canvasPixels.height() * twipsPerPixelY));
+    const int left = int(std::lround(drawn.left() / twipsPerPixelX));
+    const int top = int(std::lround(drawn.top() / twipsPerPixelY));
+    const int right = int(std::lround((drawn.left() + drawn.width()) / twipsPerPixelX));
+    const int bottom = int(std::lround((drawn.top() + drawn.height()) / twipsPerPixelY));
+    return QRect(left, top, right - left, bottom - top);
+}
+
 QString makerNotice()
 {
     return QStringLiteral("\u00A9 Progetto Parvela");
@@ -189,16 +207,7 @@ ComposeResult resizePICTURE(ComposeRequest r)
     canvas.fill(Qt::black);
 
     const QSize natural = r.naturalSize.isEmpty() ? r.picture.size() : r.naturalSize;
-    const QSizeF canvasTwips(canvas.width() * r.twipsPerPixelX, canvas.height() * r.twipsPerPixelY);
-    const QRectF drawn =
-        fitRect(QSizeF(natural.width() * r.twipsPerPixelX, natural.height() * r.twipsPerPixelY),
-                canvasTwips);
-    // Whole pixels, as the picture control would have drawn it.
-    const int left = int(std::lround(drawn.left() / r.twipsPerPixelX));
-    const int top = int(std::lround(drawn.top() / r.twipsPerPixelY));
-    const int right = int(std::lround((drawn.left() + drawn.width()) / r.twipsPerPixelX));
-    const int bottom = int(std::lround((drawn.top() + drawn.height()) / r.twipsPerPixelY));
-    const QRectF whole(left, top, right - left, bottom - top);
+    const QRectF whole(drawnPixels(natural, canvas.size(), r.twipsPerPixelX, r.twipsPerPixelY));
     drawFitted(canvas, r.picture, regionTarget(whole, natural, r.pictureRegion));
     r.picture = QImage(); // the decoded picture is not needed any more
 

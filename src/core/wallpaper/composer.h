@@ -62,6 +62,12 @@ struct ComposeResult
 // whatever both sizes are given in (twips in the composer).
 QRectF fitRect(QSizeF picture, QSizeF canvas);
 
+// Where the screen canvas draws a picture of that size, in whole canvas
+// pixels (may overflow the canvas): the fit rule in twips, rounded as the
+// picture control did.
+QRect drawnPixels(QSize picture, QSize canvasPixels, double twipsPerPixelX = 15.0,
+                  double twipsPerPixelY = 15.0);
+
 // The maker's short notice at the end of every credit line.
 QString makerNotice();
 

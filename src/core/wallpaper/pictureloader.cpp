@@ -1,15 +1,18 @@
 #include "core/wallpaper/pictureloader.h"
 
 #include "core/wallpaper/composer.h"
+#include "core/wallpaper/jpeg/jpegbands.h"
 #include "core/wallpaper/largeimage.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -185,6 +188,94 @@ QRect shownBand(QSize picture, QSize canvas)
     return band.intersected(whole);
 }
 
+// One direction of the shown part of a picture drawn over `drawn` canvas
+// pixels from `picture` pixels. Every drawn / g canvas pixels are exactly
+// picture / g picture pixels (g their greatest common divisor): the shown
+// span [from, to) of the drawn pixels is widened to those steps, so that the
+// part of the picture taken lands on whole canvas pixels.
+struct Span
+{
+    int picture0, picture1; // picture pixels
+    int drawn0, drawn1;     // drawn pixels
+};
+
+Span snapSpan(int from, int to, int drawn, int picture)
+{
+    const int g = std::gcd(drawn, picture);
+    const int drawnStep = drawn / g;
+    const int pictureStep = picture / g;
+    const int k0 = from / drawnStep;
+    const int k1 = (to + drawnStep - 1) / drawnStep;
+    return {k0 * pictureStep, k1 * pictureStep, k0 * drawnStep, k1 * drawnStep};
+}
+
+// As QImageReader turns a picture upright: mirror and flip first, then a
+// quarter turn clockwise.
+QImage turnUpright(QImage image, QImageIOHandler::Transformations turn)
+{
+    image = std::move(image).mirrored(turn & QImageIOHandler::TransformationMirror,
+                                      turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// LoadScope::DrawnPart for a JPEG: nothing when the picture is drawn larger
+// than it is (the composer enlarges it) or its colours are not ones the
+// banded decoder draws; the caller then takes the ordinary road.
+std::optional<LoadedPicture> loadBanded(QIODevice& device, const JpegFrame& jpeg, QSize stored,
+                                        QImageIOHandler::Transformations turn, QSize target)
+{
+    const bool turned = turn & QImageIOHandler::TransformationRotate90;
+    const QSize natural = turned ? stored.transposed() : stored;
+    const QRect whole = drawnPixels(natural, target);
+    if (whole.isEmpty() || whole.width() > natural.width() || whole.height() > natural.height())
+        return std::nullopt;
+
+    // Turned pictures are decoded whole, then turned.
+    const bool upright = turn == QImageIOHandler::TransformationNone;
+    QRect shown = whole.intersected(QRect(QPoint(0, 0), target)).translated(-whole.topLeft());
+    if (!upright || shown.isEmpty())
+        shown = QRect(QPoint(0, 0), whole.size());
+    const Span xs = snapSpan(shown.left(), shown.right() + 1, whole.width(), natural.width());
+    const Span ys = snapSpan(shown.top(), shown.bottom() + 1, whole.height(), natural.height());
+    const QRect region(xs.picture0, ys.picture0, xs.picture1 - xs.picture0,
+                       ys.picture1 - ys.picture0);
+    const QSize drawn(xs.drawn1 - xs.drawn0, ys.drawn1 - ys.drawn0);
+
+    JpegBandsRequest request;
+    request.part = turned ? QRect(QPoint(0, 0), stored) : region;
+    request.output = turned ? drawn.transposed() : drawn;
+    for (int d : {8, 4, 2}) {
+        if (request.part.width() >= request.output.width() * d &&
+            request.part.height() >= request.output.height() * d) {
+            request.divisor = d;
+            break;
+        }
+    }
+
+    LoadedPicture out;
+    if (jpeg.coefficientBytes > MaxDecodeBytes) {
+        out.error = tooLarge(stored);
+        return out;
+    }
+    if (!device.seek(0)) {
+        out.error = QStringLiteral("cannot rewind the picture data");
+        return out;
+    }
+    JpegBands bands = decodeJpegBands(device, request);
+    if (bands.unsupported)
+        return std::nullopt;
+    if (!bands.ok()) {
+        out.error = QStringLiteral("cannot decode the picture: %1").arg(bands.error);
+        return out;
+    }
+    out.image = upright ? std::move(bands.image) : turnUpright(std::move(bands.image), turn);
+    out.naturalSize = natural;
+    out.region = region;
+    return out;
+}
+
 LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
 {
     LoadedPicture out;
@@ -215,12 +306,19 @@ LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
 
     DecodePlan plan{1, QRect(), stored};
     const bool fitted = known && target.isValid() && !target.isEmpty();
+    if (scope == LoadScope::DrawnPart && fitted && jpeg) {
+        if (std::optional<LoadedPicture> banded = loadBanded(device, *jpeg, stored, turn, target))
+            return *banded;
+        if (!device.seek(0))
+            return fail(QStringLiteral("cannot rewind the picture data"));
+        return load(device, target, LoadScope::ShownPart);
+    }
     if (fitted && jpeg && reader.supportsOption(QImageIOHandler::ScaledSize) &&
         reader.supportsOption(QImageIOHandler::ClipRect)) {
         const QSize drawn = ceilSize(fitRect(QSizeF(natural), QSizeF(target)).size());
         const bool upright = turn == QImageIOHandler::TransformationNone;
-        const QRect band =
-            scope == LoadScope::ShownPart ? shownBand(stored, target) : QRect(QPoint(0, 0), stored);
+        const QRect band = scope != LoadScope::WholePicture ? shownBand(stored, target)
+                                                            : QRect(QPoint(0, 0), stored);
         plan = planJpegDecode(stored, turned ? drawn.transposed() : drawn, band, upright);
     }
     if (known) {

@@ -36,7 +36,15 @@ enum class LoadScope
     // Only the rows or columns that the fit rule puts on the canvas, when it
     // cuts some away: faster, and less memory. The composer must then be told
     // the region (ComposeRequest::pictureRegion).
-    ShownPart
+    ShownPart,
+    // What a wallpaper change needs: the shown part, already resampled to the
+    // size the screen canvas draws it at (drawnPixels at 15 twips a pixel), so
+    // that the composer puts it on pixel for pixel. A JPEG larger than that is
+    // decoded in bands straight to it: memory follows the canvas, whatever
+    // size the file claims (a progressive file still needs its coefficient
+    // buffer). A file whose data ends early shows the rows that could be
+    // decoded, the rest black. Other pictures are loaded as for ShownPart.
+    DrawnPart
 };
 
 // targetPixels is the canvas the picture will be fitted to by its longer side

@@ -5,6 +5,7 @@
 #include "core/shell/clock.h"
 #include "core/wallpaper/bmpwriter.h"
 #include "core/wallpaper/favourites.h"
+#include "core/wallpaper/memoryrelease.h"
 #include "core/wallpaper/monitors.h"
 #include "core/wallpaper/pictureloader.h"
 
@@ -34,8 +35,8 @@ int setterStyleFor(int layoutIndex)
 LoadedPicture load(const PictureSource& source, QSize target = QSize())
 {
     if (!source.inMemory)
-        return loadPicture(source.name, target);
-    LoadedPicture picture = loadPicture(source.bytes, target);
+        return loadPicture(source.name, target, LoadScope::DrawnPart);
+    LoadedPicture picture = loadPicture(source.bytes, target, LoadScope::DrawnPart);
     if (!picture.ok())
         picture.error = source.name + QStringLiteral(": ") + picture.error;
     return picture;
@@ -162,6 +163,7 @@ void WallpaperChanger::onChangeDone()
         qCWarning(lcWallpaper).noquote() << "wallpaper not changed:" << r.error;
     }
     m_changingSource = {};
+    releaseFreeMemory();
     Q_EMIT finished(r.ok(), r.error);
     if (m_exitDeferred && !m_changing) {
         m_exitDeferred = false;

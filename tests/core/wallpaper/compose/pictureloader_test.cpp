@@ -1,3 +1,4 @@
+#include "core/wallpaper/composer.h"
 #include "core/wallpaper/pictureloader.h"
 
 #include "support/testfiles.h"
@@ -75,7 +76,209 @@ const QByteArray& bigJpeg()
     return bytes;
 }
 
+// Stripes across and down over colour gradients: a shift of one canvas pixel
+// or a seam between bands shows.
+QImage detailed(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = qRgb((x / 37) % 2 ? 220 : 40, (y / 41) % 2 ? 220 : 40,
+                           (x + y) * 255 / (size.width() + size.height()));
+        }
+    }
+    return img;
+}
+
+QByteArray encoded(const QImage& img, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(92);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(img);
+    return bytes;
+}
+
+// The wallpaper made from the bytes, loaded with that scope; tile layout, so
+// no text.
+QImage wallpaper(const QByteArray& bytes, QSize canvas, LoadScope scope)
+{
+    const LoadedPicture p = loadPicture(bytes, canvas, scope);
+    if (!p.ok())
+        return QImage();
+    ComposeRequest r;
+    r.picture = p.image;
+    r.naturalSize = p.naturalSize;
+    r.pictureRegion = p.region;
+    r.canvasPixels = canvas;
+    r.layoutIndex = 1;
+    r.sourceName = QStringLiteral("/foto/prova.jpg");
+    return resizePICTURE(std::move(r)).image;
+}
+
+// Mean difference of all channels of two pictures of one size, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    qint64 total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            total += std::abs(qRed(la[x]) - qRed(lb[x])) + std::abs(qGreen(la[x]) - qGreen(lb[x])) +
+                     std::abs(qBlue(la[x]) - qBlue(lb[x]));
+        }
+    }
+    return double(total) / (3.0 * a.width() * a.height());
+}
+
+// A baseline JPEG whose frame header claims another size: the data holds
+// the original picture's few rows only.
+QByteArray claimingSize(const QByteArray& jpeg, int width, int height)
+{
+    QByteArray out = jpeg;
+    const int sof = int(out.indexOf(QByteArray("\xff\xc0", 2)));
+    if (sof < 0)
+        return QByteArray();
+    qToBigEndian<quint16>(quint16(height), out.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(width), out.data() + sof + 7);
+    return out;
+}
+
 } // namespace
+
+TEST(PictureLoader, DrawnPartMakesTheSameWallpaperAsTheWholePicture)
+{
+    // The change's road (JPEGs decoded in bands straight to the drawn size,
+    // other formats as before) against the whole picture shrunk by the
+    // composer.
+    const QImage landscape = detailed(QSize(1600, 1200));
+    const QByteArray turnedJpeg = jpegBytes(detailed(QSize(1200, 900)));
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QSize canvas;
+    } cases[] = {
+        {"cut at top and bottom", jpegBytes(landscape), {480, 270}},
+        {"black bands above and below", jpegBytes(detailed({2400, 800})), {480, 270}},
+        {"portrait, bands at the sides", jpegBytes(detailed({1000, 1500})), {480, 270}},
+        {"square, fitted to the height", jpegBytes(detailed({1200, 1200})), {480, 270}},
+        {"square on a portrait screen", jpegBytes(detailed({1200, 1200})), {270, 480}},
+        {"size the reduction does not divide", jpegBytes(detailed({1601, 1203})), {480, 270}},
+        {"dual screen", jpegBytes(landscape), {1280, 512}},
+        {"progressive", encoded(landscape, "jpeg", true), {480, 270}},
+        {"grey", encoded(landscape.convertToFormat(QImage::Format_Grayscale8), "jpeg"), {480, 270}},
+        {"EXIF 3: upside down", withOrientation(turnedJpeg, 3), {480, 270}},
+        {"EXIF 6: a quarter clockwise", withOrientation(turnedJpeg, 6), {480, 270}},
+        {"EXIF 8: a quarter anticlockwise", withOrientation(turnedJpeg, 8), {480, 270}},
+        {"EXIF 5: transposed", withOrientation(turnedJpeg, 5), {480, 270}},
+        {"smaller than drawn: enlarged", jpegBytes(detailed({320, 240})), {480, 270}},
+        {"PNG", encoded(landscape, "png"), {480, 270}},
+        {"BMP", encoded(landscape, "bmp"), {480, 270}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QImage banded = wallpaper(c.bytes, c.canvas, LoadScope::DrawnPart);
+        const QImage whole = wallpaper(c.bytes, c.canvas, LoadScope::WholePicture);
+        ASSERT_FALSE(banded.isNull());
+        ASSERT_EQ(banded.size(), whole.size());
+        // One canvas pixel of shift gives about 20 on these stripes.
+        EXPECT_LT(meanDifference(banded, whole), 4.0);
+    }
+}
+
+TEST(PictureLoader, DrawnPartIsNoLargerThanTheCanvasShows)
+{
+    // 4000 x 3000 on 1920 x 1080 is drawn 1920 x 1440 from y = -180; the
+    // part decoded is the shown rows, widened to a whole step of the scale
+    // (1440 drawn rows are 3000 picture rows: steps of 12 and 25), here none.
+    const LoadedPicture p = loadPicture(bigJpeg(), QSize(1920, 1080), LoadScope::DrawnPart);
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    EXPECT_EQ(p.naturalSize, QSize(4000, 3000));
+    EXPECT_EQ(p.region, QRect(0, 375, 4000, 2250));
+    EXPECT_EQ(p.image.size(), QSize(1920, 1080));
+    EXPECT_TRUE(near(p.image.pixel(10, 540), Qt::red));
+    EXPECT_TRUE(near(p.image.pixel(1900, 540), Qt::blue));
+}
+
+TEST(PictureLoader, DrawnPartOfDamagedAndBoastfulFiles)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    const QByteArray photo = bigJpeg();
+    const QByteArray tiny = jpegBytes(halves(QSize(64, 64)));
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool ok;
+        QSize natural;
+        QSize image;
+        // What could be decoded is shown (rows up to lastShown are not
+        // black); the rest of the part, from firstBlack on, is black.
+        int lastShown;
+        int firstBlack;
+    } cases[] = {
+        // 65,000 x 65,000 claimed: drawn 1080 x 1080, of which the data
+        // reaches into the first row only. Decoded whole at 1/8 it took 420 MB.
+        {"header claiming 65000 x 65000",
+         claimingSize(tiny, 65000, 65000),
+         true,
+         {65000, 65000},
+         {1080, 1080},
+         0,
+         1},
+        // Cut after half its data: the upper half of the shown part is there.
+        {"truncated half way",
+         photo.left(photo.size() / 2),
+         true,
+         {4000, 3000},
+         {1920, 1080},
+         300,
+         800},
+        {"truncated in the header", photo.left(200), false, {}, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        QElapsedTimer timer;
+        timer.start();
+        const LoadedPicture p = loadPicture(c.bytes, QSize(1920, 1080), LoadScope::DrawnPart);
+        EXPECT_LT(timer.elapsed(), 2000);
+        ASSERT_EQ(p.ok(), c.ok) << p.error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(p.image.isNull());
+            continue;
+        }
+        EXPECT_EQ(p.naturalSize, c.natural);
+        ASSERT_EQ(p.image.size(), c.image);
+        const int x = p.image.width() / 4;
+        for (int y = 0; y <= c.lastShown; y += 50)
+            EXPECT_NE(p.image.pixel(x, y), qRgb(0, 0, 0)) << y;
+        for (int y = c.firstBlack; y < p.image.height(); y += 97)
+            EXPECT_EQ(p.image.pixel(x, y), qRgb(0, 0, 0)) << y;
+    }
+    QLoggingCategory::setFilterRules(QString());
+}
+
+TEST(PictureLoader, DrawnPartOfALargeProgressivePhoto)
+{
+    // A 6000 x 4000 progressive file is decoded from its whole coefficient
+    // buffer, still in bands to the drawn size.
+    const QByteArray progressive = encoded(halves(QSize(6000, 4000)), "jpeg", true);
+    const LoadedPicture p = loadPicture(progressive, QSize(1920, 1080), LoadScope::DrawnPart);
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    EXPECT_EQ(p.naturalSize, QSize(6000, 4000));
+    EXPECT_EQ(p.image.width(), 1920);
+    EXPECT_LE(p.image.height(), 1120);
+    const int middle = p.image.height() / 2;
+    EXPECT_TRUE(near(p.image.pixel(400, middle), Qt::red));
+    EXPECT_TRUE(near(p.image.pixel(1500, middle), Qt::blue));
+}
 
 TEST(PictureLoader, DecodesNoLargerThanTheCanvasNeeds)
 {
