@@ -1,0 +1,69 @@
+// End to end from the internet: Tessorin makes a pack list for a folder that
+// the test's server publishes, Parvela finds it in its folder ticked, starts
+// with the internet source, downloads the second picture, sets it on the root
+// window and quits. "FromNET.jpg" then holds exactly the served bytes.
+
+#include "support/childenvironment.h"
+#include "support/httptestserver.h"
+#include "support/testfiles.h"
+#include "support/xvfbsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+TEST(NetEndToEnd, ChangeOnStartFromAPackMadeByTessorin)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    TempFolder dir;
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+
+    // The publisher's folder: three pictures, published in the pack's own folder.
+    const QString folder = dir.filePath(QStringLiteral("Sea"));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("%1.jpg").arg(i + 1);
+        ASSERT_TRUE(writeSolidPicture(folder + u'/' + name, {1600, 1200}, colours[i]));
+        server.serve(u"/001_Sea/" + name, readFile(folder + u'/' + name), "image/jpeg");
+    }
+    QProcess tessorin;
+    tessorin.setProcessEnvironment(childEnvironment(dir.filePath(QStringLiteral("tessorin-root"))));
+    tessorin.start(QStringLiteral(TESSORIN_EXE),
+                   {QStringLiteral("make"), folder, QStringLiteral("--url"), server.url("/")});
+    ASSERT_TRUE(tessorin.waitForFinished(60000));
+    ASSERT_EQ(tessorin.exitCode(), 0) << tessorin.readAllStandardError().constData();
+
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/001_Sea.wlp"), home + "/001_Sea.wlp"));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                          "[Auto]\r\nFromTheNet=True\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"
+                          "[NetArchive]\r\n001_Sea.wlp=1\r\n"));
+
+    QProcessEnvironment env = XvfbSession::primary()->environment();
+    env.insert(QStringLiteral("PARVELA_HOME"), home);
+    env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
+    QProcess parvela;
+    parvela.setProcessEnvironment(env);
+    parvela.setProcessChannelMode(QProcess::ForwardedChannels);
+    parvela.start(QStringLiteral(PARVELA_EXE), {});
+    ASSERT_TRUE(parvela.waitForStarted(10000));
+    // The server answers from this test's event loop: wait while running it.
+    ASSERT_TRUE(waitUntil([&] { return parvela.state() == QProcess::NotRunning; }, 60000))
+        << "change-and-quit did not end the program";
+    EXPECT_EQ(parvela.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(parvela.exitCode(), 0);
+
+    // Sequential order from a fresh list: the second picture.
+    EXPECT_EQ(server.requestCount(QStringLiteral("/001_Sea/2.jpg")), 1);
+    EXPECT_EQ(readFile(home + QStringLiteral("/FromNET.jpg")), readFile(folder + "/2.jpg"));
+    const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    EXPECT_TRUE(nearColour(root.pixel(root.width() / 2, root.height() / 2), Qt::green, 8));
+}
