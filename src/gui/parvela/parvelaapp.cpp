@@ -109,8 +109,8 @@ bool ParvelaApp::startUp()
     m_window->attachNetLists(&m_netPacks, &m_netPictures,
                              [this](int row) { return m_catalogue->previewAddress(row); });
     m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
-    for (auto feature :
-         {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource, icnTRAY::Feature::NetSave})
+    for (auto feature : {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource,
+                         icnTRAY::Feature::NetSave, icnTRAY::Feature::Calendar})
         m_window->setFeatureAvailable(feature, true);
     m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);

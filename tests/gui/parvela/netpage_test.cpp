@@ -36,8 +36,8 @@ protected:
         window.attachNetLists(&packs, &pictures, [](int row) {
             return row == 0 ? QStringLiteral("http://x/sea/wlp_preview.jpg") : QString();
         });
-        for (auto f : {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource,
-                       icnTRAY::Feature::NetSave})
+        for (auto f :
+             {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource, icnTRAY::Feature::NetSave})
             window.setFeatureAvailable(f, true);
         settings.setFromTheNet(true);
         window.show();
@@ -76,7 +76,12 @@ TEST_F(NetPageTest, PressesSelectAndRightPressesOfferThePreview)
     const QList<Case> cases = {
         {"right press on a pack", "lvwARC", 0, Qt::RightButton, true,
          "http://x/sea/wlp_preview.jpg", K::PackSheet},
-        {"right press on a pack without an address", "lvwARC", 1, Qt::RightButton, false, {},
+        {"right press on a pack without an address",
+         "lvwARC",
+         1,
+         Qt::RightButton,
+         false,
+         {},
          K::None},
         {"right press below the packs", "lvwARC", -1, Qt::RightButton, false, {}, K::None},
         {"right press on a picture", "lvwIMG", 2, Qt::RightButton, true, "http://x/sea/3.jpg",
@@ -147,6 +152,6 @@ TEST_F(NetPageTest, HoverTextsCountThePacksInUseAndThePictures)
 TEST_F(NetPageTest, ThePasswordBoxGoesBelowAndRightOfTheWindowsCorner)
 {
     const QPoint corner = window.frameGeometry().topLeft();
-    EXPECT_EQ(window.promptCorner(), corner + QPoint(twips::toPixelsX(&window, 144),
-                                                     twips::toPixelsY(&window, 144)));
+    EXPECT_EQ(window.promptCorner(),
+              corner + QPoint(twips::toPixelsX(&window, 144), twips::toPixelsY(&window, 144)));
 }

@@ -10,8 +10,12 @@
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -149,4 +153,40 @@ TEST(ParvelaApp, ASecondProgramOnTheSameFolderSaysSoAndWritesNothing)
     EXPECT_EQ(second.window(), nullptr);
     EXPECT_EQ(QDir(home).entryList(QDir::Files), before);
     EXPECT_TRUE(firstDialogs.calls.isEmpty());
+}
+
+TEST(ParvelaApp, TheCalendarDialogOpensOnARightPressAndTheStoredStylesComeBackAfterIt)
+{
+    TempFolder dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                          "[Calendar]\r\nInsert=1\r\nMonths=3\r\nfntANNOcolore=255\r\n"));
+    RecordingDialogs dialogs;
+    ParvelaApp app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs);
+    QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
+    ASSERT_TRUE(app.startUp());
+    ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+    EXPECT_EQ(app.changer().calendarStyles().title.colour, 255);
+    auto* chkCALE = control<QCheckBox>(app.window(), "chkCALE");
+    EXPECT_TRUE(chkCALE->isEnabled());
+    EXPECT_TRUE(control(app.window(), "cmbMESI")->isEnabled());
+
+    // While the dialog is up the file changes behind it; Esc closes it
+    // without saving, and what the file holds is what the wallpaper uses.
+    bool opened = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        opened = dialog && dialog->objectName() == QStringLiteral("caleCUSTOM");
+        writeFile(home + QStringLiteral("/Parvela.ini"), "[Calendar]\r\nfntANNOcolore=65280\r\n");
+        if (dialog)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    app.window()->show();
+    QTest::mousePress(chkCALE, Qt::RightButton, {}, chkCALE->rect().center());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(app.changer().calendarStyles().title.colour, 65280);
+
+    // Unticking greys the number of months.
+    chkCALE->click();
+    EXPECT_FALSE(control(app.window(), "cmbMESI")->isEnabled());
 }

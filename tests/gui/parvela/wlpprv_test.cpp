@@ -29,7 +29,10 @@ struct Loader
         shown = std::make_unique<QSignalSpy>(loader.data(), &wlpPRV::showPicture);
         loader->show();
     }
-    bool waitClosed() { return waitUntil([&] { return !loader || !loader->isVisible(); }, 15000); }
+    bool waitClosed()
+    {
+        return waitUntil([&] { return !loader || !loader->isVisible(); }, 15000);
+    }
 
     QNetworkAccessManager manager;
     QWidget owner;
