@@ -218,6 +218,9 @@ void PictureDownload::onMetaData()
         finish(false, {}, "larger than " + sizeText(m_limits.maxBytes));
         return;
     }
+    // The announced length, once: the body then grows without a copy.
+    if (length.isValid() && length.toLongLong() > m_body.capacity())
+        m_body.reserve(qsizetype(length.toLongLong()));
     setState(StateReceivingResponse);
 }
 
@@ -226,12 +229,16 @@ bool PictureDownload::onReadyRead()
     onProgress();
     if (!m_reply || !setState(StateReceivingResponse))
         return false;
-    const QByteArray chunk = m_reply->readAll();
-    if (overCap(m_body.size() + chunk.size())) {
+    const qint64 available = m_reply->bytesAvailable();
+    if (overCap(m_body.size() + available)) {
         finish(false, {}, "larger than " + sizeText(m_limits.maxBytes));
         return false;
     }
-    m_body += chunk;
+    // Straight into the body, without a chunk of its own in between.
+    const qsizetype before = m_body.size();
+    m_body.resize(before + qsizetype(available));
+    const qint64 got = m_reply->read(m_body.data() + before, available);
+    m_body.resize(before + qsizetype(std::max<qint64>(got, 0)));
     return true;
 }
 

@@ -75,6 +75,14 @@ void NetWallpaperChange::onDownloaded(bool ok, const QByteArray& body, const QSt
 {
     if (!m_busy)
         return;
+    // The change starts from the bytes in memory; the file is written while
+    // the worker decodes.
+    QString refusal;
+    if (ok) {
+        m_waitingForChanger = true;
+        if (!m_changer->change(PictureSource::data(body, m_address), m_screenSaverRun, &refusal))
+            m_waitingForChanger = false;
+    }
     // The last download is kept as it came, error pages included; a transfer
     // that brought nothing leaves the previous file.
     if (ok || !body.isEmpty()) {
@@ -82,16 +90,10 @@ void NetWallpaperChange::onDownloaded(bool ok, const QByteArray& body, const QSt
         if (!writeFileAtomically(downloadPath(m_paths), body, &error))
             qCWarning(lcNet).noquote() << "FromNET.jpg not written:" << error;
     }
-    if (!ok) {
+    if (!ok)
         end(false, reason);
-        return;
-    }
-    QString refusal;
-    m_waitingForChanger = true;
-    if (!m_changer->change(PictureSource::data(body, m_address), m_screenSaverRun, &refusal)) {
-        m_waitingForChanger = false;
+    else if (!m_waitingForChanger)
         end(false, refusal);
-    }
 }
 
 void NetWallpaperChange::onChanged(bool ok, const QString& reason)

@@ -1,0 +1,89 @@
+// One wallpaper change from the internet, as Parvela makes it: the address is
+// downloaded into memory, kept as "FromNET.jpg", decoded, composed for the
+// screen and saved as "FromNET.bmp"; the desktop is a setter that takes the
+// file and does nothing, so that the figure is the program's own work.
+//   net_change_bench URL FOLDER
+// The screen is the platform's: run it under
+//   QT_QPA_PLATFORM=offscreen:configfile=SCREEN.json
+// for a fixed size (bench/net_change_bench.sh writes one for 1920 x 1080).
+
+#include "core/net/netchange.h"
+#include "core/settings/settingsmodel.h"
+#include "core/shell/clock.h"
+#include "core/wallpaper/composer.h"
+#include "core/wallpaper/pictureloader.h"
+#include "core/wallpaper/wallpaperchanger.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QNetworkAccessManager>
+
+#include <cstdio>
+
+namespace {
+
+class NoDesktop : public WallpaperSetter
+{
+public:
+    using WallpaperSetter::WallpaperSetter;
+    WallpaperBackend backend() const override { return WallpaperBackend::Lxqt; }
+
+protected:
+    bool apply(const Request&, QString*) override { return true; }
+    bool wantsFreshName() const override { return false; }
+};
+
+// What a running Parvela has loaded long before its first change, as
+// compose_bench warms it: the JPEG plugin and the font database.
+void warmUp()
+{
+    QImage tiny(16, 16, QImage::Format_RGB32);
+    tiny.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    tiny.save(&buffer, "JPEG");
+    LoadedPicture warm = loadPicture(bytes, QSize(8, 8));
+    ComposeRequest r;
+    r.picture = warm.image;
+    r.canvasPixels = QSize(8, 8);
+    r.sourceName = QStringLiteral("/warm/up.jpg");
+    composeWallpaper(std::move(r));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: net_change_bench URL FOLDER\n");
+        return 2;
+    }
+    QGuiApplication app(argc, argv);
+    warmUp();
+    const AppPaths paths = AppPaths::inFolder(QString::fromLocal8Bit(argv[2]));
+    if (!paths.ensureAppFolder())
+        return 1;
+    SettingsModel settings;
+    WallpaperChanger changer(&settings, paths, &SystemClock::instance(),
+                             [](WallpaperBackend, WallpaperSetterOptions options) {
+                                 return std::make_unique<NoDesktop>(std::move(options));
+                             });
+    changer.setBackend(WallpaperBackend::Lxqt);
+    QNetworkAccessManager manager;
+    NetWallpaperChange net(&changer, &settings, paths, &SystemClock::instance(), &manager);
+    int status = 1;
+
+    QObject::connect(&net, &NetWallpaperChange::finished, &app,
+                     [&](bool ok, const QString& reason) {
+                         if (!ok)
+                             std::fprintf(stderr, "net_change_bench: %s\n", qPrintable(reason));
+                         status = ok ? 0 : 1;
+                         app.quit();
+                     });
+    if (!net.start(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    app.exec();
+    return status;
+}
