@@ -125,6 +125,12 @@ void NetWallpaperChange::end(bool ok, const QString& reason)
     }
 }
 
+void NetWallpaperChange::cancelDownload()
+{
+    if (m_busy && !m_waitingForChanger)
+        m_download.cancel();
+}
+
 bool NetWallpaperChange::deferExit()
 {
     if (m_busy)

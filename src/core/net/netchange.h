@@ -44,6 +44,9 @@ public:
     // Ending the program mid-change: true when one runs, and deferredExitDue
     // follows its end.
     bool deferExit();
+    // Gives up a download under way (nothing has reached the desktop yet); a
+    // change already past its download goes on. The end is told as usual.
+    void cancelDownload();
 
 Q_SIGNALS:
     void started(const QString& address);

@@ -95,6 +95,9 @@ void NetCatalogue::initNETwallpapers()
 
     std::vector<NetPack> packs;
     std::vector<QByteArray> passwords;
+    // A remembered password that no longer fits asks again, once the list is
+    // up, so that the question has a row to answer for.
+    std::vector<int> toAsk;
     packs.reserve(size_t(files.size()));
     for (const QFileInfo& info : files) {
         PackCatalogue catalogue;
@@ -114,6 +117,8 @@ void NetCatalogue::initNETwallpapers()
                 decipher(netArchivePassword(remembered)) == catalogue.password) {
                 pack.accepted = pack.tag;
                 pack.checked = true;
+            } else if (!catalogue.password.isEmpty()) {
+                toAsk.push_back(int(packs.size()));
             }
         } else {
             pack.checked = remembered == u"1";
@@ -122,15 +127,6 @@ void NetCatalogue::initNETwallpapers()
         passwords.push_back(catalogue.password);
     }
 
-    // The prompt for a remembered password that no longer fits comes once the
-    // list is up, so that the question has a row to answer for.
-    std::vector<int> toAsk;
-    for (int row = 0; row < int(packs.size()); ++row) {
-        const QString remembered = settings.read(NetArchiveSection, packs[size_t(row)].fileName);
-        if (remembered.size() > 1 && !passwords[size_t(row)].isEmpty() &&
-            !packs[size_t(row)].checked)
-            toAsk.push_back(row);
-    }
     m_packs->setPacks(std::move(packs));
     for (int row : toAsk)
         askPassword(row, passwords[size_t(row)]);

@@ -396,7 +396,7 @@ void ParvelaApp::connectTray()
     connect(t, &TrayIcon::openFavourites, this, &ParvelaApp::openFavourites);
     connect(t, &TrayIcon::saveFavourite, &m_changer, &WallpaperChanger::saveCurrentFavourite);
     connect(t, &TrayIcon::showSettings, this, &ParvelaApp::showWindow);
-    connect(t, &TrayIcon::exitRequested, this, &ParvelaApp::requestExit);
+    connect(t, &TrayIcon::exitRequested, this, &ParvelaApp::exitNow);
     connect(t, &TrayIcon::leftPressed, this, &ParvelaApp::toggleWindow);
     connect(t, &TrayIcon::doubleClicked, this, &ParvelaApp::showWindow);
 }
@@ -478,6 +478,12 @@ void ParvelaApp::requestExit()
     m_window->setExitRequested(true);
     m_window->close();
     quitNow();
+}
+
+void ParvelaApp::exitNow()
+{
+    m_netChange.cancelDownload();
+    requestExit();
 }
 
 void ParvelaApp::quitNow()

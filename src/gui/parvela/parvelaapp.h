@@ -88,8 +88,12 @@ public:
     // caleCUSTOM, modal; the stored styles are read again when it closes.
     void customizeCalendar();
 
-    // Sets ExitRequested and closes the window, which ends the program.
+    // Sets ExitRequested and closes the window, which ends the program. A
+    // change under way is finished first.
     void requestExit();
+    // The user's "Esci": as requestExit, but a download under way is given up
+    // rather than waited for (it may take minutes on a slow server).
+    void exitNow();
 
 Q_SIGNALS:
     // A wallpaper change has ended, well or not.

@@ -198,3 +198,20 @@ TEST(NetChange, KeptCopiesAreNamedByTheSecondAndNeverTwice)
     EXPECT_TRUE(saveLOCAL(dir.path(), QStringLiteral("_saved"), at).isEmpty()); // same second
     EXPECT_FALSE(saveLOCAL(dir.path(), QStringLiteral("_saved"), at.addSecs(1)).isEmpty());
 }
+
+TEST(NetChange, GivingUpADownloadEndsTheChangeAtOnce)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    server.serveStalled(QStringLiteral("/slow.jpg"), "abc", 100000);
+    NetRoad road;
+    QSignalSpy finished(&road.net, &NetWallpaperChange::finished);
+    ASSERT_TRUE(road.net.start(server.url("/slow.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return road.states.contains(7); }, 5000));
+    road.net.cancelDownload();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.first().at(0).toBool());
+    EXPECT_EQ(road.states.back(), 11);
+    EXPECT_FALSE(road.net.isBusy());
+    EXPECT_EQ(road.handed.load(), 0);
+}
