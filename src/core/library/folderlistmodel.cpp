@@ -3,7 +3,7 @@
 #include "core/settings/settingsmodel.h"
 
 FolderListModel::FolderListModel(SettingsModel* settings, QObject* parent)
-    : MarkedListModel(parent), m_settings(settings)
+    : UseMarkListModel(parent), m_settings(settings)
 {
     Q_ASSERT(m_settings);
     m_shownCount = entryCount();
@@ -100,31 +100,6 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::CheckStateRole || index.column() != UseColumn ||
-        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return false;
-    // Views send the state as a number; a plain flag is taken as well.
-    const bool on =
-        value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == Qt::Checked;
-    // Only a real change is a toggle: setting the state it already has must
-    // not set off a rebuild of the picture list.
-    if (writeMark(index.row(), on))
-        Q_EMIT useMarkToggled(index.row(), on);
-    return true;
-}
-
-Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == UseColumn)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
 }
 
 QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, int role) const

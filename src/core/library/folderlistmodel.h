@@ -6,7 +6,7 @@
 
 class SettingsModel;
 
-class FolderListModel : public MarkedListModel
+class FolderListModel : public UseMarkListModel
 {
     Q_OBJECT
 public:
@@ -29,20 +29,14 @@ public:
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-
-Q_SIGNALS:
-    // The user ticked or unticked an entry (a mere selection does not count).
-    void useMarkToggled(int row, bool on);
 
 private:
     // Keeps views in step with the settings' folder list, whoever changed it.
     void followFolders();
     // Replaces the folder entries in the settings; false when nothing changed.
-    bool writeMark(int row, bool on);
+    bool writeMark(int row, bool on) override;
 
     SettingsModel* m_settings;
     int m_shownCount = 0; // the number of entries the views were last told of

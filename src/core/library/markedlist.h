@@ -23,3 +23,26 @@ public:
         return parent.isValid() ? 0 : entryCount();
     }
 };
+
+// A marked list whose first column is a check box the user ticks: the folder
+// and pack lists. Only a real change of the mark is told as a toggle.
+class UseMarkListModel : public MarkedListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int UseColumn = 0;
+
+    using MarkedListModel::MarkedListModel;
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    // The user ticked or unticked an entry (a mere selection does not count).
+    void useMarkToggled(int row, bool on);
+
+protected:
+    // Sets the mark of a row; false when the row is out of range or already
+    // had that state.
+    virtual bool writeMark(int row, bool on) = 0;
+};

@@ -99,29 +99,6 @@ QVariant NetPackListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool NetPackListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::CheckStateRole || index.column() != UseColumn ||
-        !checkIndex(index, ParentInvalid))
-        return false;
-    const bool on =
-        value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == Qt::Checked;
-    // Only a real change rebuilds the picture list.
-    if (writeMark(index.row(), on))
-        Q_EMIT useMarkToggled(index.row(), on);
-    return true;
-}
-
-Qt::ItemFlags NetPackListModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == UseColumn)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
-}
-
 QVariant NetPackListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)

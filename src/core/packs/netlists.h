@@ -24,7 +24,7 @@ struct NetPack
     bool checked = false;
 };
 
-class NetPackListModel : public MarkedListModel
+class NetPackListModel : public UseMarkListModel
 {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
         ColumnCount = 4
     };
 
-    using MarkedListModel::MarkedListModel;
+    using UseMarkListModel::UseMarkListModel;
 
     void setPacks(std::vector<NetPack> packs);
     const std::vector<NetPack>& packs() const { return m_packs; }
@@ -53,19 +53,15 @@ public:
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
 Q_SIGNALS:
-    // The user ticked or unticked a pack (a mere selection does not count).
-    void useMarkToggled(int row, bool on);
     // Any mark or accepted password changed: what the settings save writes.
     void packsChanged();
 
 private:
-    bool writeMark(int row, bool on);
+    bool writeMark(int row, bool on) override;
     std::vector<NetPack> m_packs;
 };
 

@@ -1,0 +1,25 @@
+#include "core/library/markedlist.h"
+
+bool UseMarkListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != UseColumn ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    // Views send the state as a number; a plain flag is taken as well.
+    const bool on =
+        value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == Qt::Checked;
+    // Setting the state it already has must not set off a rebuild.
+    if (writeMark(index.row(), on))
+        Q_EMIT useMarkToggled(index.row(), on);
+    return true;
+}
+
+Qt::ItemFlags UseMarkListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == UseColumn)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
