@@ -7,7 +7,7 @@
 //   compose_bench [--runs N]        (default 8; the table shows medians)
 //
 // One compose alone, as a child runs it (for timing two variants side by side):
-//   compose_bench --compose PICTURE WIDTH HEIGHT drawn|shown|whole OUT.bmp [ours|qimage]
+//   compose_bench --compose PICTURE WIDTH HEIGHT drawn|shown|whole OUT.bmp [ours|qimage [MONTHS]]
 //
 // "drawn" is the road of a wallpaper change (JPEGs decoded in bands straight to
 // the drawn size); "shown" and "whole" decode at libjpeg's reduced size and let
@@ -15,7 +15,9 @@
 //
 // The pictures are generated under $TMPDIR (else /tmp) and removed afterwards.
 
+#include "core/shell/clock.h"
 #include "core/wallpaper/bmpwriter.h"
+#include "core/wallpaper/calendar.h"
 #include "core/wallpaper/composer.h"
 #include "core/wallpaper/pictureloader.h"
 
@@ -59,7 +61,7 @@ enum class Writer
 };
 
 int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QString& out,
-                Writer writer)
+                Writer writer, int months)
 {
     // What a running Parvela has loaded long before its first change: the JPEG
     // plugin and the font database.
@@ -92,6 +94,8 @@ int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QStr
     r.canvasPixels = canvas;
     r.sourceName = source;
     r.saveName = true;
+    if (months > 0)
+        r.calendar = calendarPainter(CalendarStyles{}, months, SystemClock::instance());
     const QSize decoded = r.picture.size();
     ComposeResult composed = composeWallpaper(std::move(r));
     QString error;
@@ -259,7 +263,7 @@ int main(int argc, char** argv)
                    ? 0
                    : 1;
     }
-    if ((argc == 7 || argc == 8) && qstrcmp(argv[1], "--compose") == 0) {
+    if (argc >= 7 && argc <= 9 && qstrcmp(argv[1], "--compose") == 0) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
@@ -267,9 +271,10 @@ int main(int argc, char** argv)
                                 : qstrcmp(argv[5], "shown") == 0 ? LoadScope::ShownPart
                                                                  : LoadScope::WholePicture;
         const Writer writer =
-            argc == 8 && qstrcmp(argv[7], "qimage") == 0 ? Writer::QtPlugin : Writer::Ours;
+            argc >= 8 && qstrcmp(argv[7], "qimage") == 0 ? Writer::QtPlugin : Writer::Ours;
+        const int months = argc == 9 ? atoi(argv[8]) : 0;
         return composeOnce(QString::fromLocal8Bit(argv[2]), QSize(atoi(argv[3]), atoi(argv[4])),
-                           scope, QString::fromLocal8Bit(argv[6]), writer);
+                           scope, QString::fromLocal8Bit(argv[6]), writer, months);
     }
 
     int runs = 8;
@@ -415,6 +420,38 @@ int main(int argc, char** argv)
 
         std::printf("\n");
     }
+    // Calendars: the change's road with none and with twelve months, in turns.
+    {
+        const QString out = dir.filePath(QStringLiteral("FromNET.bmp"));
+        auto withMonths = [&](int months) {
+            return QStringList{self,
+                               QStringLiteral("--compose"),
+                               big,
+                               QStringLiteral("1920"),
+                               QStringLiteral("1080"),
+                               QStringLiteral("drawn"),
+                               out,
+                               QStringLiteral("ours"),
+                               QString::number(months)};
+        };
+        std::vector<double> inner[2];
+        for (int i = 0; i < runs; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const int which = (i + k) % 2;
+                const Run r = runChild(withMonths(which == 0 ? 0 : 12), true);
+                if (!r.ok) {
+                    std::fprintf(stderr, "compose with calendars failed\n");
+                    return 1;
+                }
+                inner[which].push_back(r.innerMs);
+            }
+        }
+        const double none = median(inner[0]), twelve = median(inner[1]);
+        std::printf("%-30s %-24s %10s %10.1f\n", "6000x4000 on 1920x1080", "no calendar", "", none);
+        std::printf("%-30s %-24s %10s %10.1f\n", "", "12 months", "", twelve);
+        std::printf("%-30s %-24s twelve months add %.1f ms\n\n", "", "", twelve - none);
+    }
+
     rusage self_usage{};
     getrusage(RUSAGE_SELF, &self_usage);
     std::printf("wall: whole child process (Qt start-up included for Parvela); inner: Parvela's "
