@@ -17,18 +17,18 @@ namespace languagekeys {
 const QStringList& captions()
 {
     static const QStringList keys = {
-        QStringLiteral("lblTIT0"),    QStringLiteral("lblTIT1"),   QStringLiteral("lblTIT2"),
-        QStringLiteral("lblTIT3"),    QStringLiteral("tabGEN2"),   QStringLiteral("tabGEN3"),
-        QStringLiteral("option1"),    QStringLiteral("option2"),   QStringLiteral("option3"),
-        QStringLiteral("option4"),    QStringLiteral("chkNET0"),   QStringLiteral("chkNET1"),
-        QStringLiteral("chkSAVE"),    QStringLiteral("cmdSAVEnet"), QStringLiteral("chkAUTO"),
-        QStringLiteral("lblAUTO2"),   QStringLiteral("chkRANDOM"), QStringLiteral("lblNAME"),
-        QStringLiteral("chkCALE"),    QStringLiteral("caleMESI"),  QStringLiteral("chkSTART"),
-        QStringLiteral("chkQUIT"),    QStringLiteral("cmdCHANGE"), QStringLiteral("cmdSAVEset"),
-        QStringLiteral("cmdNET"),     QStringLiteral("lvwELE0"),   QStringLiteral("lvwELE1"),
-        QStringLiteral("lvwELE2"),    QStringLiteral("lisIMG0"),   QStringLiteral("lisIMG1"),
-        QStringLiteral("lvwARC0"),    QStringLiteral("lvwARC1"),   QStringLiteral("lvwARC2"),
-        QStringLiteral("lvwIMG0"),    QStringLiteral("lvwIMG1"),
+        QStringLiteral("lblTIT0"),  QStringLiteral("lblTIT1"),    QStringLiteral("lblTIT2"),
+        QStringLiteral("lblTIT3"),  QStringLiteral("tabGEN2"),    QStringLiteral("tabGEN3"),
+        QStringLiteral("option1"),  QStringLiteral("option2"),    QStringLiteral("option3"),
+        QStringLiteral("option4"),  QStringLiteral("chkNET0"),    QStringLiteral("chkNET1"),
+        QStringLiteral("chkSAVE"),  QStringLiteral("cmdSAVEnet"), QStringLiteral("chkAUTO"),
+        QStringLiteral("lblAUTO2"), QStringLiteral("chkRANDOM"),  QStringLiteral("lblNAME"),
+        QStringLiteral("chkCALE"),  QStringLiteral("caleMESI"),   QStringLiteral("chkSTART"),
+        QStringLiteral("chkQUIT"),  QStringLiteral("cmdCHANGE"),  QStringLiteral("cmdSAVEset"),
+        QStringLiteral("cmdNET"),   QStringLiteral("lvwELE0"),    QStringLiteral("lvwELE1"),
+        QStringLiteral("lvwELE2"),  QStringLiteral("lisIMG0"),    QStringLiteral("lisIMG1"),
+        QStringLiteral("lvwARC0"),  QStringLiteral("lvwARC1"),    QStringLiteral("lvwARC2"),
+        QStringLiteral("lvwIMG0"),  QStringLiteral("lvwIMG1"),
     };
     return keys;
 }
@@ -66,9 +66,9 @@ const QList<Hover>& hovers()
 const QStringList& messages()
 {
     static const QStringList keys = {
-        QStringLiteral("pswdREQms"),   QStringLiteral("pswdREQmt"),
+        QStringLiteral("pswdREQms"),        QStringLiteral("pswdREQmt"),
         QStringLiteral("addFOLDERrequest"), QStringLiteral("addFOLDERms"),
-        QStringLiteral("addFOLDERmt"), QStringLiteral("msgNEXTUPDATEms"),
+        QStringLiteral("addFOLDERmt"),      QStringLiteral("msgNEXTUPDATEms"),
     };
     return keys;
 }
@@ -76,10 +76,10 @@ const QStringList& messages()
 const QStringList& menu()
 {
     static const QStringList keys = {
-        QStringLiteral("Main1"),    QStringLiteral("Main2"),    QStringLiteral("Main3"),
-        QStringLiteral("Main4"),    QStringLiteral("Main5"),    QStringLiteral("Main6"),
-        QStringLiteral("Folder1"),  QStringLiteral("Folder2"),  QStringLiteral("Preview1"),
-        QStringLiteral("Prefer1"),  QStringLiteral("Prefer2"),
+        QStringLiteral("Main1"),   QStringLiteral("Main2"),   QStringLiteral("Main3"),
+        QStringLiteral("Main4"),   QStringLiteral("Main5"),   QStringLiteral("Main6"),
+        QStringLiteral("Folder1"), QStringLiteral("Folder2"), QStringLiteral("Preview1"),
+        QStringLiteral("Prefer1"), QStringLiteral("Prefer2"),
     };
     return keys;
 }
@@ -173,8 +173,8 @@ QList<LanguageFile> LanguageFiles::list() const
         const QDir dir(folder);
         // Hidden and system files are not listed; QDir matches the pattern
         // without regard to case, as the menu always did.
-        const QFileInfoList found = dir.entryInfoList({QStringLiteral("*.lang")},
-                                                      QDir::Files | QDir::Readable, QDir::Name);
+        const QFileInfoList found =
+            dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& info : found) {
             if (seen.contains(info.fileName()))
                 continue;
@@ -182,11 +182,10 @@ QList<LanguageFile> LanguageFiles::list() const
             files.append({info.fileName(), info.absoluteFilePath(), QString()});
         }
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const LanguageFile& a, const LanguageFile& b) {
-                         const int c = a.fileName.compare(b.fileName, Qt::CaseInsensitive);
-                         return c != 0 ? c < 0 : a.fileName < b.fileName;
-                     });
+    std::stable_sort(files.begin(), files.end(), [](const LanguageFile& a, const LanguageFile& b) {
+        const int c = a.fileName.compare(b.fileName, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.fileName < b.fileName;
+    });
     for (LanguageFile& f : files)
         f.caption = readText(QStringLiteral("Language"), QStringLiteral("Lang"), f.path);
     return files;

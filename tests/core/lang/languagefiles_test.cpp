@@ -67,8 +67,8 @@ TEST_F(LanguageFilesTest, TheMenuListsBothFoldersInNameOrderAndTheUsersFileHides
     put(installed(), "Basque.LANG", "[Menu]\r\nMain1=&Aldatu\r\n"); // no "Language"
 
     const QList<LanguageFile> list = files().list();
-    EXPECT_EQ(namesOf(list), (QStringList{"Basque.LANG", "deutsch.lang", "english.lang",
-                                          "Zulu.lang"}));
+    EXPECT_EQ(namesOf(list),
+              (QStringList{"Basque.LANG", "deutsch.lang", "english.lang", "Zulu.lang"}));
     EXPECT_EQ(captionsOf(list), (QStringList{"", "deutsch", "english (mine)", "isiZulu"}));
     EXPECT_EQ(list[2].path, appFolder() + "english.lang");
     EXPECT_EQ(files().pathOf("english.lang"), appFolder() + "english.lang");
@@ -98,7 +98,9 @@ TEST_F(LanguageFilesTest, ATextIsReadKeyByKeyWithItsLineBreaksAndItsCodePage)
           {"chkAUTOms", "Erste Zeile.\nZweite Zeile."}},
          {{"Main6", "&Beenden"}}},
         // Only "Menu": nothing for the window.
-        {"menuonly.lang", "[Menu]\r\nMain1=&Change the desktop\r\nFolder1=&Add\r\n", {},
+        {"menuonly.lang",
+         "[Menu]\r\nMain1=&Change the desktop\r\nFolder1=&Add\r\n",
+         {},
          {{"Main1", "&Change the desktop"}, {"Folder1", "&Add"}}},
         // An empty value is no value; a key of another section is not read.
         {"gaps.lang", "[Main]\r\nlblTIT1=\r\nlblTIT2=  \r\n[Menu]\r\nlblTIT3=menu\r\n", {}, {}},
@@ -137,8 +139,9 @@ TEST_F(LanguageFilesTest, ALoadRemembersTheChoiceAtOnceAndAVanishedFileChangesNo
     ASSERT_TRUE(texts.has_value());
     EXPECT_EQ(texts->mainText("cmdNET"), "web page");
     EXPECT_EQ(model.currentLanguage(), "english.lang");
-    EXPECT_EQ(readFile(settingsPath),
-              "[Internet]\r\nhomeURL=https://example.org/\r\n[Language]\r\nCurrent=english.lang\r\n");
+    EXPECT_EQ(
+        readFile(settingsPath),
+        "[Internet]\r\nhomeURL=https://example.org/\r\n[Language]\r\nCurrent=english.lang\r\n");
 
     const QByteArray before = readFile(settingsPath);
     for (const char* gone : {"deutsch.lang", "../english.lang"}) {
@@ -191,9 +194,9 @@ TEST(InstalledDataFolders, BesideTheExecutableAndInTheSourcesForABuild)
                                    "/home/me/src/data"),
               (QStringList{"/home/me/src/build/apps/share/parvela/", "/home/me/src/data/"}));
     // A build folder's neighbour with a longer name is not inside it.
-    EXPECT_EQ(installedDataFolders("/home/me/src/build2/bin", "/home/me/src/build",
-                                   "/home/me/src/data"),
-              QStringList{"/home/me/src/build2/share/parvela/"});
+    EXPECT_EQ(
+        installedDataFolders("/home/me/src/build2/bin", "/home/me/src/build", "/home/me/src/data"),
+        QStringList{"/home/me/src/build2/share/parvela/"});
 }
 
 // ------------------------------------------------------------ shipped files
@@ -255,9 +258,8 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
             for (const QString& item : menu) {
                 const QChar key = accessKey(texts.menuText(item));
                 EXPECT_FALSE(key.isNull()) << item.toStdString() << " has no access key";
-                EXPECT_FALSE(keys.contains(key))
-                    << item.toStdString() << ": access key " << QString(key).toStdString()
-                    << " is taken";
+                EXPECT_FALSE(keys.contains(key)) << item.toStdString() << ": access key "
+                                                 << QString(key).toStdString() << " is taken";
                 keys.insert(key);
             }
         }
