@@ -52,7 +52,8 @@ public:
         const QSize whole(body.width(), body.height() + tail);
 
         int left = anchor.x() - whole.width() / 2;
-        left = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - whole.width()));
+        left =
+            std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - whole.width()));
         int top = anchor.y();
         m_tailUp = true;
         if (top + whole.height() > area.bottom() + 1) {
@@ -299,8 +300,7 @@ void CTooltipCLS::showNow()
         anchor = QCursor::pos() + QPoint(0, CursorHeight);
         gapAbove = CursorHeight + 4;
     }
-    QScreen* screen =
-        QGuiApplication::screenAt(control->mapToGlobal(control->rect().center()));
+    QScreen* screen = QGuiApplication::screenAt(control->mapToGlobal(control->rect().center()));
     if (!screen)
         screen = control->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(anchor, QSize(1, 1));

@@ -54,9 +54,9 @@ TEST(AboutBox, TheVersionTextIsMajorDotMinorAndTheRevisionInBrackets)
 TEST(AboutBox, TheLinksOpenTheirAddressesAndTheBoxStays)
 {
     RecordingDialogs dialogs;
-    About box(nullptr, &dialogs,
-              {"mailto:someone@example.org", "https://example.org/wallpapers",
-               "https://example.org/"});
+    About box(
+        nullptr, &dialogs,
+        {"mailto:someone@example.org", "https://example.org/wallpapers", "https://example.org/"});
     box.show();
     const QStringList tips = {"email author", "program home page", "Vek| home page"};
     for (int i = 0; i < 3; ++i) {
@@ -64,9 +64,9 @@ TEST(AboutBox, TheLinksOpenTheirAddressesAndTheBoxStays)
         EXPECT_EQ(link->toolTip(), tips[i]);
         QTest::mouseClick(link, Qt::LeftButton);
     }
-    EXPECT_EQ(dialogs.opened(), (QStringList{"mailto:someone@example.org",
-                                             "https://example.org/wallpapers",
-                                             "https://example.org/"}));
+    EXPECT_EQ(dialogs.opened(),
+              (QStringList{"mailto:someone@example.org", "https://example.org/wallpapers",
+                           "https://example.org/"}));
     EXPECT_TRUE(box.isVisible());
     // The build's own addresses: the mail link is one.
     EXPECT_TRUE(About::buildLinks()[0].startsWith("mailto:"));

@@ -17,18 +17,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSignalSpy>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -39,17 +39,18 @@
 
 namespace {
 
-const QByteArray Deutsch = "[Language]\r\nLang=deutsch\r\n"
-                           "[Main]\r\nlblTIT0=Quelle\r\ntabGEN2=lokale Ordner\r\n"
-                           "chkAUTO=automatisch\r\ncmdNET=Webseite\r\nlvwELE1=Ordner\r\n"
-                           "lvwIMG1=Gr\xC3\xB6\xC3\x9F"
-                           "e\r\n"
-                           "chkAUTOmt=Automatisch\r\nchkAUTOms=Erste Zeile.\xC2\xA7Zweite Zeile.\r\n"
-                           "lvwELEmt=Ordner\r\nlvwELEms=Die Ordner.\r\n"
-                           "addFOLDERmt=Keine Bilder\r\nmsgNEXTUPDATEms=n\xC3\xA4"
-                           "chster Wechsel\r\n"
-                           "[Menu]\r\nMain1=Hintergrund &wechseln\r\nMain4=Sp&rache\r\n"
-                           "Folder1=&Hinzuf\xC3\xBCgen\r\nPreview1=&Vorschau...\r\n";
+const QByteArray Deutsch =
+    "[Language]\r\nLang=deutsch\r\n"
+    "[Main]\r\nlblTIT0=Quelle\r\ntabGEN2=lokale Ordner\r\n"
+    "chkAUTO=automatisch\r\ncmdNET=Webseite\r\nlvwELE1=Ordner\r\n"
+    "lvwIMG1=Gr\xC3\xB6\xC3\x9F"
+    "e\r\n"
+    "chkAUTOmt=Automatisch\r\nchkAUTOms=Erste Zeile.\xC2\xA7Zweite Zeile.\r\n"
+    "lvwELEmt=Ordner\r\nlvwELEms=Die Ordner.\r\n"
+    "addFOLDERmt=Keine Bilder\r\nmsgNEXTUPDATEms=n\xC3\xA4"
+    "chster Wechsel\r\n"
+    "[Menu]\r\nMain1=Hintergrund &wechseln\r\nMain4=Sp&rache\r\n"
+    "Folder1=&Hinzuf\xC3\xBCgen\r\nPreview1=&Vorschau...\r\n";
 // No "Language" section, and nothing but menu captions.
 const QByteArray MenuOnly = "[Menu]\r\nMain1=&Change the desktop\r\n";
 
@@ -151,30 +152,47 @@ TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
         QList<std::pair<QString, QByteArray>> files; // path under the test folder, bytes
         QByteArray settings;
         const char* lang;
-        const char* webPage;  // cmdNET's caption after start-up
-        const char* current;  // "Language"/"Current" in the file after start-up
+        const char* webPage; // cmdNET's caption after start-up
+        const char* current; // "Language"/"Current" in the file after start-up
     } cases[] = {
         {"the chosen file",
          {{"share/parvela/deutsch.lang", Deutsch}, {"share/parvela/italiano.lang", "[x]\r\n"}},
-         "[Language]\r\nCurrent=deutsch.lang\r\n", "C", "Webseite", "deutsch.lang"},
+         "[Language]\r\nCurrent=deutsch.lang\r\n",
+         "C",
+         "Webseite",
+         "deutsch.lang"},
         {"a vanished file changes nothing",
          {{"share/parvela/deutsch.lang", Deutsch}},
-         "[Language]\r\nCurrent=klingon.lang\r\n", "de_DE.UTF-8", "pagina web", "klingon.lang"},
+         "[Language]\r\nCurrent=klingon.lang\r\n",
+         "de_DE.UTF-8",
+         "pagina web",
+         "klingon.lang"},
         {"first start: the locale's",
          {{"share/parvela/deutsch.lang", Deutsch},
           {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
-         "", "de_DE.UTF-8", "Webseite", "deutsch.lang"},
+         "",
+         "de_DE.UTF-8",
+         "Webseite",
+         "deutsch.lang"},
         {"first start: else Italian",
          {{"share/parvela/deutsch.lang", Deutsch},
           {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
-         "", "pt_BR.UTF-8", "pagina internet", "italiano.lang"},
+         "",
+         "pt_BR.UTF-8",
+         "pagina internet",
+         "italiano.lang"},
         {"the user's file hides the installed one",
          {{"share/parvela/deutsch.lang", Deutsch},
           {"home/deutsch.lang", "[Main]\r\ncmdNET=meine Seite\r\n"}},
-         "[Language]\r\nCurrent=deutsch.lang\r\n", "C", "meine Seite", "deutsch.lang"},
+         "[Language]\r\nCurrent=deutsch.lang\r\n",
+         "C",
+         "meine Seite",
+         "deutsch.lang"},
         {"made on Windows",
          {{"home/francais.lang", "[Main]\r\ncmdNET=page \xE0 visiter\r\n"}},
-         "[Language]\r\nCurrent=francais.lang\r\n", "C", "page \xC3\xA0 visiter",
+         "[Language]\r\nCurrent=francais.lang\r\n",
+         "C",
+         "page \xC3\xA0 visiter",
          "francais.lang"},
     };
     for (const auto& c : cases) {
@@ -189,8 +207,7 @@ TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
         const QByteArray written = readFile(settingsPath());
         EXPECT_EQ(written.count("[Language]\r\nCurrent="), 1) << written.constData();
         const QByteArray current = QByteArray("Current=") + c.current + QByteArray("\r\n");
-        EXPECT_TRUE(written.contains(current))
-            << written.constData();
+        EXPECT_TRUE(written.contains(current)) << written.constData();
     }
 }
 
@@ -205,9 +222,9 @@ TEST_F(LanguageAppTest, WithoutLanguageFilesTheMenuKeepsItsItalianItemDisabled)
 
 TEST_F(LanguageAppTest, TheCalendarDialogReadsTheCurrentFileWhereItIs)
 {
-    ASSERT_TRUE(writeFile(share() + "deutsch.lang",
-                          Deutsch + "[Calendario]\r\ncmdOK=&\xC3\x9C"
-                                    "bernehmen\r\nlblSHADOW=Schatten:\r\n"));
+    ASSERT_TRUE(writeFile(share() + "deutsch.lang", Deutsch +
+                                                        "[Calendario]\r\ncmdOK=&\xC3\x9C"
+                                                        "bernehmen\r\nlblSHADOW=Schatten:\r\n"));
     start("[Language]\r\nCurrent=deutsch.lang\r\n");
     QString ok;
     QString shadow;
@@ -248,7 +265,8 @@ void expectFits(QWidget* control)
         text = label->text();
     }
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    EXPECT_LE(control->fontMetrics().horizontalAdvance(text), textRect.width()) << text.toStdString();
+    EXPECT_LE(control->fontMetrics().horizontalAdvance(text), textRect.width())
+        << text.toStdString();
     QWidget* frame = control->parentWidget();
     while (frame && !qobject_cast<QGroupBox*>(frame) && !frame->isWindow())
         frame = frame->parentWidget();
