@@ -1,3 +1,4 @@
+#include "core/lang/languagefiles.h"
 #include "core/shell/apppaths.h"
 #include "gui/common/signalquit.h"
 #include "gui/parvela/parvelaapp.h"
@@ -15,6 +16,11 @@ int main(int argc, char** argv)
     quitOnTerminationSignals();
 
     ParvelaApp parvela(AppPaths::resolve());
+    // The language files installed with the program; run from the build
+    // tree, those of the sources.
+    parvela.setInstalledDataFolders(installedDataFolders(QCoreApplication::applicationDirPath(),
+                                                         QStringLiteral(PARVELA_BUILD_DIR),
+                                                         QStringLiteral(PARVELA_SOURCE_DATA_DIR)));
     if (!parvela.startUp())
         return 1;
     return app.exec();

@@ -160,17 +160,34 @@ protected:
 
 } // namespace
 
-TEST_F(ParvelaProcess, FirstStartWritesOnlyTheHomeAddress)
+TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
 {
-    QProcess* p = start();
-    ASSERT_TRUE(waitForStartUp(p));
-    const QByteArray bytes = readFile(ini());
-    EXPECT_TRUE(bytes.startsWith("[Internet]\r\nhomeURL=")) << bytes.constData();
-    EXPECT_EQ(bytes.count('\n'), 2) << bytes.constData();
-    ::kill(pid_t(p->processId()), SIGTERM);
-    ASSERT_TRUE(p->waitForFinished(5000));
-    EXPECT_EQ(p->exitCode(), 0);
-    EXPECT_EQ(readFile(ini()), bytes); // nothing is saved at exit
+    // Run from the build tree, the program finds the shipped language files
+    // of the sources; a first start takes the one of the user's locale.
+    const struct
+    {
+        const char* locale;
+        const char* language;
+    } cases[] = {{"C.UTF-8", "italiano.lang"}, {"de_AT.UTF-8", "deutsch.lang"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        TempFolder folder;
+        env.insert(QStringLiteral("PARVELA_HOME"), folder.path());
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
+        const QString settings = folder.filePath(QStringLiteral("Parvela.ini"));
+        QProcess* p = start();
+        ASSERT_TRUE(waitForStartUp(p));
+        const QByteArray bytes = readFile(settings);
+        EXPECT_TRUE(bytes.startsWith("[Internet]\r\nhomeURL=")) << bytes.constData();
+        const QByteArray language =
+            QByteArray("\r\n[Language]\r\nCurrent=") + c.language + QByteArray("\r\n");
+        EXPECT_TRUE(bytes.endsWith(language)) << bytes.constData();
+        EXPECT_EQ(bytes.count('\n'), 4) << bytes.constData();
+        ::kill(pid_t(p->processId()), SIGTERM);
+        ASSERT_TRUE(p->waitForFinished(5000));
+        EXPECT_EQ(p->exitCode(), 0);
+        EXPECT_EQ(readFile(settings), bytes); // nothing is saved at exit
+    }
 }
 
 TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)

@@ -3,7 +3,10 @@
 #include "core/settings/settingsmodel.h"
 
 FolderListModel::FolderListModel(SettingsModel* settings, QObject* parent)
-    : UseMarkListModel(parent), m_settings(settings)
+    : UseMarkListModel({QStringLiteral("usa"), QStringLiteral("cartella"),
+                        QStringLiteral("immagini"), QString()},
+                       parent),
+      m_settings(settings)
 {
     Q_ASSERT(m_settings);
     m_shownCount = entryCount();
@@ -108,16 +111,7 @@ QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, i
         return MarkedListModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        switch (section) {
-        case UseColumn:
-            return QStringLiteral("usa");
-        case FolderColumn:
-            return QStringLiteral("cartella");
-        case CountColumn:
-            return QStringLiteral("immagini");
-        default:
-            return QString();
-        }
+        return headerText(section);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (section == CountColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

@@ -207,7 +207,10 @@ std::vector<int> sortedOrder(const QStringList& paths, int column, Qt::SortOrder
 
 } // namespace
 
-ImageListModel::ImageListModel(QObject* parent) : MarkedListModel(parent) {}
+ImageListModel::ImageListModel(QObject* parent)
+    : MarkedListModel({QString(), QStringLiteral("immagine"), QString()}, parent)
+{
+}
 
 void ImageListModel::setPaths(QStringList paths)
 {
@@ -342,7 +345,7 @@ QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, in
         return MarkedListModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return section == NameColumn ? QStringLiteral("immagine") : QString();
+        return headerText(section);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:

@@ -4,6 +4,7 @@
 // The LViewPROP operations work on any of them.
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 class MarkedListModel : public QAbstractTableModel
 {
@@ -22,6 +23,29 @@ public:
     {
         return parent.isValid() ? 0 : entryCount();
     }
+
+    // Column header texts: the model's built-in ones until a language file
+    // gives others. Empty for a column the model does not have.
+    QString headerText(int section) const
+    {
+        return section >= 0 && section < m_headers.size() ? m_headers.at(section) : QString();
+    }
+    void setHeaderText(int section, const QString& text)
+    {
+        if (section < 0 || section >= m_headers.size() || m_headers.at(section) == text)
+            return;
+        m_headers[section] = text;
+        Q_EMIT headerDataChanged(Qt::Horizontal, section, section);
+    }
+
+protected:
+    explicit MarkedListModel(QStringList builtInHeaders, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_headers(std::move(builtInHeaders))
+    {
+    }
+
+private:
+    QStringList m_headers;
 };
 
 // A marked list whose first column is a check box the user ticks: the folder

@@ -17,6 +17,13 @@ QVariant alignment(bool right)
 
 // ---------------------------------------------------------------- packs
 
+NetPackListModel::NetPackListModel(QObject* parent)
+    : UseMarkListModel({QStringLiteral("usa"), QStringLiteral("archivi"),
+                        QStringLiteral("immagini"), QStringLiteral("dummy")},
+                       parent)
+{
+}
+
 void NetPackListModel::setPacks(std::vector<NetPack> packs)
 {
     beginResetModel();
@@ -105,16 +112,7 @@ QVariant NetPackListModel::headerData(int section, Qt::Orientation orientation, 
         return MarkedListModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        switch (section) {
-        case UseColumn:
-            return QStringLiteral("usa");
-        case FileColumn:
-            return QStringLiteral("archivi");
-        case CountColumn:
-            return QStringLiteral("immagini");
-        default:
-            return QStringLiteral("dummy");
-        }
+        return headerText(section);
     case Qt::TextAlignmentRole:
         return alignment(section == CountColumn);
     default:
@@ -123,6 +121,12 @@ QVariant NetPackListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 // ---------------------------------------------------------------- pictures
+
+NetImageListModel::NetImageListModel(QObject* parent)
+    : MarkedListModel(
+          {QString(), QStringLiteral("immagine"), QStringLiteral("dimensioni"), QString()}, parent)
+{
+}
 
 void NetImageListModel::setPictures(std::vector<NetPicture> pictures)
 {
@@ -198,14 +202,7 @@ QVariant NetImageListModel::headerData(int section, Qt::Orientation orientation,
         return MarkedListModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        switch (section) {
-        case AddressColumn:
-            return QStringLiteral("immagine");
-        case SizeColumn:
-            return QStringLiteral("dimensioni");
-        default:
-            return QString();
-        }
+        return headerText(section);
     case Qt::TextAlignmentRole:
         return alignment(section == SizeColumn);
     default:

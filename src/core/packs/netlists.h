@@ -37,7 +37,7 @@ public:
         ColumnCount = 4
     };
 
-    using UseMarkListModel::UseMarkListModel;
+    explicit NetPackListModel(QObject* parent = nullptr);
 
     void setPacks(std::vector<NetPack> packs);
     const std::vector<NetPack>& packs() const { return m_packs; }
@@ -86,7 +86,7 @@ public:
     };
     static constexpr int MarkRole = Qt::UserRole + 2;
 
-    using MarkedListModel::MarkedListModel;
+    explicit NetImageListModel(QObject* parent = nullptr);
 
     // Replaces every entry: all marks cleared, the first entry current.
     void setPictures(std::vector<NetPicture> pictures);

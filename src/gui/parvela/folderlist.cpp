@@ -3,6 +3,7 @@
 #include "core/library/dirwalk.h"
 #include "core/library/folderlistmodel.h"
 #include "core/settings/settingsmodel.h"
+#include "gui/parvela/ctooltip.h"
 
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -52,11 +53,7 @@ bool FolderListController::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-            const QString title = hoverTitle();
-            const QString tip =
-                m_texts.hoverText.isEmpty() ? title : title + u'\n' + m_texts.hoverText;
-            if (m_view->viewport()->toolTip() != tip)
-                m_view->viewport()->setToolTip(tip);
+            showListBalloon(m_view->viewport(), m_texts.hoverText, hoverTitle());
         }
     }
     return QObject::eventFilter(watched, event);

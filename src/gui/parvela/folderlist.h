@@ -36,6 +36,7 @@ public:
                          UserDialogs* dialogs = &UserDialogs::system(), QObject* parent = nullptr);
 
     void setTexts(const Texts& texts) { m_texts = texts; }
+    const Texts& texts() const { return m_texts; }
 
     // aggiungiCARTELLA: asks for a folder, counts its JPEG pictures off the
     // window's thread, adds it (unticked) or refreshes its count, or refuses

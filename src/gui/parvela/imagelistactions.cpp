@@ -3,6 +3,7 @@
 #include "core/library/imagelistmodel.h"
 #include "core/library/lviewprop.h"
 #include "core/settings/myvars.h"
+#include "gui/parvela/ctooltip.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -87,13 +88,9 @@ bool ImageListActions::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseMove:
-    case QEvent::Enter: {
-        const QString title = hoverTitle();
-        const QString tip = m_texts.hoverText.isEmpty() ? title : title + u'\n' + m_texts.hoverText;
-        if (m_view->viewport()->toolTip() != tip)
-            m_view->viewport()->setToolTip(tip);
+    case QEvent::Enter:
+        showListBalloon(m_view->viewport(), m_texts.hoverText, hoverTitle());
         break;
-    }
     default:
         break;
     }

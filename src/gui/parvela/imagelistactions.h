@@ -27,6 +27,7 @@ public:
     ImageListActions(ImageListModel* model, QTreeView* view, QObject* parent = nullptr);
 
     void setTexts(const Texts& texts) { m_texts = texts; }
+    const Texts& texts() const { return m_texts; }
     // The file test made before opening the viewer; tests replace it.
     void setFileExists(std::function<bool(const QString&)> exists);
 

@@ -1,6 +1,7 @@
 #include "gui/parvela/netlistactions.h"
 
 #include "core/packs/netlists.h"
+#include "gui/parvela/ctooltip.h"
 
 #include <QAction>
 #include <QLocale>
@@ -102,9 +103,7 @@ void NetListActions::updateHover(QTreeView* view)
     const bool packs = view == m_packView;
     const QString title = packs ? packsHoverTitle() : picturesHoverTitle();
     const QString text = packs ? m_texts.packsText : m_texts.picturesText;
-    const QString tip = text.isEmpty() ? title : title + u'\n' + text;
-    if (view->viewport()->toolTip() != tip)
-        view->viewport()->setToolTip(tip);
+    showListBalloon(view->viewport(), text, title);
 }
 
 bool NetListActions::eventFilter(QObject* watched, QEvent* event)

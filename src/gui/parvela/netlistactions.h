@@ -49,6 +49,7 @@ public:
                    QObject* parent = nullptr);
 
     void setTexts(const Texts& texts) { m_texts = texts; }
+    const Texts& texts() const { return m_texts; }
     const Preview& pendingPreview() const { return m_preview; }
     QMenu* menu() const { return m_menu; }
 

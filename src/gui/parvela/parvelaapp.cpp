@@ -6,8 +6,10 @@
 #include "core/settings/calendarstyles.h"
 #include "core/settings/settingsfile.h"
 #include "core/settings/tl_ini_mgr.h"
+#include "core/shell/buildconfig.h"
 #include "core/shell/screensaver.h"
 #include "core/wallpaper/fonts.h"
+#include "gui/parvela/about.h"
 #include "gui/parvela/calecustom.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
@@ -113,6 +115,7 @@ bool ParvelaApp::startUp()
                          icnTRAY::Feature::NetSave, icnTRAY::Feature::Calendar})
         m_window->setFeatureAvailable(feature, true);
     m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
+    m_window->setFeatureAvailable(icnTRAY::Feature::WebPage, true);
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
     connectWindow();
@@ -134,11 +137,15 @@ bool ParvelaApp::startUp()
     connectChanger();
     connectNet();
     m_tray->setAutoChecked(m_settings.autoEnabled());
-    // Languages and the about box arrive with their own work.
-    for (const char* later : {"m_lang", "M_ABO"}) {
-        if (QAction* a = m_tray->action(QString::fromLatin1(later)))
-            a->setEnabled(false);
-    }
+
+    // The language menu, then the chosen language; a first start, which has
+    // none chosen, takes the one of the user's locale.
+    langINIT();
+    QString language = m_settings.currentLanguage();
+    if (language.isEmpty())
+        language = firstStartLanguage(m_localeEnv, m_languageList);
+    if (!language.isEmpty())
+        langLEGGI(language);
     // Put up even without a notification area: Qt docks it once one appears.
     m_tray->setTrayIcon(m_settings.autoEnabled() ? TrayIcon::Automatic : TrayIcon::Manual);
     if (m_hasTray)
@@ -350,6 +357,9 @@ void ParvelaApp::connectWindow()
     // Choosing an interval starts it anew, even when it is the same one.
     connect(w, &icnTRAY::intervalChosen, this, [this] { m_scheduler->trovaNUOVAORA(); });
     connect(w, &icnTRAY::saveRequested, this, &ParvelaApp::saveSettings);
+    // The maker's page of wallpapers; the settings' "homeURL" is not it.
+    connect(w, &icnTRAY::webPageRequested, this,
+            [this] { m_dialogs->open(QStringLiteral(PARVELA_WALLPAPERS_URL)); });
     connect(w, &icnTRAY::calendarDialogRequested, this, &ParvelaApp::customizeCalendar);
     connect(w, &icnTRAY::hideRequested, this, &ParvelaApp::hideWindow);
     connect(w, &icnTRAY::exitClosing, this, &ParvelaApp::quitNow);
@@ -397,6 +407,11 @@ void ParvelaApp::connectTray()
     connect(t, &TrayIcon::saveFavourite, &m_changer, &WallpaperChanger::saveCurrentFavourite);
     connect(t, &TrayIcon::showSettings, this, &ParvelaApp::showWindow);
     connect(t, &TrayIcon::exitRequested, this, &ParvelaApp::exitNow);
+    connect(t, &TrayIcon::about, this, &ParvelaApp::showAbout);
+    connect(t, &TrayIcon::languageChosen, this, [this](int index) {
+        if (index >= 0 && index < m_languageList.size())
+            langLEGGI(m_languageList.at(index).fileName);
+    });
     connect(t, &TrayIcon::leftPressed, this, &ParvelaApp::toggleWindow);
     connect(t, &TrayIcon::doubleClicked, this, &ParvelaApp::showWindow);
 }
@@ -445,11 +460,66 @@ void ParvelaApp::openFavourites()
     m_dialogs->open(m_paths.favouritesFolder);
 }
 
+void ParvelaApp::langINIT()
+{
+    QStringList folders{m_paths.appFolder};
+    folders.append(m_installedFolders);
+    m_languages = LanguageFiles(folders);
+    m_languageList = m_languages.list();
+    QStringList captions;
+    for (const LanguageFile& file : std::as_const(m_languageList))
+        captions.append(file.caption);
+    m_tray->setLanguages(captions);
+}
+
+void ParvelaApp::langLEGGI(const QString& fileName)
+{
+    ProfileFile settingsFile(m_paths.settingsPath);
+    const std::optional<LanguageTexts> texts =
+        loadLanguage(fileName, m_languages, m_settings, settingsFile);
+    if (!texts)
+        return;
+    qCDebug(lcShell) << "language" << fileName;
+    m_window->applyLanguage(*texts);
+    m_tray->applyLanguage(*texts);
+    auto take = [&texts](QString& into, const char* key) {
+        const QString text = texts->mainText(QString::fromLatin1(key));
+        if (!text.isEmpty())
+            into = text;
+    };
+    take(m_texts.passwordText, "pswdREQms");
+    take(m_texts.passwordTitle, "pswdREQmt");
+    const QString nextUpdate = texts->mainText(QStringLiteral("msgNEXTUPDATEms"));
+    if (!nextUpdate.isEmpty()) {
+        m_scheduler->setNextUpdateText(nextUpdate);
+        // The status panel says it at once, not only at the next tick.
+        if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging())
+            m_window->setStatusText(m_scheduler->statusText());
+    }
+}
+
+void ParvelaApp::showAbout()
+{
+    if (!m_about) {
+        m_about = new About(m_window.get(), m_dialogs);
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->centreOver(m_window.get());
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+About* ParvelaApp::aboutBox() const
+{
+    return m_about;
+}
+
 void ParvelaApp::customizeCalendar()
 {
-    const QString language = m_settings.currentLanguage();
+    // Where the current language file really is: AppFolder or installed.
     caleCUSTOM dialog(m_changer.calendarStyles(), m_paths.settingsPath,
-                      language.isEmpty() ? QString() : m_paths.appFolder + language, m_window.get(),
+                      m_languages.pathOf(m_settings.currentLanguage()), m_window.get(),
                       m_calendarPickers);
     dialog.exec();
     // Whichever way it closed: what the file holds is what the wallpaper draws.

@@ -3,6 +3,7 @@
 // and the scheduler up in order, routes every command between them, and
 // decides when the process really ends.
 
+#include "core/lang/languagefiles.h"
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistbuilder.h"
 #include "core/library/imagelistmodel.h"
@@ -19,10 +20,13 @@
 #include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
+#include <QProcessEnvironment>
 
 #include <functional>
 #include <memory>
 
+class About;
 class CalendarPickers;
 class icnTRAY;
 class TrayIcon;
@@ -37,6 +41,14 @@ public:
     explicit ParvelaApp(AppPaths paths, const Clock* clock = &SystemClock::instance(),
                         UserDialogs* dialogs = &UserDialogs::system(), QObject* parent = nullptr);
     ~ParvelaApp() override;
+
+    // Folders of the language files installed with the program, searched
+    // after AppFolder (see installedDataFolders); none unless set before
+    // startUp().
+    void setInstalledDataFolders(const QStringList& folders) { m_installedFolders = folders; }
+    // The environment whose locale chooses a first start's language; the
+    // process's own unless set before startUp().
+    void setLocaleEnvironment(const QProcessEnvironment& env) { m_localeEnv = env; }
 
     // The start-up sequence up to showing the window; the rest follows from
     // the event loop. False when another instance runs on the same folder:
@@ -88,6 +100,19 @@ public:
     // caleCUSTOM, modal; the stored styles are read again when it closes.
     void customizeCalendar();
 
+    // langINIT: the language submenu, from the files found at start-up.
+    void langINIT();
+    const QList<LanguageFile>& languages() const { return m_languageList; }
+    const LanguageFiles& languageFiles() const { return m_languages; }
+    // langLEGGI: applies the named language file to the window, the menus
+    // and the messages, and remembers the choice at once. Nothing changes
+    // when the file is not found.
+    void langLEGGI(const QString& fileName);
+
+    // The about box, modal over the settings window; shown again if open.
+    void showAbout();
+    About* aboutBox() const;
+
     // Sets ExitRequested and closes the window, which ends the program. A
     // change under way is finished first.
     void requestExit();
@@ -131,6 +156,11 @@ private:
 
     AppPaths m_paths;
     Texts m_texts;
+    QStringList m_installedFolders;
+    QProcessEnvironment m_localeEnv = QProcessEnvironment::systemEnvironment();
+    LanguageFiles m_languages;
+    QList<LanguageFile> m_languageList;
+    QPointer<About> m_about;
     const Clock* m_clock;
     UserDialogs* m_dialogs;
     QLockFile m_lock;

@@ -1,7 +1,9 @@
 #include "gui/parvela/settingswindow.h"
 
 #include <algorithm>
+#include <type_traits>
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,9 +28,11 @@
 
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistmodel.h"
+#include "core/library/markedlist.h"
 #include "core/packs/netlists.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
+#include "gui/parvela/ctooltip.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
 #include "gui/parvela/netlistactions.h"
@@ -304,6 +309,13 @@ icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
     buildButtons(m_background);
     buildHiddenHelpers(m_background);
 
+    // The controls with hover help watch the pointer even with no button held.
+    m_hoverControls = {Option1[0], Option1[1], Option1[2], Option1[3], chkNET[0], chkNET[1],
+                       chkSAVE,    cmdSAVENET, chkAUTO,    chkRANDOM,  chkCALE,   chkSTART,
+                       chkQUIT,    cmdCHANGE,  cmdSAVE,    cmdNET};
+    for (QWidget* control : std::as_const(m_hoverControls))
+        control->setMouseTracking(true);
+
     // The layout alone decides where things go; no minimum size is enforced.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
@@ -488,6 +500,12 @@ void icnTRAY::buildHiddenHelpers(QWidget* background)
     chkNAME = new QCheckBox(QStringLiteral("nome file"), background);
     chkNAME->setObjectName(QStringLiteral("chkNAME"));
     chkNAME->hide();
+    lblNAME = new QLabel(QStringLiteral("posizione:"), background);
+    lblNAME->setObjectName(QStringLiteral("lblNAME"));
+    lblNAME->hide();
+    dummyPIC = new QWidget(background);
+    dummyPIC->setObjectName(QStringLiteral("dummyPIC"));
+    dummyPIC->hide();
     picNOME = new QWidget(background);
     picNOME->setObjectName(QStringLiteral("picNOME"));
     picNOME->hide();
@@ -540,6 +558,148 @@ void icnTRAY::connectControls()
     connect(cmdCHANGE, &QPushButton::clicked, this, &icnTRAY::changeNowRequested);
     connect(cmdSAVE, &QPushButton::clicked, this, &icnTRAY::saveRequested);
     connect(cmdNET, &QPushButton::clicked, this, &icnTRAY::webPageRequested);
+    connect(this, &icnTRAY::hoverReset, this, &icnTRAY::resetTOOLTIP);
+}
+
+void icnTRAY::applyLanguage(const LanguageTexts& texts)
+{
+    // Each value that is there replaces its target's text; a missing one
+    // leaves what the control shows now.
+    auto caption = [&texts](const QString& key, auto* control, bool padded = false) {
+        const QString text = texts.mainText(key);
+        if (text.isEmpty())
+            return;
+        const QString shown = padded ? u' ' + text + u' ' : text;
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(control)>, QGroupBox>)
+            control->setTitle(shown);
+        else
+            control->setText(shown);
+    };
+    for (int i = 0; i < 4; ++i)
+        caption(QStringLiteral("lblTIT%1").arg(i), lblTIT[i], true);
+    caption(QStringLiteral("tabGEN2"), picTAB[0], true);
+    caption(QStringLiteral("tabGEN3"), picTAB[1], true);
+    for (int i = 0; i < 4; ++i)
+        caption(QStringLiteral("option%1").arg(i + 1), Option1[i]);
+    caption(QStringLiteral("chkNET0"), chkNET[0]);
+    caption(QStringLiteral("chkNET1"), chkNET[1]);
+    caption(QStringLiteral("chkSAVE"), chkSAVE);
+    caption(QStringLiteral("cmdSAVEnet"), cmdSAVENET);
+    caption(QStringLiteral("chkAUTO"), chkAUTO);
+    caption(QStringLiteral("lblAUTO2"), lblAUTO2);
+    caption(QStringLiteral("chkRANDOM"), chkRANDOM);
+    caption(QStringLiteral("lblNAME"), lblNAME);
+    caption(QStringLiteral("chkCALE"), chkCALE);
+    caption(QStringLiteral("caleMESI"), lblMESI);
+    caption(QStringLiteral("chkSTART"), chkSTART);
+    caption(QStringLiteral("chkQUIT"), chkQUIT);
+    caption(QStringLiteral("cmdCHANGE"), cmdCHANGE);
+    caption(QStringLiteral("cmdSAVEset"), cmdSAVE);
+    caption(QStringLiteral("cmdNET"), cmdNET);
+
+    auto header = [&texts](const QString& key, QTreeView* view, int column) {
+        const QString text = texts.mainText(key);
+        if (text.isEmpty())
+            return;
+        if (auto* listModel = qobject_cast<MarkedListModel*>(view->model()))
+            listModel->setHeaderText(column, text);
+        else
+            view->model()->setHeaderData(column, Qt::Horizontal, text);
+    };
+    for (int i = 0; i < 3; ++i) {
+        header(QStringLiteral("lvwELE%1").arg(i), lvwELE, i);
+        header(QStringLiteral("lvwARC%1").arg(i), lvwARC, i);
+    }
+    for (int i = 0; i < 2; ++i) {
+        header(QStringLiteral("lisIMG%1").arg(i), lvwIMGl, i + 1);
+        header(QStringLiteral("lvwIMG%1").arg(i), lvwIMG, i + 1);
+    }
+
+    const HoverTexts hover = texts.hoverTexts();
+    for (auto it = hover.begin(); it != hover.end(); ++it) {
+        HoverPair& pair = m_hoverTexts[it.key()];
+        if (!it->text.isEmpty())
+            pair.text = it->text;
+        if (!it->title.isEmpty())
+            pair.title = it->title;
+    }
+    // A balloon on show keeps its texts; the next one takes the new ones.
+    resetTOOLTIP();
+
+    auto menuCaption = [&texts](QMenu* menu, const char* name, const char* key) {
+        const QString text = texts.menuText(QString::fromLatin1(key));
+        if (!menu || text.isEmpty())
+            return;
+        if (QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(name)))
+            entry->setText(text);
+    };
+    if (m_folderList) {
+        menuCaption(m_folderList->menu(), "F_ADD", "Folder1");
+        menuCaption(m_folderList->menu(), "F_CUT", "Folder2");
+        FolderListController::Texts t = m_folderList->texts();
+        auto take = [&texts](QString& into, const char* key) {
+            const QString text = texts.mainText(QString::fromLatin1(key));
+            if (!text.isEmpty())
+                into = text;
+        };
+        take(t.addFolderPrompt, "addFOLDERrequest");
+        take(t.noImagesText, "addFOLDERms");
+        take(t.noImagesTitle, "addFOLDERmt");
+        const HoverPair folders = m_hoverTexts.value(QStringLiteral("lvwELE"));
+        t.hoverText = folders.text;
+        t.hoverTitle = folders.title;
+        m_folderList->setTexts(t);
+    }
+    if (m_imageActions) {
+        const HoverPair pictures = m_hoverTexts.value(QStringLiteral("lvwIMGl"));
+        m_imageActions->setTexts({pictures.text, pictures.title});
+    }
+    if (m_netActions) {
+        menuCaption(m_netActions->menu(), "N_PRV", "Preview1");
+        NetListActions::Texts t = m_netActions->texts();
+        const HoverPair packs = m_hoverTexts.value(QStringLiteral("lvwARC"));
+        const HoverPair pictures = m_hoverTexts.value(QStringLiteral("lvwIMG"));
+        if (!packs.title.isEmpty())
+            t.packsTitle = packs.title;
+        if (!packs.text.isEmpty())
+            t.packsText = packs.text;
+        if (!pictures.title.isEmpty())
+            t.picturesTitle = pictures.title;
+        if (!pictures.text.isEmpty())
+            t.picturesText = pictures.text;
+        m_netActions->setTexts(t);
+    }
+    layoutWindow();
+}
+
+void icnTRAY::resetTOOLTIP()
+{
+    showTOOLTIP(dummyPIC, QString(), QString(), true, false, false);
+}
+
+QWidget* icnTRAY::hoverControl(QWidget* target) const
+{
+    return m_hoverControls.contains(target) ? target : nullptr;
+}
+
+void icnTRAY::showHover(QWidget* control)
+{
+    // An option group remembers its element last hovered; another element
+    // first removes the balloon, then gets its own.
+    for (auto [group, hovered] :
+         {std::pair{m_sourceGroup, &m_sourceHovered}, std::pair{m_layoutGroup, &m_layoutHovered}}) {
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        const int index = button ? group->id(button) : -1;
+        if (index < 0)
+            continue;
+        if (index != *hovered)
+            resetTOOLTIP();
+        *hovered = index;
+    }
+    const HoverPair pair = m_hoverTexts.value(control->objectName());
+    showTOOLTIP(control, pair.text, pair.title, true, true, true,
+                CTooltipCLS::SystemToolTipForeColor, CTooltipCLS::SystemToolTipBackColor,
+                CTooltipCLS::InformationIcon);
 }
 
 void icnTRAY::commitTypedMinutes()
@@ -811,11 +971,20 @@ void icnTRAY::closeEvent(QCloseEvent* event)
 bool icnTRAY::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove)
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::Enter)
         return QMainWindow::eventFilter(watched, event);
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != this)
         return QMainWindow::eventFilter(watched, event);
+
+    if (type == QEvent::Enter) {
+        // The pointer may arrive without moving, as when a balloon above
+        // the control goes away.
+        if (QWidget* control = hoverControl(target))
+            showHover(control);
+        return false;
+    }
 
     if (type == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event));
@@ -837,6 +1006,10 @@ bool icnTRAY::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::MouseButtonPress)
         return mouse->button() == Qt::RightButton && handleRightPress(target, mouse);
+    if (QWidget* control = hoverControl(target)) {
+        showHover(control);
+        return false;
+    }
     if (isHoverResetArea(target))
         Q_EMIT hoverReset();
     return false;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPoint>
 
+#include "core/lang/languagefiles.h"
 #include "core/settings/settingsmodel.h"
 #include "gui/common/userdialogs.h"
 
@@ -104,6 +105,15 @@ public:
     // Near the bottom-right corner of the primary screen's available area.
     void placeAtBottomRight();
 
+    // langLEGGI's part on this window: the captions, column headers, hover
+    // texts, list menus and messages the file gives; every other text stays.
+    void applyLanguage(const LanguageTexts& texts);
+    // HoverTexts: the hover pair of each control, empty until a file gives one.
+    const HoverTexts& hoverTexts() const { return m_hoverTexts; }
+    // Removes the hover balloon: the hidden dummyPIC takes it over, so the
+    // next control the pointer reaches gets a fresh one.
+    void resetTOOLTIP();
+
     // Set before a close that must end the program rather than hide the window.
     void setExitRequested(bool on) { m_exitRequested = on; }
     bool exitRequested() const { return m_exitRequested; }
@@ -151,6 +161,9 @@ private:
     bool handleRightPress(QWidget* target, const QMouseEvent* mouse);
     bool isTrayMenuArea(const QWidget* target) const;
     bool isHoverResetArea(const QWidget* target) const;
+    // The control with hover help that `target` is, or null.
+    QWidget* hoverControl(QWidget* target) const;
+    void showHover(QWidget* control);
 
     SettingsModel* m_model;
     UserDialogs* m_dialogs;
@@ -194,8 +207,17 @@ private:
 
     // File-name caption switch and corner buttons: held, never shown here.
     QCheckBox* chkNAME = nullptr;
+    QLabel* lblNAME = nullptr;
     QWidget* picNOME = nullptr;
     QRadioButton* optNOME[4] = {};
+
+    // The hover balloon's anchor when none is wanted: never shown.
+    QWidget* dummyPIC = nullptr;
+    HoverTexts m_hoverTexts;
+    QList<QWidget*> m_hoverControls;
+    // The element of each option group last hovered (-1: none yet).
+    int m_sourceHovered = -1;
+    int m_layoutHovered = -1;
 
     FolderListController* m_folderList = nullptr;
     ImageListActions* m_imageActions = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/parvela/trayicon.h"
 
+#include "core/lang/languagefiles.h"
 #include "gui/parvela/trayicons.h"
 
 #include <QAction>
@@ -130,6 +131,38 @@ QAction* TrayIcon::action(const QString& name) const
     return nullptr;
 }
 
+void TrayIcon::setLanguages(const QStringList& captions)
+{
+    const QList<QAction*> items = m_languageMenu->actions();
+    // Built once per run: item 0 exists already, the others are added.
+    for (qsizetype i = 1; i < items.size(); ++i)
+        delete items.at(i);
+    m_languageMenu->menuAction()->setEnabled(!captions.isEmpty());
+    if (captions.isEmpty())
+        return;
+    items.first()->setText(captions.first());
+    for (qsizetype i = 1; i < captions.size(); ++i) {
+        QAction* item = m_languageMenu->addAction(captions.at(i));
+        item->setObjectName(QStringLiteral("pLANG(%1)").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] { emit languageChosen(int(i)); });
+    }
+}
+
+void TrayIcon::applyLanguage(const LanguageTexts& texts)
+{
+    static const char* const items[][2] = {
+        {"m_upd", "Main1"}, {"M_AUTO", "Main2"}, {"m_opt", "Main3"},      {"m_lang", "Main4"},
+        {"M_ABO", "Main5"}, {"M_END", "Main6"},  {"M_PREFER", "Prefer1"}, {"M_PreOPEN", "Prefer2"},
+    };
+    for (const auto& [name, key] : items) {
+        const QString text = texts.menuText(QString::fromLatin1(key));
+        if (text.isEmpty())
+            continue;
+        if (QAction* entry = action(QString::fromLatin1(name)))
+            entry->setText(text);
+    }
+}
+
 void TrayIcon::setAutoChecked(bool checked)
 {
     action(QStringLiteral("M_AUTO"))->setChecked(checked);
@@ -168,6 +201,9 @@ void TrayIcon::buildMenu()
     m_languageMenu->setObjectName(QStringLiteral("m_lang"));
     m_languageMenu->menuAction()->setObjectName(QStringLiteral("m_lang"));
     m_menu->addMenu(m_languageMenu);
+    QAction* builtIn = m_languageMenu->addAction(QStringLiteral("italiano"));
+    builtIn->setObjectName(QStringLiteral("pLANG(0)"));
+    connect(builtIn, &QAction::triggered, this, [this] { emit languageChosen(0); });
     m_menu->addSeparator();
     addCommand(QStringLiteral("M_ABO"), QStringLiteral("I&nformazioni su..."), &TrayIcon::about);
     addCommand(QStringLiteral("M_END"), QStringLiteral("&Esci"), &TrayIcon::exitRequested);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+struct LanguageTexts;
 class QAction;
 class QIcon;
 class QMenu;
@@ -64,6 +65,13 @@ public:
     // M_PreOPEN, m_opt, m_lang, M_ABO, M_END); null for any other name.
     QAction* action(const QString& name) const;
 
+    // langINIT's menu: one item pLANG(i) per language, captioned with its
+    // name; the first replaces the built-in "italiano". With no languages the
+    // submenu keeps that item and is disabled.
+    void setLanguages(const QStringList& captions);
+    // The menu captions a language file gives; the others stay.
+    void applyLanguage(const LanguageTexts& texts);
+
     // The tick on M_AUTO, which follows chkAUTO.
     void setAutoChecked(bool checked);
     bool isAutoChecked() const;
@@ -81,6 +89,8 @@ signals:
     void showSettings();
     void about();
     void exitRequested();
+    // pLANG(index) was chosen.
+    void languageChosen(int index);
 
     // A left press on the icon: the settings window is to show or hide.
     void leftPressed();

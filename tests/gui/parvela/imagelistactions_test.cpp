@@ -2,6 +2,7 @@
 
 #include "core/library/imagelistmodel.h"
 #include "core/library/lviewprop.h"
+#include "gui/parvela/ctooltip.h"
 #include "support/testfiles.h"
 
 #include <QHeaderView>
@@ -155,11 +156,15 @@ TEST_F(ImageListActionsTest, PressesSelectAndARightPressOpensTheViewer)
     EXPECT_EQ(shown.count(), 1);
 }
 
-TEST_F(ImageListActionsTest, TheHoverTitleCountsTheEntries)
+TEST_F(ImageListActionsTest, TheHoverBalloonCountsTheEntries)
 {
     QTest::mouseMove(view.viewport(), entry(0));
-    EXPECT_EQ(view.viewport()->toolTip(),
-              QStringLiteral("Immagini (4)\nDoppio clic: usa come sfondo"));
+    ASSERT_EQ(tooltipOwner(), view.viewport());
+    const CTooltipCLS* balloon = currentTooltip();
+    EXPECT_EQ(balloon->Title(), QStringLiteral("Immagini (4)"));
+    EXPECT_EQ(balloon->Text(), QStringLiteral("Doppio clic: usa come sfondo"));
+    EXPECT_EQ(balloon->Icon(), CTooltipCLS::InformationIcon);
+    EXPECT_TRUE(view.viewport()->toolTip().isEmpty()); // no plain tooltip besides it
 
     QStringList many;
     for (int i = 0; i < 1234; ++i)

@@ -225,11 +225,14 @@ TEST_F(TrayIconTest, MenuHasTheElevenEntriesInOrder)
         EXPECT_EQ(entries[i]->text(), QString::fromUtf8(kMenu[i].caption));
         EXPECT_EQ(tray.action(QLatin1String(kMenu[i].name)), entries[i]);
     }
-    // m_lang is the (still empty) language submenu, under the same name.
+    // m_lang is the language submenu, under the same name, holding the
+    // built-in language until the language files are listed.
     ASSERT_NE(tray.languageMenu(), nullptr);
     EXPECT_EQ(tray.action("m_lang")->menu(), tray.languageMenu());
     EXPECT_EQ(tray.languageMenu()->objectName(), "m_lang");
-    EXPECT_TRUE(tray.languageMenu()->actions().isEmpty());
+    ASSERT_EQ(tray.languageMenu()->actions().size(), 1);
+    EXPECT_EQ(tray.languageMenu()->actions().first()->text(), "italiano");
+    EXPECT_EQ(tray.languageMenu()->actions().first()->objectName(), "pLANG(0)");
     // Only M_AUTO carries a tick.
     for (QAction* entry : entries)
         EXPECT_EQ(entry->isCheckable(), entry->objectName() == "M_AUTO")

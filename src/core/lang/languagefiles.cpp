@@ -1,0 +1,266 @@
+#include "core/lang/languagefiles.h"
+
+#include "core/logging.h"
+#include "core/settings/myvars.h"
+#include "core/settings/profile.h"
+#include "core/settings/settingsmodel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace languagekeys {
+
+const QStringList& captions()
+{
+    static const QStringList keys = {
+        QStringLiteral("lblTIT0"),  QStringLiteral("lblTIT1"),    QStringLiteral("lblTIT2"),
+        QStringLiteral("lblTIT3"),  QStringLiteral("tabGEN2"),    QStringLiteral("tabGEN3"),
+        QStringLiteral("option1"),  QStringLiteral("option2"),    QStringLiteral("option3"),
+        QStringLiteral("option4"),  QStringLiteral("chkNET0"),    QStringLiteral("chkNET1"),
+        QStringLiteral("chkSAVE"),  QStringLiteral("cmdSAVEnet"), QStringLiteral("chkAUTO"),
+        QStringLiteral("lblAUTO2"), QStringLiteral("chkRANDOM"),  QStringLiteral("lblNAME"),
+        QStringLiteral("chkCALE"),  QStringLiteral("caleMESI"),   QStringLiteral("chkSTART"),
+        QStringLiteral("chkQUIT"),  QStringLiteral("cmdCHANGE"),  QStringLiteral("cmdSAVEset"),
+        QStringLiteral("cmdNET"),   QStringLiteral("lvwELE0"),    QStringLiteral("lvwELE1"),
+        QStringLiteral("lvwELE2"),  QStringLiteral("lisIMG0"),    QStringLiteral("lisIMG1"),
+        QStringLiteral("lvwARC0"),  QStringLiteral("lvwARC1"),    QStringLiteral("lvwARC2"),
+        QStringLiteral("lvwIMG0"),  QStringLiteral("lvwIMG1"),
+    };
+    return keys;
+}
+
+const QList<Hover>& hovers()
+{
+    static const QList<Hover> keys = [] {
+        QList<Hover> h;
+        auto add = [&h](const QString& control, const QString& stem) {
+            h.append({control, stem + QStringLiteral("ms"), stem + QStringLiteral("mt")});
+        };
+        for (int i = 0; i < 4; ++i)
+            add(QStringLiteral("Option1(%1)").arg(i), QStringLiteral("chkOPT%1").arg(i));
+        for (int i = 0; i < 2; ++i)
+            add(QStringLiteral("chkNET(%1)").arg(i), QStringLiteral("chkNET%1").arg(i));
+        add(QStringLiteral("chkSAVE"), QStringLiteral("chkSAVE"));
+        add(QStringLiteral("cmdSAVENET"), QStringLiteral("cmdSAVEnet"));
+        add(QStringLiteral("chkAUTO"), QStringLiteral("chkAUTO"));
+        add(QStringLiteral("chkRANDOM"), QStringLiteral("chkRANDOM"));
+        add(QStringLiteral("chkCALE"), QStringLiteral("chkCALE"));
+        add(QStringLiteral("chkSTART"), QStringLiteral("chkSTART"));
+        add(QStringLiteral("chkQUIT"), QStringLiteral("chkQUIT"));
+        add(QStringLiteral("cmdCHANGE"), QStringLiteral("cmdCHANGE"));
+        add(QStringLiteral("cmdSAVE"), QStringLiteral("cmdSAVEset"));
+        add(QStringLiteral("cmdNET"), QStringLiteral("cmdNET"));
+        add(QStringLiteral("lvwELE"), QStringLiteral("lvwELE"));
+        add(QStringLiteral("lvwIMGl"), QStringLiteral("lisIMG"));
+        add(QStringLiteral("lvwARC"), QStringLiteral("lvwARC"));
+        add(QStringLiteral("lvwIMG"), QStringLiteral("lvwIMG"));
+        return h;
+    }();
+    return keys;
+}
+
+const QStringList& messages()
+{
+    static const QStringList keys = {
+        QStringLiteral("pswdREQms"),        QStringLiteral("pswdREQmt"),
+        QStringLiteral("addFOLDERrequest"), QStringLiteral("addFOLDERms"),
+        QStringLiteral("addFOLDERmt"),      QStringLiteral("msgNEXTUPDATEms"),
+    };
+    return keys;
+}
+
+const QStringList& menu()
+{
+    static const QStringList keys = {
+        QStringLiteral("Main1"),   QStringLiteral("Main2"),   QStringLiteral("Main3"),
+        QStringLiteral("Main4"),   QStringLiteral("Main5"),   QStringLiteral("Main6"),
+        QStringLiteral("Folder1"), QStringLiteral("Folder2"), QStringLiteral("Preview1"),
+        QStringLiteral("Prefer1"), QStringLiteral("Prefer2"),
+    };
+    return keys;
+}
+
+const QStringList& calendar()
+{
+    static const QStringList keys = {QStringLiteral("cmdOK"), QStringLiteral("cmdCANCEL"),
+                                     QStringLiteral("cmdRESET"), QStringLiteral("lblSHADOW")};
+    return keys;
+}
+
+} // namespace languagekeys
+
+namespace {
+
+const QString MainSection = QStringLiteral("Main");
+const QString MenuSection = QStringLiteral("Menu");
+
+// langREADstr gives "§" as CR LF; Qt's widgets break lines at "\n" alone.
+QString readText(const QString& section, const QString& key, const QString& path)
+{
+    QString v = langREADstr(section, key, path);
+    v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return v;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != u'.' && name != QStringLiteral("..") &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+// Shipped language files by the language code of a locale.
+const QHash<QString, QString>& shippedFiles()
+{
+    static const QHash<QString, QString> files = {
+        {QStringLiteral("it"), QStringLiteral("italiano.lang")},
+        {QStringLiteral("en"), QStringLiteral("english.lang")},
+        {QStringLiteral("de"), QStringLiteral("deutsch.lang")},
+        {QStringLiteral("fr"), QStringLiteral("francais.lang")},
+        {QStringLiteral("es"), QStringLiteral("espanol.lang")},
+    };
+    return files;
+}
+
+} // namespace
+
+HoverTexts LanguageTexts::hoverTexts() const
+{
+    HoverTexts pairs;
+    for (const languagekeys::Hover& h : languagekeys::hovers()) {
+        const QString text = mainText(h.textKey);
+        const QString title = mainText(h.titleKey);
+        if (!text.isEmpty() || !title.isEmpty())
+            pairs.insert(h.control, {text, title});
+    }
+    return pairs;
+}
+
+LanguageTexts readLanguageTexts(const QString& path)
+{
+    LanguageTexts texts;
+    auto readInto = [&path](QHash<QString, QString>& into, const QString& section,
+                            const QString& key) {
+        const QString v = readText(section, key, path);
+        if (!v.isEmpty())
+            into.insert(key, v);
+    };
+    for (const QString& key : languagekeys::captions())
+        readInto(texts.main, MainSection, key);
+    for (const languagekeys::Hover& h : languagekeys::hovers()) {
+        readInto(texts.main, MainSection, h.textKey);
+        readInto(texts.main, MainSection, h.titleKey);
+    }
+    for (const QString& key : languagekeys::messages())
+        readInto(texts.main, MainSection, key);
+    for (const QString& key : languagekeys::menu())
+        readInto(texts.menu, MenuSection, key);
+    return texts;
+}
+
+LanguageFiles::LanguageFiles(QStringList folders) : m_folders(std::move(folders)) {}
+
+QList<LanguageFile> LanguageFiles::list() const
+{
+    QList<LanguageFile> files;
+    QSet<QString> seen;
+    for (const QString& folder : m_folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        // Hidden and system files are not listed; QDir matches the pattern
+        // without regard to case, as the menu always did.
+        const QFileInfoList found =
+            dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& info : found) {
+            if (seen.contains(info.fileName()))
+                continue;
+            seen.insert(info.fileName());
+            files.append({info.fileName(), info.absoluteFilePath(), QString()});
+        }
+    }
+    std::stable_sort(files.begin(), files.end(), [](const LanguageFile& a, const LanguageFile& b) {
+        const int c = a.fileName.compare(b.fileName, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.fileName < b.fileName;
+    });
+    for (LanguageFile& f : files)
+        f.caption = readText(QStringLiteral("Language"), QStringLiteral("Lang"), f.path);
+    return files;
+}
+
+QString LanguageFiles::pathOf(const QString& fileName) const
+{
+    if (!isPlainFileName(fileName))
+        return {};
+    for (const QString& folder : m_folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = withSlash(folder) + fileName;
+        if (fileEXISTS(path))
+            return path;
+    }
+    return {};
+}
+
+QStringList installedDataFolders(const QString& exeDir, const QString& buildDir,
+                                 const QString& sourceDataDir)
+{
+    QStringList folders;
+    if (exeDir.isEmpty())
+        return folders;
+    const QString exe = QDir(exeDir).absolutePath();
+    folders.append(withSlash(QDir::cleanPath(exe + QStringLiteral("/../share/parvela"))));
+    if (!buildDir.isEmpty() && !sourceDataDir.isEmpty()) {
+        const QString build = withSlash(QDir(buildDir).absolutePath());
+        if (withSlash(exe).startsWith(build))
+            folders.append(withSlash(QDir(sourceDataDir).absolutePath()));
+    }
+    return folders;
+}
+
+QString localeLanguageCode(const QProcessEnvironment& env)
+{
+    QString locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = env.value(QString::fromLatin1(name));
+        if (!locale.isEmpty())
+            break;
+    }
+    // language[_territory][.codeset][@modifier]
+    const qsizetype end = locale.indexOf(QRegularExpression(QStringLiteral("[_.@]")));
+    const QString code = (end >= 0 ? locale.left(end) : locale).toLower();
+    if (code == u'c' || code == QStringLiteral("posix"))
+        return {};
+    return code;
+}
+
+QString firstStartLanguage(const QProcessEnvironment& env, const QList<LanguageFile>& files)
+{
+    auto listed = [&files](const QString& name) {
+        return std::any_of(files.begin(), files.end(),
+                           [&name](const LanguageFile& f) { return f.fileName == name; });
+    };
+    const QString shipped = shippedFiles().value(localeLanguageCode(env));
+    if (!shipped.isEmpty() && listed(shipped))
+        return shipped;
+    const QString italian = shippedFiles().value(QStringLiteral("it"));
+    return listed(italian) ? italian : QString();
+}
+
+std::optional<LanguageTexts> loadLanguage(const QString& fileName, const LanguageFiles& files,
+                                          SettingsModel& settings, ProfileFile& settingsFile)
+{
+    const QString path = files.pathOf(fileName);
+    if (path.isEmpty())
+        return std::nullopt;
+    LanguageTexts texts = readLanguageTexts(path);
+    settings.setCurrentLanguage(fileName);
+    QString error;
+    if (!settingsFile.write(QStringLiteral("Language"), QStringLiteral("Current"), fileName,
+                            &error))
+        qCWarning(lcSettings).noquote() << "language choice not written:" << error;
+    return texts;
+}

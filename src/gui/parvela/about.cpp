@@ -1,0 +1,105 @@
+#include "gui/parvela/about.h"
+
+#include "core/shell/buildconfig.h"
+#include "core/wallpaper/fonts.h"
+#include "gui/common/twips.h"
+#include "gui/parvela/trayicons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+About::Links About::buildLinks()
+{
+    return {QStringLiteral("mailto:") + QStringLiteral(PARVELA_AUTHOR_MAIL),
+            QStringLiteral(PARVELA_PROGRAM_URL), QStringLiteral(PARVELA_SITE_URL)};
+}
+
+QString About::versionText(int major, int minor, const QString& revision)
+{
+    const QString version = QString::number(major) + u'.' + QString::number(minor);
+    return revision.isEmpty() ? version : version + QStringLiteral(" (") + revision + u')';
+}
+
+QString About::programVersionText()
+{
+    return versionText(PARVELA_VERSION_MAJOR, PARVELA_VERSION_MINOR,
+                       QStringLiteral(PARVELA_REVISION));
+}
+
+About::About(QWidget* mainWindow, UserDialogs* dialogs, Links links)
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_dialogs(dialogs), m_links(std::move(links))
+{
+    setObjectName(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("Parvela"));
+    setFont(designedFont(TahomaFace, 9));
+    setModal(true);
+    setFixedSize(twips::toPixelsX(this, WidthTwips), twips::toPixelsY(this, HeightTwips));
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    const int side = twips::toPixelsX(this, 960);
+    picture->setPixmap(QPixmap::fromImage(trayart::stateImage(0, side)));
+    picture->setFixedSize(side, side);
+
+    QFont bold = font();
+    bold.setBold(true);
+    auto* Label1 = new QLabel(QStringLiteral("Parvela v. 1"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto* lblVER = new QLabel(programVersionText(), this);
+    lblVER->setObjectName(QStringLiteral("lblVER"));
+    for (QLabel* label : {Label1, lblVER}) {
+        label->setFont(bold);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture, 0, Qt::AlignLeft | Qt::AlignTop);
+    top->addStretch(1);
+    auto* names = new QVBoxLayout;
+    names->addWidget(Label1);
+    names->addWidget(lblVER);
+    names->addStretch(1);
+    top->addLayout(names, 1);
+
+    static const char* const captions[3] = {"&mail", "&help", "&home"};
+    static const char* const tips[3] = {"email author", "program home page", "Vek| home page"};
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto* link = new QPushButton(QString::fromUtf8(captions[i]), this);
+        link->setObjectName(QStringLiteral("picNET(%1)").arg(i));
+        link->setToolTip(QString::fromUtf8(tips[i]));
+        link->setAutoDefault(false);
+        // The box stays open: the user may want another link.
+        connect(link, &QPushButton::clicked, this,
+                [this, i] { m_dialogs->open(m_links[size_t(i)]); });
+        buttons->addWidget(link);
+    }
+    auto* cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(cmdOK);
+
+    auto* layout = new QVBoxLayout(this);
+    const int margin = twips::toPixelsX(this, 120);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+
+    if (mainWindow)
+        centreOver(mainWindow);
+}
+
+void About::centreOver(const QWidget* mainWindow)
+{
+    // A hidden window keeps the place it had when last shown.
+    const QRect main = mainWindow->frameGeometry();
+    move(main.left() + main.width() / 2 - width() / 2,
+         main.top() + main.height() / 2 - height() / 2);
+}

@@ -1,0 +1,310 @@
+// Languages in the running program: the menu, a choice applied to every text
+// at once and remembered, what start-up loads, the calendar dialog's file, and
+// the shipped languages at the window's fixed size.
+
+#include "gui/parvela/parvelaapp.h"
+
+#include "controls.h"
+#include "core/library/markedlist.h"
+#include "gui/parvela/calecustom.h"
+#include "gui/parvela/folderlist.h"
+#include "gui/parvela/netlistactions.h"
+#include "gui/parvela/settingswindow.h"
+#include "gui/parvela/statusbar.h"
+#include "gui/parvela/trayicon.h"
+#include "support/recordingdialogs.h"
+#include "support/testfiles.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray Deutsch =
+    "[Language]\r\nLang=deutsch\r\n"
+    "[Main]\r\nlblTIT0=Quelle\r\ntabGEN2=lokale Ordner\r\n"
+    "chkAUTO=automatisch\r\ncmdNET=Webseite\r\nlvwELE1=Ordner\r\n"
+    "lvwIMG1=Gr\xC3\xB6\xC3\x9F"
+    "e\r\n"
+    "chkAUTOmt=Automatisch\r\nchkAUTOms=Erste Zeile.\xC2\xA7Zweite Zeile.\r\n"
+    "lvwELEmt=Ordner\r\nlvwELEms=Die Ordner.\r\n"
+    "addFOLDERmt=Keine Bilder\r\nmsgNEXTUPDATEms=n\xC3\xA4"
+    "chster Wechsel\r\n"
+    "[Menu]\r\nMain1=Hintergrund &wechseln\r\nMain4=Sp&rache\r\n"
+    "Folder1=&Hinzuf\xC3\xBCgen\r\nPreview1=&Vorschau...\r\n";
+// No "Language" section, and nothing but menu captions.
+const QByteArray MenuOnly = "[Menu]\r\nMain1=&Change the desktop\r\n";
+
+class LanguageAppTest : public ::testing::Test
+{
+protected:
+    QString home() const { return dir.filePath(QStringLiteral("home")) + u'/'; }
+    QString share() const { return dir.filePath(QStringLiteral("share/parvela")) + u'/'; }
+    QString settingsPath() const { return home() + QStringLiteral("Parvela.ini"); }
+
+    void start(const QByteArray& settings, const char* lang = "C.UTF-8")
+    {
+        ASSERT_TRUE(writeFile(settingsPath(), settings));
+        app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home()), &SystemClock::instance(),
+                                           &dialogs);
+        app->setInstalledDataFolders({share()});
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+        app->setLocaleEnvironment(env);
+        QSignalSpy ready(app.get(), &ParvelaApp::startUpFinished);
+        ASSERT_TRUE(app->startUp());
+        ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+    }
+
+    template <typename T = QWidget> T* ctl(const char* name, int index = -1) const
+    {
+        return index < 0 ? control<T>(app->window(), QString::fromLatin1(name))
+                         : control<T>(app->window(), QString::fromLatin1(name), index);
+    }
+    QString header(const char* list, int column) const
+    {
+        return ctl<QTreeView>(list)->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    QAction* languageItem(int i) const
+    {
+        return app->tray()->languageMenu()->findChild<QAction*>(QStringLiteral("pLANG(%1)").arg(i));
+    }
+
+    TempFolder dir;
+    RecordingDialogs dialogs;
+    std::unique_ptr<ParvelaApp> app;
+};
+
+TEST_F(LanguageAppTest, AChosenLanguageChangesEveryTextAtOnceAndIsRemembered)
+{
+    ASSERT_TRUE(writeFile(share() + "deutsch.lang", Deutsch));
+    ASSERT_TRUE(writeFile(home() + "english.lang", MenuOnly));
+    start("[Auto]\r\nEnabled=1\r\n");
+    // No language chosen, none of the locale's: the built-in texts.
+    EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "pagina web");
+    EXPECT_EQ(app->settings().currentLanguage(), QString());
+
+    // One item per file in name order; a file without "Language" has an
+    // empty caption.
+    ASSERT_TRUE(app->tray()->languageMenu()->menuAction()->isEnabled());
+    ASSERT_EQ(app->tray()->languageMenu()->actions().size(), 2);
+    EXPECT_EQ(languageItem(0)->text(), "deutsch");
+    EXPECT_EQ(languageItem(1)->text(), QString());
+
+    languageItem(0)->trigger();
+    EXPECT_EQ(ctl<QGroupBox>("lblTIT", 0)->title(), " Quelle ");
+    EXPECT_EQ(ctl<QGroupBox>("picTAB", 0)->title(), " lokale Ordner ");
+    EXPECT_EQ(ctl<QAbstractButton>("chkAUTO")->text(), "automatisch");
+    EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "Webseite");
+    EXPECT_EQ(ctl<QPushButton>("cmdCHANGE")->text(), "cambia desktop"); // no key: stays
+    EXPECT_EQ(header("lvwELE", 1), "Ordner");
+    EXPECT_EQ(header("lvwELE", 2), "immagini");
+    EXPECT_EQ(header("lvwIMG", 2), QString::fromUtf8("Größe"));
+    EXPECT_EQ(app->window()->hoverTexts().value("chkAUTO").text, "Erste Zeile.\nZweite Zeile.");
+    EXPECT_EQ(app->window()->hoverTexts().value("chkAUTO").title, "Automatisch");
+    EXPECT_EQ(app->window()->folderList()->texts().hoverTitle, "Ordner");
+    EXPECT_EQ(app->window()->folderList()->texts().noImagesTitle, "Keine Bilder");
+    EXPECT_EQ(app->tray()->action("m_upd")->text(), "Hintergrund &wechseln");
+    EXPECT_EQ(app->tray()->action("m_lang")->text(), "Sp&rache");
+    EXPECT_EQ(app->tray()->action("M_END")->text(), "&Esci");
+    EXPECT_EQ(app->window()->folderList()->menu()->actions().first()->text(),
+              QString::fromUtf8("&Hinzufügen"));
+    EXPECT_EQ(app->window()->netActions()->menu()->actions().first()->text(), "&Vorschau...");
+    EXPECT_TRUE(control<MainStatusBar>(app->window(), "sBAR")
+                    ->panelText()
+                    .startsWith(QString::fromUtf8("nächster Wechsel: ")));
+    // Remembered at once, without "salva impostazioni".
+    EXPECT_EQ(app->settings().currentLanguage(), "deutsch.lang");
+    EXPECT_TRUE(readFile(settingsPath()).endsWith("[Language]\r\nCurrent=deutsch.lang\r\n"));
+
+    // A second language leaves the first one's texts where it has none.
+    languageItem(1)->trigger();
+    EXPECT_EQ(app->tray()->action("m_upd")->text(), "&Change the desktop");
+    EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "Webseite");
+    EXPECT_EQ(app->tray()->action("m_lang")->text(), "Sp&rache");
+    EXPECT_TRUE(readFile(settingsPath()).endsWith("[Language]\r\nCurrent=english.lang\r\n"));
+}
+
+TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
+{
+    const struct
+    {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> files; // path under the test folder, bytes
+        QByteArray settings;
+        const char* lang;
+        const char* webPage; // cmdNET's caption after start-up
+        const char* current; // "Language"/"Current" in the file after start-up
+    } cases[] = {
+        {"the chosen file",
+         {{"share/parvela/deutsch.lang", Deutsch}, {"share/parvela/italiano.lang", "[x]\r\n"}},
+         "[Language]\r\nCurrent=deutsch.lang\r\n",
+         "C",
+         "Webseite",
+         "deutsch.lang"},
+        {"a vanished file changes nothing",
+         {{"share/parvela/deutsch.lang", Deutsch}},
+         "[Language]\r\nCurrent=klingon.lang\r\n",
+         "de_DE.UTF-8",
+         "pagina web",
+         "klingon.lang"},
+        {"first start: the locale's",
+         {{"share/parvela/deutsch.lang", Deutsch},
+          {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
+         "",
+         "de_DE.UTF-8",
+         "Webseite",
+         "deutsch.lang"},
+        {"first start: else Italian",
+         {{"share/parvela/deutsch.lang", Deutsch},
+          {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
+         "",
+         "pt_BR.UTF-8",
+         "pagina internet",
+         "italiano.lang"},
+        {"the user's file hides the installed one",
+         {{"share/parvela/deutsch.lang", Deutsch},
+          {"home/deutsch.lang", "[Main]\r\ncmdNET=meine Seite\r\n"}},
+         "[Language]\r\nCurrent=deutsch.lang\r\n",
+         "C",
+         "meine Seite",
+         "deutsch.lang"},
+        {"made on Windows",
+         {{"home/francais.lang", "[Main]\r\ncmdNET=page \xE0 visiter\r\n"}},
+         "[Language]\r\nCurrent=francais.lang\r\n",
+         "C",
+         "page \xC3\xA0 visiter",
+         "francais.lang"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+        for (const auto& [path, bytes] : c.files)
+            ASSERT_TRUE(writeFile(dir.filePath(path), bytes));
+        start(c.settings, c.lang);
+        EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), QString::fromUtf8(c.webPage));
+        EXPECT_EQ(app->settings().currentLanguage(), QString::fromUtf8(c.current));
+        const QByteArray written = readFile(settingsPath());
+        EXPECT_EQ(written.count("[Language]\r\nCurrent="), 1) << written.constData();
+        const QByteArray current = QByteArray("Current=") + c.current + QByteArray("\r\n");
+        EXPECT_TRUE(written.contains(current)) << written.constData();
+    }
+}
+
+TEST_F(LanguageAppTest, WithoutLanguageFilesTheMenuKeepsItsItalianItemDisabled)
+{
+    start("");
+    EXPECT_FALSE(app->tray()->languageMenu()->menuAction()->isEnabled());
+    ASSERT_EQ(app->tray()->languageMenu()->actions().size(), 1);
+    EXPECT_EQ(languageItem(0)->text(), "italiano");
+    EXPECT_EQ(readFile(settingsPath()).count("[Language]"), 0);
+}
+
+TEST_F(LanguageAppTest, TheCalendarDialogReadsTheCurrentFileWhereItIs)
+{
+    ASSERT_TRUE(writeFile(share() + "deutsch.lang", Deutsch +
+                                                        "[Calendario]\r\ncmdOK=&\xC3\x9C"
+                                                        "bernehmen\r\nlblSHADOW=Schatten:\r\n"));
+    start("[Language]\r\nCurrent=deutsch.lang\r\n");
+    QString ok;
+    QString shadow;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<caleCUSTOM*>(dialog)) {
+            ok = control<QPushButton>(d, "cmdOK")->text();
+            shadow = control<QLabel>(d, "lblSHADOW")->text();
+            d->reject();
+        }
+    });
+    app->customizeCalendar();
+    EXPECT_EQ(ok, QString::fromUtf8("&Übernehmen"));
+    EXPECT_EQ(shadow, "Schatten:");
+}
+
+// ------------------------------------------------ shipped files, fixed size
+
+// A caption the control shows whole: its text is no wider than the part of
+// the control the style draws text in, and the control lies inside the
+// frame that holds it.
+void expectFits(QWidget* control)
+{
+    SCOPED_TRACE(control->objectName().toStdString());
+    QString text;
+    QRect textRect = control->rect();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        text = button->text();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        const QStyle::SubElement element =
+            qobject_cast<QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+            : qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                  : QStyle::SE_PushButtonContents;
+        textRect = button->style()->subElementRect(element, &option, button);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        text = label->text();
+    }
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    EXPECT_LE(control->fontMetrics().horizontalAdvance(text), textRect.width())
+        << text.toStdString();
+    QWidget* frame = control->parentWidget();
+    while (frame && !qobject_cast<QGroupBox*>(frame) && !frame->isWindow())
+        frame = frame->parentWidget();
+    const QRect inFrame(control->mapTo(frame, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(frame->rect().contains(inFrame));
+}
+
+TEST(ShippedLanguagesOnTheWindow, EveryCaptionFitsTheWindowsFixedLayout)
+{
+    const QString folder = QStringLiteral(PARVELA_SOURCE_DIR "/data/");
+    const QList<LanguageFile> shipped = LanguageFiles({folder}).list();
+    ASSERT_FALSE(shipped.isEmpty());
+    for (const LanguageFile& file : shipped) {
+        SCOPED_TRACE(file.fileName.toStdString());
+        SettingsModel model;
+        icnTRAY window(&model);
+        window.setFeatureAvailable(icnTRAY::Feature::Calendar, true);
+        model.setChangeOnRun(true);
+        window.applyLanguage(readLanguageTexts(file.path));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && !button->text().isEmpty())
+                expectFits(button);
+        }
+        for (const char* label : {"lblAUTO2", "lblMESI"})
+            expectFits(control(&window, QString::fromLatin1(label)));
+        // The frames' captions: the style's title rectangle is cut to the frame.
+        for (QGroupBox* frame : window.findChildren<QGroupBox*>()) {
+            if (!frame->isVisible())
+                continue;
+            SCOPED_TRACE(frame->objectName().toStdString());
+            QFont bold = frame->font();
+            const int wanted = QFontMetrics(bold).horizontalAdvance(frame->title());
+            EXPECT_LT(wanted, frame->width() - 8);
+        }
+    }
+}
+
+} // namespace
