@@ -13,7 +13,7 @@ set -euo pipefail
 
 build=${1:-build}
 runs=${2:-5}
-tessorin="$build/apps/tessorin/tessorin"
+tessorin="$build/bin/tessorin"
 data=${BENCH_DIR:-/tmp/parvela-sheet-bench}
 convert=/usr/bin/convert
 montage=/usr/bin/montage

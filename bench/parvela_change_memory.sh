@@ -9,7 +9,7 @@
 set -euo pipefail
 build=${1:-build}
 changes=${2:-3}
-exe="$build/apps/parvela/parvela"
+exe="$build/bin/parvela"
 gen="$build/bench/compose_bench"
 [ -x "$exe" ] && [ -x "$gen" ] || { echo "build parvela and compose_bench first in $build"; exit 1; }
 

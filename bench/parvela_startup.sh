@@ -9,7 +9,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
 idle=${3:-60}
-exe="$build/apps/parvela/parvela"
+exe="$build/bin/parvela"
 [ -x "$exe" ] || { echo "build Parvela first ($exe)"; exit 1; }
 
 work=$(mktemp -d)

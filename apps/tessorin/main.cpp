@@ -1,4 +1,5 @@
 #include "core/creator/tessorincli.h"
+#include "core/shell/datafolders.h"
 #include "gui/common/signalquit.h"
 #include "gui/tessorin/wlpcreate.h"
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
     // almost no file-type icons for the browser.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QApplication::setDesktopFileName(QStringLiteral("tessorin"));
+    addInstalledIconFolder();
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tessorin")));
 
     wlpCREATE window;
     window.show();

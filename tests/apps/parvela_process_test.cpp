@@ -121,7 +121,7 @@ protected:
         }
     }
 
-    QProcess* start()
+    QProcess* start(const QStringList& arguments = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = env;
@@ -130,7 +130,7 @@ protected:
         p->setProcessEnvironment(e);
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(QStringLiteral(PARVELA_EXE), {});
+        p->start(QStringLiteral(PARVELA_EXE), arguments);
         p->waitForStarted(10000);
         processes.push_back(std::move(p));
         return processes.back().get();
@@ -265,4 +265,23 @@ TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
     ::kill(pid_t(p->processId()), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(5000));
     EXPECT_EQ(p->exitCode(), 0);
+}
+
+TEST_F(ParvelaProcess, StartedWithTheSessionItNeverShowsItsWindow)
+{
+    QProcess* p = start({QStringLiteral("--session")});
+    bool shown = false;
+    QByteArray err;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shown = shown || !visibleWindowsOf(env, p->processId()).isEmpty();
+            err += p->readAllStandardError();
+            return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
+        },
+        15000));
+    ASSERT_EQ(p->state(), QProcess::Running);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(waitUntil([&] { return trayIconOf(env, p->processId()).has_value(); }, 10000));
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(5000));
 }

@@ -19,6 +19,9 @@ struct ProgramCase
     const char* executable;
     int signal;
     const char* signalName;
+    // Parvela started with the session still shows its window when, as here,
+    // there is no notification area.
+    const char* argument = nullptr;
 };
 
 // The pids of the visible windows titled exactly `title`.
@@ -37,6 +40,8 @@ QStringList windowPids(const QProcessEnvironment& env, const QString& title)
 void PrintTo(const ProgramCase& param, std::ostream* out)
 {
     *out << param.title << '_' << param.signalName;
+    if (param.argument)
+        *out << "_with" << QString::fromLatin1(param.argument).remove(u'-').toStdString();
 }
 
 class ProgramProcess : public ::testing::TestWithParam<ProgramCase>
@@ -60,7 +65,9 @@ TEST_P(ProgramProcess, ShowsItsWindowAndQuitsCleanlyOnSignal)
     QProcess program;
     program.setProcessEnvironment(programEnv);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(param.executable, {});
+    program.start(param.executable, param.argument
+                                        ? QStringList{QString::fromLatin1(param.argument)}
+                                        : QStringList{});
     ASSERT_TRUE(program.waitForStarted(10000)) << qPrintable(program.errorString());
     const QString pid = QString::number(program.processId());
 
@@ -86,9 +93,10 @@ TEST_P(ProgramProcess, ShowsItsWindowAndQuitsCleanlyOnSignal)
 }
 
 // The signal handling is shared code: every signal once, and each program once.
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramProcess,
-                         ::testing::Values(ProgramCase{"Parvela", PARVELA_EXE, SIGTERM, "SIGTERM"},
-                                           ProgramCase{"Parvela", PARVELA_EXE, SIGINT, "SIGINT"},
-                                           ProgramCase{"Parvela", PARVELA_EXE, SIGHUP, "SIGHUP"},
-                                           ProgramCase{"Tessorin", TESSORIN_EXE, SIGTERM,
-                                                       "SIGTERM"}));
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramProcess,
+    ::testing::Values(ProgramCase{"Parvela", PARVELA_EXE, SIGTERM, "SIGTERM"},
+                      ProgramCase{"Parvela", PARVELA_EXE, SIGINT, "SIGINT"},
+                      ProgramCase{"Parvela", PARVELA_EXE, SIGHUP, "SIGHUP"},
+                      ProgramCase{"Parvela", PARVELA_EXE, SIGTERM, "SIGTERM", "--session"},
+                      ProgramCase{"Tessorin", TESSORIN_EXE, SIGTERM, "SIGTERM"}));

@@ -79,6 +79,8 @@ public:
 
     // The picture of the last successful change, as decoded for the screen.
     QImage currentPicture() const { return m_picture; }
+    // The file or address that picture came from; empty before the first change.
+    QString currentPictureName() const { return m_source.name; }
 
 Q_SIGNALS:
     void started(const QString& pictureName);

@@ -155,7 +155,9 @@ bool ParvelaApp::startUp()
     connect(&m_settings, &SettingsModel::changed, this, &ParvelaApp::onSettingChanged);
 
     m_window->placeAtBottomRight();
-    m_window->show();
+    if (m_windowAtStart == WindowAtStart::Show ||
+        (m_windowAtStart == WindowAtStart::HideIfTray && !m_hasTray))
+        m_window->show();
     // Let the window paint once before the lists are built.
     QTimer::singleShot(0, this, &ParvelaApp::buildLists);
     return true;

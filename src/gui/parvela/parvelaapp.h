@@ -55,6 +55,17 @@ public:
     // the user has been told and nothing was written.
     bool startUp();
 
+    // Whether start-up shows the settings window. A Parvela started with the
+    // session keeps it hidden when there is a notification area to reach it
+    // from; a one-off change from the command line never shows it.
+    enum class WindowAtStart
+    {
+        Show,
+        HideIfTray,
+        Hide
+    };
+    void setWindowAtStart(WindowAtStart mode) { m_windowAtStart = mode; }
+
     // Replace cambiaWALLPAPER and cambiaWALLPAPERnet (tests watch the choice
     // without a desktop or a server).
     void setApplyPicture(std::function<void(int)> apply) { m_applyPicture = std::move(apply); }
@@ -188,4 +199,5 @@ private:
     bool m_timerWasRunning = false;
     bool m_hasTray = false;
     bool m_exitRequested = false;
+    WindowAtStart m_windowAtStart = WindowAtStart::Show;
 };
