@@ -4,6 +4,7 @@
 #include "core/settings/myvars.h"
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
+#include "core/shell/datafolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -212,7 +213,7 @@ QStringList installedDataFolders(const QString& exeDir, const QString& buildDir,
     if (exeDir.isEmpty())
         return folders;
     const QString exe = QDir(exeDir).absolutePath();
-    folders.append(withSlash(QDir::cleanPath(exe + QStringLiteral("/../share/parvela"))));
+    folders.append(withSlash(prefixShareFolder(exe) + QStringLiteral("/parvela")));
     if (!buildDir.isEmpty() && !sourceDataDir.isEmpty()) {
         const QString build = withSlash(QDir(buildDir).absolutePath());
         if (withSlash(exe).startsWith(build))
