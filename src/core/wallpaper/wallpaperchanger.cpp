@@ -63,6 +63,7 @@ WallpaperChanger::WallpaperChanger(const SettingsModel* settings, AppPaths paths
     : QObject(parent), m_settings(settings), m_paths(std::move(paths)), m_clock(clock),
       m_makeSetter(std::move(makeSetter))
 {
+    mapLargeBlocksApart();
     if (!m_makeSetter) {
         m_makeSetter = [](WallpaperBackend backend, WallpaperSetterOptions options) {
             return makeWallpaperSetter(backend, std::move(options));
