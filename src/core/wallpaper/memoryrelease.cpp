@@ -2,6 +2,12 @@
 
 #include <malloc.h>
 
+void mapLargeBlocksApart()
+{
+    // glibc's own starting value, now fixed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 void releaseFreeMemory()
 {
     malloc_trim(0);

@@ -63,6 +63,7 @@ WallpaperChanger::WallpaperChanger(const SettingsModel* settings, AppPaths paths
     : QObject(parent), m_settings(settings), m_paths(std::move(paths)), m_clock(clock),
       m_makeSetter(std::move(makeSetter))
 {
+    mapLargeBlocksApart();
     if (!m_makeSetter) {
         m_makeSetter = [](WallpaperBackend backend, WallpaperSetterOptions options) {
             return makeWallpaperSetter(backend, std::move(options));
@@ -122,32 +123,36 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
 WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFactory& makeSetter)
 {
     Result r;
-    LoadedPicture pic = load(job.picture, job.compose.canvasPixels);
-    if (!pic.ok()) {
-        r.error = pic.error;
-        return r;
+    {
+        LoadedPicture pic = load(job.picture, job.compose.canvasPixels);
+        if (!pic.ok()) {
+            r.error = pic.error;
+            return r;
+        }
+        ComposeRequest compose = job.compose;
+        // Moved in: the composer lets go of it once it is drawn.
+        compose.picture = std::move(pic.image);
+        compose.naturalSize = pic.naturalSize;
+        compose.pictureRegion = pic.region;
+        compose.sourceName = job.picture.name;
+        const ComposeResult composed = resizePICTURE(std::move(compose));
+        if (!composed.ok()) {
+            r.error = composed.error;
+            return r;
+        }
+        if (!saveBmp24(composed.image, job.outputPath, &r.error))
+            return r;
     }
-    ComposeRequest compose = job.compose;
-    compose.picture = pic.image;
-    compose.naturalSize = pic.naturalSize;
-    compose.pictureRegion = pic.region;
-    compose.sourceName = job.picture.name;
-    const ComposeResult composed = resizePICTURE(std::move(compose));
-    if (!composed.ok()) {
-        r.error = composed.error;
-        return r;
-    }
-    if (!saveBmp24(composed.image, job.outputPath, &r.error))
-        return r;
+    // The picture and the canvas are let go here, before the setter reads the
+    // bitmap back from its file and makes its own copies of it.
     const std::unique_ptr<WallpaperSetter> setter = makeSetter(job.backend, job.setterOptions);
     if (!setter) {
         r.error = QStringLiteral("no way to set the wallpaper on this desktop (set "
                                  "PARVELA_WALLPAPER_BACKEND to choose one)");
         return r;
     }
-    if (!setter->SetDesktopWallpaper(job.outputPath, job.style, job.spanned, &r.error))
-        return r;
-    r.picture = std::move(pic.image);
+    // A refusal leaves its reason in r.error.
+    setter->SetDesktopWallpaper(job.outputPath, job.style, job.spanned, &r.error);
     return r;
 }
 
@@ -157,7 +162,6 @@ void WallpaperChanger::onChangeDone()
     m_changing = false;
     if (r.ok()) {
         m_source = std::move(m_changingSource);
-        m_picture = r.picture;
     } else {
         // Silent for the user: the previous wallpaper stays.
         qCWarning(lcWallpaper).noquote() << "wallpaper not changed:" << r.error;
@@ -180,24 +184,25 @@ bool WallpaperChanger::deferExit()
 
 void WallpaperChanger::saveCurrentFavourite()
 {
-    if (m_picture.isNull()) {
+    if (!m_source) {
         // No change yet in this run: nothing to save, and nothing fails.
         Q_EMIT favouriteSaved(false, QStringLiteral("no wallpaper has been set in this run yet"));
         return;
     }
-    // The wallpaper's picture may have been decoded small for the screen:
-    // the favourite is the picture at its own size.
-    const PictureSource source = m_source;
-    const QImage fallback = m_picture;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+    // The wallpaper's picture was decoded small for the screen: the favourite
+    // is the picture at its own size.
+    auto* watcher = new QFutureWatcher<LoadedPicture>(this);
+    connect(watcher, &QFutureWatcher<LoadedPicture>::finished, this, [this, watcher] {
         watcher->deleteLater();
-        saveFavourite(watcher->result());
+        const LoadedPicture full = watcher->result();
+        if (full.ok()) {
+            saveFavourite(full.image);
+            return;
+        }
+        qCWarning(lcWallpaper).noquote() << "favourite not saved:" << full.error;
+        Q_EMIT favouriteSaved(false, full.error);
     });
-    watcher->setFuture(QtConcurrent::run([source, fallback] {
-        LoadedPicture full = load(source);
-        return full.ok() ? full.image : fallback;
-    }));
+    watcher->setFuture(QtConcurrent::run([source = *m_source] { return load(source); }));
 }
 
 void WallpaperChanger::saveFavourite(const QImage& picture)

@@ -2,7 +2,7 @@
 // The one road from a picture to the desktop: the settings and the screens
 // make the job, a worker decodes and composes the picture, saves
 // AppFolder + "FromNET.bmp" and hands it to the desktop's setter. One change
-// at a time; the picture behind the current wallpaper is kept for the
+// at a time; what the current wallpaper was made from is remembered for the
 // favourites.
 
 #include "core/shell/apppaths.h"
@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class SettingsModel;
@@ -72,15 +73,16 @@ public:
     bool deferExit();
 
     // salvaPREFERITI of the picture behind the current wallpaper, at its own
-    // size; answered by favouriteSaved (also when no change has been made yet).
+    // size: decoded again from its file, or from the downloaded bytes. Answered
+    // by favouriteSaved, false with the reason when no change has been made
+    // yet or the picture can no longer be read (its file removed meanwhile).
     void saveCurrentFavourite();
     // salvaPREFERITI of any picture, named by the clock's time.
     void saveFavourite(const QImage& picture);
 
-    // The picture of the last successful change, as decoded for the screen.
-    QImage currentPicture() const { return m_picture; }
-    // The file or address that picture came from; empty before the first change.
-    QString currentPictureName() const { return m_source.name; }
+    // The file or address the current wallpaper came from; empty before the
+    // first change.
+    QString currentPictureName() const { return m_source ? m_source->name : QString(); }
 
 Q_SIGNALS:
     void started(const QString& pictureName);
@@ -93,7 +95,6 @@ private:
     struct Job;
     struct Result
     {
-        QImage picture;
         QString error;
         bool ok() const { return error.isEmpty(); }
     };
@@ -110,7 +111,9 @@ private:
     bool m_changing = false;
     bool m_exitDeferred = false;
     PictureSource m_changingSource;
-    // What the current wallpaper was made from, for the favourites.
-    PictureSource m_source;
-    QImage m_picture;
+    // What the current wallpaper was made from, for the favourites; nothing
+    // before the first successful change. Not its pixels: decoded for the
+    // screen they are not the favourite, and they would hold megabytes between
+    // changes. A downloaded picture's bytes stay, as nothing else holds them.
+    std::optional<PictureSource> m_source;
 };

@@ -9,9 +9,11 @@
 #include "support/testfiles.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainter>
 #include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -139,6 +141,26 @@ protected:
 
     QString bitmapPath() const { return paths.appFolder + QStringLiteral("FromNET.bmp"); }
 
+    // Asks for the favourite of the current wallpaper and waits for the
+    // answer; favouriteSaved's arguments.
+    QList<QVariant> saveFavourite()
+    {
+        QSignalSpy saved(&changer, &WallpaperChanger::favouriteSaved);
+        changer.saveCurrentFavourite();
+        if (!waitUntil([&] { return saved.count() > 0; })) {
+            ADD_FAILURE() << "no answer to the favourite";
+            return {};
+        }
+        return saved.first();
+    }
+
+    // The favourites written so far; every save is named by the fixed clock.
+    QStringList favourites() const { return QDir(paths.favouritesFolder).entryList(QDir::Files); }
+    QImage favourite() const
+    {
+        return QImage(paths.favouritesFolder + QStringLiteral("Parvela_Best_20260501120000.jpg"));
+    }
+
     TempFolder dir;
     SettingsModel settings;
     FixedClock clock{QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0))};
@@ -176,8 +198,6 @@ TEST_F(WallpaperChangerTest, AChangeWritesTheBitmapAndHandsItToTheDesktop)
     EXPECT_EQ(handed[0].options.monitors[0].name, first->name());
     EXPECT_EQ(handed[0].options.monitors[0].geometry.size(),
               first->geometry().size() * first->devicePixelRatio());
-    // Kept for the favourites: the picture as decoded.
-    EXPECT_EQ(changer.currentPicture().size(), QSize(400, 300));
 
     // A picture already in memory takes the same road.
     ASSERT_TRUE(changeTo(PictureSource::data(jpegOf(QSize(300, 400), Qt::red),
@@ -186,7 +206,54 @@ TEST_F(WallpaperChangerTest, AChangeWritesTheBitmapAndHandsItToTheDesktop)
                     .toBool());
     EXPECT_TRUE(nearColour(
         QImage(bitmapPath(), "BMP").pixel(screen.width() / 2, screen.height() / 2), Qt::red, 24));
-    EXPECT_EQ(changer.currentPicture().size(), QSize(300, 400));
+}
+
+TEST_F(WallpaperChangerTest, TheFavouriteIsThePictureOfTheLastChangeAtItsOwnSize)
+{
+    EXPECT_FALSE(saveFavourite().value(0).toBool()) << "no change yet";
+    EXPECT_EQ(favourites(), QStringList());
+
+    // Twice the screen: the change decodes it at half its size.
+    const QSize big = QGuiApplication::primaryScreen()->size() * 2;
+    QImage halves(big, QImage::Format_RGB32);
+    halves.fill(Qt::green);
+    {
+        QPainter p(&halves);
+        p.fillRect(0, 0, big.width() / 2, big.height(), Qt::blue);
+    }
+    const QString path = dir.filePath(QStringLiteral("halves.jpg"));
+    ASSERT_TRUE(halves.save(path, "JPEG", 95));
+    ASSERT_TRUE(changeTo(PictureSource::file(path)).value(0).toBool());
+    const QList<QVariant> saved = saveFavourite();
+    ASSERT_TRUE(saved.value(0).toBool()) << qPrintable(saved.value(1).toString());
+    EXPECT_EQ(favourites(), QStringList{QStringLiteral("Parvela_Best_20260501120000.jpg")});
+    ASSERT_EQ(favourite().size(), big);
+    EXPECT_TRUE(nearColour(favourite().pixel(8, big.height() / 2), Qt::blue, 24));
+    EXPECT_TRUE(nearColour(favourite().pixel(big.width() - 8, big.height() / 2), Qt::green, 24));
+
+    // A downloaded picture is saved from its bytes; a later refused change
+    // leaves it the favourite.
+    ASSERT_TRUE(changeTo(PictureSource::data(jpegOf(QSize(300, 400), Qt::red),
+                                             QStringLiteral("http://127.0.0.1/red.jpg")))
+                    .value(0)
+                    .toBool());
+    desktop->refusal = QStringLiteral("no desktop to talk to");
+    ASSERT_FALSE(changeTo(PictureSource::file(path)).value(0).toBool());
+    ASSERT_TRUE(saveFavourite().value(0).toBool());
+    ASSERT_EQ(favourite().size(), QSize(300, 400));
+    EXPECT_TRUE(nearColour(favourite().pixel(150, 200), Qt::red, 24));
+
+    // The file of the current wallpaper removed since: nothing is saved, and
+    // the answer says why.
+    desktop->refusal.clear();
+    ASSERT_TRUE(changeTo(PictureSource::file(path)).value(0).toBool());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::remove(paths.favouritesFolder + favourites().value(0)));
+    const QList<QVariant> missing = saveFavourite();
+    ASSERT_EQ(missing.size(), 2);
+    EXPECT_FALSE(missing[0].toBool());
+    EXPECT_TRUE(missing[1].toString().contains(path)) << qPrintable(missing[1].toString());
+    EXPECT_EQ(favourites(), QStringList());
 }
 
 TEST_F(WallpaperChangerTest, TheLayoutPicksTheDesktopStyleAndOneScreenIsNeverSpanned)
@@ -265,7 +332,7 @@ TEST_F(WallpaperChangerTest, TheDesktopsReasonForARefusalReachesTheEnd)
     ASSERT_EQ(result.size(), 2);
     EXPECT_FALSE(result[0].toBool());
     EXPECT_EQ(result[1].toString(), desktop->refusal);
-    EXPECT_TRUE(changer.currentPicture().isNull()) << "a refused picture is no favourite";
+    EXPECT_FALSE(saveFavourite().value(0).toBool()) << "a refused picture is no favourite";
 
     // A picture that cannot be read never reaches the desktop, and says why.
     const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
