@@ -3,6 +3,8 @@
 #include "core/settings/cp1252.h"
 #include "core/settings/myvars.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -191,10 +193,23 @@ LoadResult loadDocument(const QString& path, std::shared_ptr<const ProfileDocume
         *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return LoadResult::Failed;
     }
-    const QByteArray bytes = f.read(ProfileFile::MaxFileSize + 1);
-    if (bytes.size() > ProfileFile::MaxFileSize) {
-        *error =
-            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(ProfileFile::MaxFileSize);
+    // Read in pieces up to the cap: a buffer for the largest file allowed would
+    // cost that much memory at every read of a small one.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::clamp<qint64>(f.size(), 0, ProfileFile::MaxFileSize)));
+    char piece[64 * 1024];
+    qint64 got = 0;
+    while ((got = f.read(piece, sizeof piece)) > 0) {
+        bytes.append(piece, qsizetype(got));
+        if (bytes.size() > ProfileFile::MaxFileSize) {
+            *error = QStringLiteral("%1 is larger than %2 bytes")
+                         .arg(path)
+                         .arg(ProfileFile::MaxFileSize);
+            return LoadResult::Failed;
+        }
+    }
+    if (got < 0) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return LoadResult::Failed;
     }
     auto parsed = std::make_shared<const ProfileDocument>(ProfileDocument::parse(bytes));
