@@ -123,6 +123,7 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
 WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFactory& makeSetter)
 {
     Result r;
+    QImage canvas;
     {
         LoadedPicture pic = load(job.picture, job.compose.canvasPixels);
         if (!pic.ok()) {
@@ -135,16 +136,17 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
         compose.naturalSize = pic.naturalSize;
         compose.pictureRegion = pic.region;
         compose.sourceName = job.picture.name;
-        const ComposeResult composed = resizePICTURE(std::move(compose));
+        ComposeResult composed = resizePICTURE(std::move(compose));
         if (!composed.ok()) {
             r.error = composed.error;
             return r;
         }
         if (!saveBmp24(composed.image, job.outputPath, &r.error))
             return r;
+        canvas = std::move(composed.image);
     }
-    // The picture and the canvas are let go here, before the setter reads the
-    // bitmap back from its file and makes its own copies of it.
+    // The picture is let go here; the setter takes the canvas just written
+    // instead of reading the bitmap back and decoding it again.
     const std::unique_ptr<WallpaperSetter> setter = makeSetter(job.backend, job.setterOptions);
     if (!setter) {
         r.error = QStringLiteral("no way to set the wallpaper on this desktop (set "
@@ -152,7 +154,7 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
         return r;
     }
     // A refusal leaves its reason in r.error.
-    setter->SetDesktopWallpaper(job.outputPath, job.style, job.spanned, &r.error);
+    setter->SetDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &r.error);
     return r;
 }
 

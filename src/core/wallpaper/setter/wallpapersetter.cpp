@@ -79,27 +79,50 @@ bool WallpaperSetter::fail(QString* error, const QString& why)
 bool WallpaperSetter::SetDesktopWallpaper(const QString& path, int style, bool spanned,
                                           QString* error)
 {
+    return setFrom(path, nullptr, style, spanned, error);
+}
+
+bool WallpaperSetter::SetDesktopWallpaper(const QString& path, const QImage& picture, int style,
+                                          bool spanned, QString* error)
+{
+    if (picture.isNull())
+        return fail(error, QStringLiteral("no picture was made for %1").arg(path));
+    return setFrom(path, &picture, style, spanned, error);
+}
+
+bool WallpaperSetter::setFrom(const QString& path, const QImage* written, int style, bool spanned,
+                              QString* error)
+{
     if (style < int(WallpaperStyle::Centre) || style > int(WallpaperStyle::Stretch))
         return fail(error, QStringLiteral("wallpaper style %1 is not 0, 1 or 2").arg(style));
+    const bool wantsCopy = wantsFreshName() && !m_options.copyFolder.isEmpty();
     // Read once: the checked bytes are the ones the desktop gets, even if the
-    // file changes meanwhile.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxFileBytes)
-        return fail(error, QStringLiteral("%1 is too large for a wallpaper").arg(path));
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    DecodedBitmap bitmap = decodeBitmapFile(bytes);
-    if (!bitmap.ok())
-        return fail(error, QStringLiteral("%1 is not a bitmap: %2").arg(path, bitmap.error));
-    Request request{QFileInfo(path).absoluteFilePath(), std::move(bitmap.picture),
-                    WallpaperStyle(style), spanned};
+    // file changes meanwhile. Pixels the caller has just written need neither
+    // the check nor the decode; their bytes are read only for a fresh copy.
+    QByteArray bytes;
+    if (!written || wantsCopy) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        if (file.size() > kMaxFileBytes)
+            return fail(error, QStringLiteral("%1 is too large for a wallpaper").arg(path));
+        bytes = file.readAll();
+    }
+    QImage picture;
+    if (written) {
+        picture = *written;
+    } else {
+        DecodedBitmap bitmap = decodeBitmapFile(bytes);
+        if (!bitmap.ok())
+            return fail(error, QStringLiteral("%1 is not a bitmap: %2").arg(path, bitmap.error));
+        picture = std::move(bitmap.picture);
+    }
+    Request request{QFileInfo(path).absoluteFilePath(), std::move(picture), WallpaperStyle(style),
+                    spanned};
 
     QString why;
     std::optional<FreshCopy> copy;
-    if (wantsFreshName() && !m_options.copyFolder.isEmpty()) {
+    if (wantsCopy) {
         copy.emplace(m_options.copyFolder, QFileInfo(path).fileName());
         if (!copy->write(bytes, &why))
             return fail(error, why);

@@ -69,6 +69,10 @@ public:
     // not a complete BMP, is refused before anything is written or run.
     bool SetDesktopWallpaper(const QString& path, int style, bool spanned = false,
                              QString* error = nullptr);
+    // The same for a bitmap the caller has just written from `picture`: the
+    // pixels are taken as they are instead of being read back and decoded.
+    bool SetDesktopWallpaper(const QString& path, const QImage& picture, int style,
+                             bool spanned = false, QString* error = nullptr);
 
     virtual WallpaperBackend backend() const = 0;
 
@@ -94,6 +98,9 @@ protected:
     static bool fail(QString* error, const QString& why);
 
 private:
+    bool setFrom(const QString& path, const QImage* written, int style, bool spanned,
+                 QString* error);
+
     WallpaperSetterOptions m_options;
 };
 

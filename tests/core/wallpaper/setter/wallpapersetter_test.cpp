@@ -226,3 +226,21 @@ TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
             EXPECT_EQ(setter ? setter->backend() : B::None, c.backend) << qPrintable(name);
     }
 }
+
+TEST(WallpaperSetter, PixelsJustWrittenAreTakenAsTheyAreAndTheCopyStillHoldsTheFile)
+{
+    TempFolder dir;
+    const QImage picture = patternPicture(12, 10);
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), picture);
+    const QString copies = dir.filePath("desktop");
+    RecordedSetter s(copies);
+    ASSERT_TRUE(s.setter->SetDesktopWallpaper(source, picture, 1));
+    ASSERT_EQ(s.runner->calls.size(), 1);
+    EXPECT_EQ(readFile(s.handedFile(0)), readFile(source));
+
+    RecordedSetter none(copies);
+    QString error;
+    EXPECT_FALSE(none.setter->SetDesktopWallpaper(source, QImage(), 1, false, &error));
+    EXPECT_TRUE(none.runner->calls.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
