@@ -97,24 +97,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
             return entry.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (index.column() == CountColumn)
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        return {};
-    default:
-        return {};
-    }
-}
-
-QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return MarkedListModel::headerData(section, orientation, role);
-    switch (role) {
-    case Qt::DisplayRole:
-        return headerText(section);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(
-            (section == CountColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return columnAlignment(index.column());
     default:
         return {};
     }

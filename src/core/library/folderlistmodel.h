@@ -29,8 +29,9 @@ public:
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+
+protected:
+    int rightAlignedColumn() const override { return CountColumn; }
 
 private:
     // Keeps views in step with the settings' folder list, whoever changed it.

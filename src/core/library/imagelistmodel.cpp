@@ -338,17 +338,3 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
-
-QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return MarkedListModel::headerData(section, orientation, role);
-    switch (role) {
-    case Qt::DisplayRole:
-        return headerText(section);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-        return {};
-    }
-}

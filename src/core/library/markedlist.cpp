@@ -1,5 +1,25 @@
 #include "core/library/markedlist.h"
 
+QVariant MarkedListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return headerText(section);
+    case Qt::TextAlignmentRole:
+        return columnAlignment(section);
+    default:
+        return {};
+    }
+}
+
+QVariant MarkedListModel::columnAlignment(int column) const
+{
+    return QVariant::fromValue(Qt::Alignment(
+        (column == rightAlignedColumn() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+}
+
 bool UseMarkListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::CheckStateRole || index.column() != UseColumn ||

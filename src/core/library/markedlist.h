@@ -24,6 +24,13 @@ public:
         return parent.isValid() ? 0 : entryCount();
     }
 
+    // The horizontal headers: the texts below, each aligned as its column.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // Qt::TextAlignmentRole of a column's cells and header: counts and sizes
+    // line up on the right, everything else on the left.
+    QVariant columnAlignment(int column) const;
+
     // Column header texts: the model's built-in ones until a language file
     // gives others. Empty for a column the model does not have.
     QString headerText(int section) const
@@ -39,6 +46,9 @@ public:
     }
 
 protected:
+    // The column that lines up on the right; -1 for none.
+    virtual int rightAlignedColumn() const { return -1; }
+
     explicit MarkedListModel(QStringList builtInHeaders, QObject* parent = nullptr)
         : QAbstractTableModel(parent), m_headers(std::move(builtInHeaders))
     {

@@ -7,12 +7,6 @@ namespace {
 constexpr auto ParentInvalid = QAbstractItemModel::CheckIndexOption::IndexIsValid |
                                QAbstractItemModel::CheckIndexOption::ParentIsInvalid;
 
-QVariant alignment(bool right)
-{
-    return QVariant::fromValue(
-        Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- packs
@@ -100,21 +94,7 @@ QVariant NetPackListModel::data(const QModelIndex& index, int role) const
             return pack.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        return alignment(index.column() == CountColumn);
-    default:
-        return {};
-    }
-}
-
-QVariant NetPackListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return MarkedListModel::headerData(section, orientation, role);
-    switch (role) {
-    case Qt::DisplayRole:
-        return headerText(section);
-    case Qt::TextAlignmentRole:
-        return alignment(section == CountColumn);
+        return columnAlignment(index.column());
     default:
         return {};
     }
@@ -190,21 +170,7 @@ QVariant NetImageListModel::data(const QModelIndex& index, int role) const
     case MarkRole:
         return bool(m_marks[size_t(index.row())]);
     case Qt::TextAlignmentRole:
-        return alignment(index.column() == SizeColumn);
-    default:
-        return {};
-    }
-}
-
-QVariant NetImageListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return MarkedListModel::headerData(section, orientation, role);
-    switch (role) {
-    case Qt::DisplayRole:
-        return headerText(section);
-    case Qt::TextAlignmentRole:
-        return alignment(section == SizeColumn);
+        return columnAlignment(index.column());
     default:
         return {};
     }

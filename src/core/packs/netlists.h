@@ -53,12 +53,13 @@ public:
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 Q_SIGNALS:
     // Any mark or accepted password changed: what the settings save writes.
     void packsChanged();
+
+protected:
+    int rightAlignedColumn() const override { return CountColumn; }
 
 private:
     bool writeMark(int row, bool on) override;
@@ -105,11 +106,12 @@ public:
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 Q_SIGNALS:
     void currentPositionChanged(int position);
+
+protected:
+    int rightAlignedColumn() const override { return SizeColumn; }
 
 private:
     std::vector<NetPicture> m_pictures;
