@@ -20,6 +20,7 @@
 #include "core/wallpaper/calendar.h"
 #include "core/wallpaper/composer.h"
 #include "core/wallpaper/pictureloader.h"
+#include "warmup.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -63,22 +64,7 @@ enum class Writer
 int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QString& out,
                 Writer writer, int months)
 {
-    // What a running Parvela has loaded long before its first change: the JPEG
-    // plugin and the font database.
-    {
-        QImage tiny(16, 16, QImage::Format_RGB32);
-        tiny.fill(Qt::gray);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        tiny.save(&buffer, "JPEG");
-        LoadedPicture warm = loadPicture(bytes, QSize(8, 8));
-        ComposeRequest r;
-        r.picture = warm.image;
-        r.canvasPixels = QSize(8, 8);
-        r.sourceName = QStringLiteral("/warm/up.jpg");
-        composeWallpaper(std::move(r));
-    }
+    warmUpLikeARunningParvela();
 
     QElapsedTimer timer;
     timer.start();

@@ -10,13 +10,10 @@
 #include "core/net/netchange.h"
 #include "core/settings/settingsmodel.h"
 #include "core/shell/clock.h"
-#include "core/wallpaper/composer.h"
-#include "core/wallpaper/pictureloader.h"
 #include "core/wallpaper/wallpaperchanger.h"
+#include "warmup.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImage>
 #include <QNetworkAccessManager>
 
 #include <cstdio>
@@ -34,24 +31,6 @@ protected:
     bool wantsFreshName() const override { return false; }
 };
 
-// What a running Parvela has loaded long before its first change, as
-// compose_bench warms it: the JPEG plugin and the font database.
-void warmUp()
-{
-    QImage tiny(16, 16, QImage::Format_RGB32);
-    tiny.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    tiny.save(&buffer, "JPEG");
-    LoadedPicture warm = loadPicture(bytes, QSize(8, 8));
-    ComposeRequest r;
-    r.picture = warm.image;
-    r.canvasPixels = QSize(8, 8);
-    r.sourceName = QStringLiteral("/warm/up.jpg");
-    composeWallpaper(std::move(r));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QGuiApplication app(argc, argv);
-    warmUp();
+    warmUpLikeARunningParvela();
     const AppPaths paths = AppPaths::inFolder(QString::fromLocal8Bit(argv[2]));
     if (!paths.ensureAppFolder())
         return 1;
