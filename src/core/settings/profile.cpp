@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringDecoder>
 
 #include <sys/stat.h>
 
@@ -282,7 +283,13 @@ void ProfileDocument::indexSection(Section& s) const
 
 QString ProfileDocument::decode(QByteArrayView bytes) const
 {
-    return m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : cp1252::toUnicode(bytes);
+    if (m_encoding == Encoding::Cp1252)
+        return cp1252::toUnicode(bytes);
+    // QString::fromUtf8 would drop a U+FEFF that starts a name or value; only
+    // the file's own byte-order mark is not text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return utf8.decode(bytes);
 }
 
 QByteArray ProfileDocument::encode(const QString& text) const
@@ -316,9 +323,15 @@ QString ProfileDocument::value(QStringView section, QStringView key) const
 
 void ProfileDocument::convertToUtf8()
 {
+    bool first = true;
     for (Section& s : m_sections) {
-        for (Line& l : s.lines)
-            l.bytes = cp1252::toUnicode(l.bytes).toUtf8();
+        for (Line& l : s.lines) {
+            // A leading byte-order mark is read as one whatever the encoding.
+            const qsizetype bom = first && l.bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            first = false;
+            l.bytes = l.bytes.first(bom) +
+                      cp1252::toUnicode(QByteArrayView(l.bytes).sliced(bom)).toUtf8();
+        }
     }
     m_encoding = Encoding::Utf8;
 }
@@ -410,6 +423,15 @@ QByteArray ProfileDocument::serialize() const
                 break;
             }
         }
+    }
+    // A Windows-1252 file whose only bytes that were not UTF-8 have just been
+    // replaced would be read back as UTF-8, and its other accented text would
+    // change: it is written as UTF-8 instead.
+    if (m_encoding == Encoding::Cp1252 && isValidUtf8(out)) {
+        const qsizetype bom = out.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        const QByteArrayView body = QByteArrayView(out).sliced(bom);
+        if (std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) >= 0x80; }))
+            out = out.first(bom) + cp1252::toUnicode(body).toUtf8();
     }
     return out;
 }

@@ -37,6 +37,33 @@ int be16(const uchar* p)
     return (p[0] << 8) | p[1];
 }
 
+// libpng allocates a chunk's buffer at the size the chunk claims before it
+// reads it, so a few bytes claiming a chunk of a gigabyte cost that much
+// memory. False when the data is a PNG with such a chunk (one that would run
+// past the end of the data); true for everything else.
+bool pngChunksFit(QIODevice& dev)
+{
+    static constexpr char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    char head[8];
+    if (!dev.seek(0) || !readBytes(dev, head, 8) || !std::equal(head, head + 8, signature))
+        return true;
+    const qint64 size = dev.size();
+    qint64 at = 8;
+    while (at + 8 <= size) {
+        uchar chunk[8];
+        if (!dev.seek(at) || !readBytes(dev, reinterpret_cast<char*>(chunk), 8))
+            return true;
+        const quint32 length = quint32(chunk[0]) << 24 | quint32(chunk[1]) << 16 |
+                               quint32(chunk[2]) << 8 | quint32(chunk[3]);
+        if (length > 0x7FFFFFFFu || at + 12 + qint64(length) > size)
+            return false;
+        if (std::equal(chunk + 4, chunk + 8, "IEND"))
+            break;
+        at += 12 + qint64(length);
+    }
+    return true;
+}
+
 // Walks the markers up to the first scan. Nothing when the data is not a JPEG
 // or ends before a frame header; the decoder then has the last word.
 std::optional<JpegFrame> scanJpeg(QIODevice& dev)
@@ -286,6 +313,10 @@ LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
     };
 
     const std::optional<JpegFrame> jpeg = scanJpeg(device);
+    if (!device.seek(0))
+        return fail(QStringLiteral("cannot rewind the picture data"));
+    if (!pngChunksFit(device))
+        return fail(QStringLiteral("a PNG chunk claims more bytes than the file holds"));
     if (!device.seek(0))
         return fail(QStringLiteral("cannot rewind the picture data"));
 

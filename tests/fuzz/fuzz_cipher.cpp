@@ -1,0 +1,25 @@
+// The pack cipher: deciphering what was enciphered under the same key gives
+// the text back, for any key and text, and neither changes the length.
+
+#include "core/packs/crydecr.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const std::string key = in.ConsumeRandomLengthString(64);
+    const std::string rest = in.ConsumeRemainingBytesAsString();
+    const QByteArray k = QByteArray::fromStdString(key);
+    const QByteArray text = QByteArray::fromStdString(rest);
+
+    const QByteArray enciphered = encryptTEXT(text, k);
+    if (enciphered.size() != text.size() || decryptTEXT(enciphered, k) != text)
+        std::abort();
+    const QByteArray deciphered = decryptTEXT(text, k);
+    if (deciphered.size() != text.size() || encryptTEXT(deciphered, k) != text)
+        std::abort();
+    return 0;
+}
