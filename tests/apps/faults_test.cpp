@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -88,8 +89,8 @@ struct Ran
 // Runs a program to its end. With `blocks` set, it runs with its files
 // limited to that many 512-byte blocks and SIGXFSZ ignored, as on a disk
 // with that much room left.
-Ran runProgram(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& env, int blocks = -1, const QByteArray& input = {})
+Ran runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+               int blocks = -1, const QByteArray& input = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -97,10 +98,10 @@ Ran runProgram(const QString& program, const QStringList& arguments,
         p.start(program, arguments);
     } else {
         p.start(QStringLiteral("/bin/sh"),
-                QStringList{QStringLiteral("-c"),
-                            QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"")
-                                .arg(blocks),
-                            program} +
+                QStringList{
+                    QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
+                    program} +
                     arguments);
     }
     Ran r;
@@ -153,14 +154,13 @@ QImage noise(QSize size, quint32 seed)
 {
     const QByteArray bytes = readFile(path);
     if (!bytes.endsWith("\r\n"))
-        return ::testing::AssertionFailure() << "the last line of " << path.toStdString()
-                                             << " is cut";
+        return ::testing::AssertionFailure()
+               << "the last line of " << path.toStdString() << " is cut";
     const PackCatalogue catalogue = readPackCatalogue(path);
     const QList<PackListEntry> listing = readPackListing(path, catalogue.password);
     if (catalogue.imageCount != names.size() || listing.size() != names.size())
-        return ::testing::AssertionFailure()
-               << path.toStdString() << " lists " << listing.size() << " pictures, not "
-               << names.size();
+        return ::testing::AssertionFailure() << path.toStdString() << " lists " << listing.size()
+                                             << " pictures, not " << names.size();
     for (int i = 0; i < names.size(); ++i) {
         if (listing[i].address != address + names[i] || listing[i].sizeText == u"???")
             return ::testing::AssertionFailure() << "line " << i << " of " << path.toStdString()
@@ -175,8 +175,8 @@ QImage noise(QSize size, quint32 seed)
 {
     const QByteArray bytes = readFile(path);
     if (!bytes.endsWith("\xff\xd9"))
-        return ::testing::AssertionFailure() << path.toStdString() << " has no end marker ("
-                                             << bytes.size() << " bytes)";
+        return ::testing::AssertionFailure()
+               << path.toStdString() << " has no end marker (" << bytes.size() << " bytes)";
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull() || image.size() != size)
@@ -293,27 +293,31 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
                                       f.environment(), 64);
              return Outcome{r.code == 0, r.err};
          },
-         [](const EarlierFiles& f) { return QStringList{f.bitmap(), f.ini()}; },
+         [](const EarlierFiles& f) {
+             return QStringList{f.bitmap(), f.ini()};
+         },
          {QStringLiteral("FromNET.bmp"), QStringLiteral("parvela: the wallpaper was not changed")},
          {}},
         {"tessorin make with no room at all",
          [](const EarlierFiles& f) {
-             const Ran r = runProgram(QStringLiteral(TESSORIN_EXE),
-                                      {QStringLiteral("make"), f.pics(), QStringLiteral("--url"),
-                                       kSite},
-                                      f.environment(), 0);
+             const Ran r =
+                 runProgram(QStringLiteral(TESSORIN_EXE),
+                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite},
+                            f.environment(), 0);
              return Outcome{r.code == 0, r.err};
          },
-         [](const EarlierFiles& f) { return QStringList{f.pack(), f.sheet()}; },
+         [](const EarlierFiles& f) {
+             return QStringList{f.pack(), f.sheet()};
+         },
          {QStringLiteral("tessorin: the pack list was not written"),
           QStringLiteral("001_pics.wlp")},
          {}},
         {"tessorin make with room for the pack list but not the sheet",
          [](const EarlierFiles& f) {
-             const Ran r = runProgram(QStringLiteral(TESSORIN_EXE),
-                                      {QStringLiteral("make"), f.pics(), QStringLiteral("--url"),
-                                       kSite},
-                                      f.environment(), 4);
+             const Ran r =
+                 runProgram(QStringLiteral(TESSORIN_EXE),
+                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite},
+                            f.environment(), 4);
              EXPECT_TRUE(r.out.contains(QStringLiteral("WLP file created"))) << r.out.toStdString();
              return Outcome{r.code == 0, r.err};
          },
@@ -343,5 +347,278 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
         }
         if (c.alsoCheck)
             c.alsoCheck(f);
+    }
+}
+
+// Renaming writes no file data, so a full disk cannot stop it; what can is
+// the folder changing between the question and the answer. Either every file
+// gets its new name, or every file has its old name and bytes again, nothing
+// else in the folder is touched, and the program says what failed.
+TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    struct Case
+    {
+        const char* what;
+        int blocks; // file size limit of the run, -1 none
+        // Done while the program waits for the answer; false when it could
+        // not be done.
+        std::function<bool(const QString& folder)> meanwhile;
+        QStringList says; // empty: the renaming succeeds
+        // A read-only folder does not stop root: the row is left out then.
+        bool rootIgnores = false;
+    };
+    const Case cases[] = {
+        {"no room for any file data", 0, [](const QString&) { return true; }, {}},
+        {"a listed file removed",
+         -1,
+         [](const QString& folder) { return QFile::remove(folder + QStringLiteral("/c.jpg")); },
+         {QStringLiteral("could not rename \"c.jpg\""),
+          QStringLiteral("every file has its old name again")}},
+        {"a new name taken by a file of someone else's",
+         -1,
+         [](const QString& folder) {
+             return writeFile(folder + QStringLiteral("/p0002.jpg"), "someone else's");
+         },
+         {QStringLiteral("\"p0002.jpg\""), QStringLiteral("every file has its old name again")}},
+        {"the folder made read-only",
+         -1,
+         [](const QString& folder) {
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+             return ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+         },
+         {QStringLiteral("could not rename \"a.jpg\""),
+          QStringLiteral("every file has its old name again")},
+         true},
+        {"the folder removed",
+         -1,
+         [](const QString& folder) { return QDir(folder).removeRecursively(); },
+         {QStringLiteral("cannot open the folder")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const QString folder = root.filePath(QStringLiteral("pics"));
+        for (const QString& name : names)
+            ASSERT_TRUE(writeFile(folder + u'/' + name, name.toUtf8()));
+        ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"), "not listed"));
+
+        QProcess p;
+        p.setProcessEnvironment(XvfbSession::primary()->environment());
+        const QStringList arguments = {QStringLiteral("rename"), folder, QStringLiteral("--prefix"),
+                                       QStringLiteral("p")};
+        if (c.blocks < 0) {
+            p.start(QStringLiteral(TESSORIN_EXE), arguments);
+        } else {
+            p.start(
+                QStringLiteral("/bin/sh"),
+                QStringList{
+                    QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(c.blocks),
+                    QStringLiteral(TESSORIN_EXE)} +
+                    arguments);
+        }
+        QByteArray out;
+        ASSERT_TRUE(waitUntil([&] {
+            out += p.readAllStandardOutput();
+            return out.contains("[y/N]") || p.state() == QProcess::NotRunning;
+        }));
+        const bool runs = c.meanwhile(folder);
+        const QMap<QString, QByteArray> sabotaged = filesUnder(folder);
+        p.write("y\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        out += p.readAllStandardOutput();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!runs && c.rootIgnores) {
+            std::printf("[   NOTE   ] \"%s\" does not stop this user; row left out\n", c.what);
+            continue;
+        }
+
+        ASSERT_TRUE(runs);
+        const QMap<QString, QByteArray> after = filesUnder(folder);
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+            EXPECT_TRUE(out.contains("Done! 4 files renamed.")) << out.constData();
+            QMap<QString, QByteArray> renamed;
+            renamed.insert(QStringLiteral("notes.txt"), "not listed");
+            for (int i = 0; i < names.size(); ++i)
+                renamed.insert(renamedName(QStringLiteral("p"), i, names[i]), names[i].toUtf8());
+            EXPECT_EQ(after, renamed);
+        } else {
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_TRUE(err.startsWith(QStringLiteral("tessorin: "))) << err.toStdString();
+            for (const QString& says : c.says)
+                EXPECT_TRUE(err.contains(says)) << err.toStdString();
+            // What the sabotage left, not one byte or name more changed.
+            EXPECT_EQ(after, sabotaged);
+        }
+    }
+}
+
+namespace {
+
+// A program the kill test starts again and again, and what must hold of its
+// files after every kill.
+struct KillTarget
+{
+    QString program;
+    QStringList arguments;
+    bool saysReady = false; // wait for "ready" on its output before the delay
+    int maxDelayMs = 20;
+    std::function<::testing::AssertionResult()> whole;
+};
+
+// Any of the byte strings.
+::testing::AssertionResult isOneOf(const QString& path, const QList<QByteArray>& allowed)
+{
+    const QByteArray bytes = readFile(path);
+    for (const QByteArray& a : allowed) {
+        if (bytes == a)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << path.toStdString() << " holds " << bytes.size()
+                                         << " bytes that are none of the whole contents";
+}
+
+} // namespace
+
+// SIGKILL at random moments during repeated saves: after every kill the
+// file holds the earlier content or one written whole.
+TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    TempFolder root;
+
+    // Settings: the writer loop alternates two models over an earlier file.
+    const QString ini = root.filePath(QStringLiteral("Parvela.ini"));
+    const QByteArray earlierIni = "[Internet]\r\nhomeURL=https://example.org/old/\r\n";
+    QList<QByteArray> wholeInis = {earlierIni};
+    {
+        const QString ref = root.filePath(QStringLiteral("ref/Parvela.ini"));
+        ASSERT_TRUE(writeFile(ref, earlierIni));
+        ProfileFile file(ref);
+        for (int v : {0, 1, 0}) {
+            SettingsModel m;
+            faultcontent::fillSettings(m, v);
+            ASSERT_TRUE(iniSALVA(m, file));
+            wholeInis.append(readFile(ref));
+        }
+        // Each save gives the same bytes whatever came before it.
+        ASSERT_EQ(wholeInis[3], wholeInis[1]);
+    }
+    ASSERT_TRUE(writeFile(ini, earlierIni));
+
+    // Pack lists: the writer loop alternates two over an earlier one.
+    const QString wlp = root.filePath(QStringLiteral("001_Variant.wlp"));
+    QList<QByteArray> wholePacks;
+    for (int v : {0, 1}) {
+        QString error;
+        wholePacks.append(packBytes(faultcontent::pack(v), &error));
+        ASSERT_FALSE(wholePacks.last().isEmpty()) << error.toStdString();
+    }
+    PackContent earlierPack = faultcontent::pack(0);
+    earlierPack.images.resize(3);
+    ASSERT_TRUE(writePack(wlp, earlierPack, nullptr));
+    wholePacks.append(readFile(wlp));
+
+    // Tessorin making a pack and its sheet, killed on its way; one run to
+    // the end first leaves the earlier files and tells how long a run takes.
+    const QString pics = root.filePath(QStringLiteral("pics"));
+    ASSERT_TRUE(QDir().mkpath(pics));
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names.append(QStringLiteral("%1.jpg").arg(i));
+        ASSERT_TRUE(noise({320, 240}, i).save(pics + u'/' + names.last()));
+    }
+    const QStringList make = {QStringLiteral("make"), pics, QStringLiteral("--url"), kSite};
+    QElapsedTimer clock;
+    clock.start();
+    const Ran first =
+        runProgram(QStringLiteral(TESSORIN_EXE), make, XvfbSession::primary()->environment());
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    const int runMs = int(clock.elapsed());
+    const QString made = pics + QStringLiteral("/001_pics.wlp");
+    const QString sheet = pics + QStringLiteral("/wlp_preview.jpg");
+    const QByteArray earlierMade = readFile(made);
+    const QByteArray earlierSheet = readFile(sheet);
+
+    struct Case
+    {
+        const char* what;
+        int kills;
+        KillTarget target;
+    };
+    const Case cases[] = {
+        {"settings saves",
+         40,
+         {QStringLiteral(FAULTWRITER_EXE),
+          {QStringLiteral("settings"), ini},
+          true,
+          20,
+          [&] { return isOneOf(ini, wholeInis); }}},
+        {"pack list writes",
+         40,
+         {QStringLiteral(FAULTWRITER_EXE),
+          {QStringLiteral("pack"), wlp},
+          true,
+          20,
+          [&] {
+              const ::testing::AssertionResult r = isOneOf(wlp, wholePacks);
+              if (!r)
+                  return r;
+              // What the programs read of it agrees.
+              const PackCatalogue c = readPackCatalogue(wlp);
+              const int n = int(readPackListing(wlp, c.password).size());
+              if (c.imageCount != n || (n != 3 && n != 300 && n != 350))
+                  return ::testing::AssertionFailure() << "read " << n << " pictures";
+              return ::testing::AssertionSuccess();
+          }}},
+        {"tessorin make",
+         15,
+         {QStringLiteral(TESSORIN_EXE), make, false, runMs + 20,
+          [&] {
+              if (readFile(made) != earlierMade) {
+                  const ::testing::AssertionResult r =
+                      packIsWhole(made, names, kSite + QStringLiteral("001_pics/"));
+                  if (!r)
+                      return r;
+              }
+              if (readFile(sheet) != earlierSheet)
+                  return jpegIsWhole(sheet, {560, 180});
+              return ::testing::AssertionSuccess();
+          }}},
+    };
+
+    QRandomGenerator rng(QRandomGenerator::global()->generate());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KillTarget& t = c.target;
+        int killedRunning = 0;
+        for (int i = 0; i < c.kills; ++i) {
+            QProcess p;
+            p.setProcessEnvironment(XvfbSession::primary()->environment());
+            p.start(t.program, t.arguments);
+            ASSERT_TRUE(p.waitForStarted(10000));
+            if (t.saysReady) {
+                QByteArray out;
+                while (!out.contains("ready") && p.waitForReadyRead(10000))
+                    out += p.readAllStandardOutput();
+                ASSERT_TRUE(out.contains("ready")) << p.readAllStandardError().constData();
+            }
+            const int delayUs = int(rng.bounded(t.maxDelayMs * 1000));
+            QThread::usleep(delayUs);
+            p.kill();
+            ASSERT_TRUE(p.waitForFinished(10000));
+            if (p.exitStatus() == QProcess::CrashExit)
+                ++killedRunning;
+            else
+                EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+            ASSERT_TRUE(t.whole()) << "after a kill " << delayUs << " us in";
+        }
+        // The loops never end by themselves; Tessorin was mostly caught at work.
+        EXPECT_GE(killedRunning, t.saysReady ? c.kills : c.kills / 2);
     }
 }
