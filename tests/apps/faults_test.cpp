@@ -622,3 +622,194 @@ TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
         EXPECT_GE(killedRunning, t.saysReady ? c.kills : c.kills / 2);
     }
 }
+
+namespace {
+
+// A branch of `depth` nested folders with `files` pictures in each; deeper
+// than the walk keeps folders open, so it climbs back by reopening them.
+void makeBranch(const QString& top, int depth, int files)
+{
+    QString folder = top;
+    for (int d = 0; d < depth; ++d) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < files; ++i) {
+            const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/%1.jpg").arg(i)),
+                                  O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "x", 1), 1);
+            ::close(fd);
+        }
+        folder += QStringLiteral("/d%1").arg(d);
+    }
+}
+
+// `part` holds `whole`'s items in `whole`'s order.
+bool isInOrderWithin(const QStringList& part, const QStringList& whole)
+{
+    qsizetype at = 0;
+    for (const QString& item : part) {
+        while (at < whole.size() && whole[at] != item)
+            ++at;
+        if (at == whole.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+// A branch deleted while the walk is in it ends that branch only: the walk
+// returns, in its order, everything of the branches left alone and nothing
+// that was never there, and the count stays between the two.
+TEST(Faults, AFolderRemovedWhileWalkedEndsOnlyItsBranch)
+{
+    TempFolder root;
+    makeBranch(root.filePath(QStringLiteral("a_kept")), 60, 3);
+    makeBranch(root.filePath(QStringLiteral("z_kept")), 5, 3);
+    ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("top.jpg")), "x"));
+    const QStringList kept = dirWALK(root.path());
+    const QString gone = root.filePath(QStringLiteral("m_gone"));
+    makeBranch(gone, 60, 8);
+    const QStringList full = dirWALK(root.path());
+    ASSERT_EQ(full.size(), kept.size() + 60 * 8);
+    const qint64 fullCount = get_FILESnum(root.path());
+    ASSERT_EQ(fullCount, full.size());
+
+    QRandomGenerator rng(QRandomGenerator::global()->generate());
+    int cutShort = 0;
+    for (int round = 0; round < 12; ++round) {
+        if (!QFileInfo::exists(gone))
+            makeBranch(gone, 60, 8);
+        std::atomic<bool> go = false;
+        QStringList walked;
+        qint64 counted = -1;
+        std::thread walker([&] {
+            while (!go)
+                std::this_thread::yield();
+            if (round % 2 == 0)
+                walked = dirWALK(root.path());
+            else
+                counted = get_FILESnum(root.path());
+        });
+        go = true;
+        QThread::usleep(rng.bounded(1500));
+        QDir(gone).removeRecursively();
+        walker.join();
+
+        if (round % 2 == 0) {
+            EXPECT_TRUE(isInOrderWithin(walked, full)) << "round " << round;
+            EXPECT_TRUE(isInOrderWithin(kept, walked)) << "round " << round;
+            cutShort += walked.size() > kept.size() && walked.size() < full.size();
+        } else {
+            EXPECT_GE(counted, kept.size()) << "round " << round;
+            EXPECT_LE(counted, fullCount) << "round " << round;
+        }
+    }
+    std::printf("[   NOTE   ] %d of 6 walks met the branch half removed\n", cutShort);
+}
+
+// A running Parvela lists its pictures at start-up; one that is gone by the
+// time it comes up fails that change alone: the wallpaper and
+// its bitmap stay as they were, the log says which picture failed, and the
+// program goes on to change the wallpaper when asked again.
+TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const QString& pics)> spoil; // the third picture, listed
+    };
+    const Case cases[] = {
+        {"the picture deleted",
+         [](const QString& pics) { return QFile::remove(pics + QStringLiteral("/3.bmp")); }},
+        {"its folder removed", [](const QString& pics) { return QDir(pics).removeRecursively(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString pics = root.filePath(QStringLiteral("pics"));
+        const QString bitmap = home + QStringLiteral("/FromNET.bmp");
+        auto writePictures = [&] {
+            const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/%1.bmp").arg(i + 1),
+                                              {640, 360}, colours[i]));
+        };
+        writePictures();
+        ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                              "[Language]\r\nCurrent=italiano.lang\r\n[Folders]\r\nNumber=1\r\n"
+                              "Folder0001=" +
+                                  pics.toUtf8() + "\r\nFolder1001=1\r\n"));
+        QProcessEnvironment env = XvfbSession::primary()->environment();
+        env.insert(QStringLiteral("PARVELA_HOME"), home);
+        env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
+
+        QProcessEnvironment residentEnv = env;
+        residentEnv.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("parvela.shell.debug=true"));
+        QProcess resident;
+        resident.setProcessEnvironment(residentEnv);
+        resident.start(QStringLiteral(PARVELA_EXE), {});
+        QByteArray log;
+        auto logHas = [&](const char* text) {
+            return waitUntil(
+                       [&] {
+                           log += resident.readAllStandardError();
+                           return log.contains(text) || resident.state() == QProcess::NotRunning;
+                       },
+                       20000) &&
+                   log.contains(text);
+        };
+        auto status = [&] {
+            return runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--status")}, env).out;
+        };
+        auto changeAndWait = [&] {
+            const Ran r =
+                runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--change")}, env);
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, QStringLiteral("changing the wallpaper\n"));
+            return waitUntil([&] { return !status().contains(QStringLiteral("under way")); },
+                             20000);
+        };
+        auto rootCentre = [] {
+            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return shown.pixel(shown.width() / 2, shown.height() / 2) | 0xff000000u;
+        };
+        ASSERT_TRUE(logHas("start-up finished")) << log.constData();
+
+        ASSERT_TRUE(changeAndWait());
+        ASSERT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+        ASSERT_EQ(rootCentre(), blue);
+        const QByteArray shownBitmap = readFile(bitmap);
+
+        ASSERT_TRUE(c.spoil(pics));
+        ASSERT_TRUE(changeAndWait());
+        ASSERT_TRUE(logHas("wallpaper not changed:")) << log.constData();
+        const QByteArray said = log.mid(log.indexOf("wallpaper not changed:"));
+        EXPECT_TRUE(said.left(said.indexOf('\n')).contains("3.bmp")) << said.constData();
+        EXPECT_EQ(resident.state(), QProcess::Running);
+        EXPECT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+        EXPECT_TRUE(readFile(bitmap) == shownBitmap);
+        EXPECT_EQ(rootCentre(), blue);
+
+        // With the pictures back, the next change goes through.
+        writePictures();
+        ASSERT_TRUE(changeAndWait());
+        EXPECT_FALSE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+        const QRgb now = rootCentre();
+        EXPECT_TRUE(now == red || now == green) << std::hex << now;
+
+        const Ran quit = runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--quit")}, env);
+        EXPECT_EQ(quit.code, 0);
+        EXPECT_TRUE(resident.waitForFinished(10000));
+        EXPECT_EQ(resident.exitCode(), 0);
+        if (resident.state() != QProcess::NotRunning) {
+            resident.kill();
+            resident.waitForFinished();
+        }
+    }
+}
