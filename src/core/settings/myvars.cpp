@@ -48,7 +48,11 @@ QString withSlash(QString folder)
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    // commit() misses a failure of the last buffered write (a full disk while
+    // close() flushes) and would put a cut file in place of the old one: the
+    // buffer is flushed and checked first.
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
+        !out.commit()) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(path), out.errorString());

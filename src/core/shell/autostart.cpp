@@ -91,7 +91,8 @@ bool setEnabled(const QString& entryPath, bool on, const QString& executable, QS
         return false;
     }
     QSaveFile file(entryPath);
-    if (file.open(QIODevice::WriteOnly) && file.write(entryText(executable)) >= 0 && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(entryText(executable)) >= 0 && file.flush() &&
+        file.commit()) // commit() misses a failed last flush
         return true;
     if (error)
         *error = file.errorString();

@@ -47,7 +47,8 @@ bool saveBmp24(const QImage& source, const QString& path, QString* error)
         file.cancelWriting();
         return fail(why);
     }
-    if (!file.commit())
+    // commit() misses a failure of the last buffered write: flushed first.
+    if (!file.flush() || !file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return true;
 }

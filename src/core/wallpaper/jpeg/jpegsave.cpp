@@ -23,7 +23,8 @@ bool jpegSaveDIB(const cDIBSection& bitmap, const QString& path, int quality, QS
         file.cancelWriting();
         return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
     }
-    if (!file.commit())
+    // commit() misses a failure of the last buffered write: flushed first.
+    if (!file.flush() || !file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return true;
 }

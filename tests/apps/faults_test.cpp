@@ -1,0 +1,819 @@
+// What faults leave behind, for the files the two programs write: a full disk,
+// a kill at a random moment, a folder removed while it is walked, a picture
+// removed between the listing and the change. Every time the earlier file is
+// still whole or the new one is whole, never a mix, and a program that was
+// not killed says what failed and goes on.
+
+#include "core/creator/renamer.h"
+#include "core/library/dirwalk.h"
+#include "core/packs/packformat.h"
+#include "core/settings/settingsfile.h"
+#include "core/settings/settingsmodel.h"
+#include "core/wallpaper/bmpwriter.h"
+#include "faultcontent.h"
+#include "support/testfiles.h"
+#include "support/xvfbsession.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMap>
+#include <QPixmap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// While it lives, this process cannot make a file longer than `bytes`: a
+// write past it fails with EFBIG, as on a full disk, instead of raising the
+// signal that would end the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        if (m_old.rlim_max != RLIM_INFINITY && m_old.rlim_max < bytes)
+            limit.rlim_cur = m_old.rlim_max;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+struct Outcome
+{
+    bool ok = false;
+    QString message; // the error a core call returned, or a program's error stream
+};
+
+struct Ran
+{
+    int code = -1; // -1: did not end by itself
+    QString out;
+    QString err;
+};
+
+// Runs a program to its end. With `blocks` set, it runs with its files
+// limited to that many 512-byte blocks and SIGXFSZ ignored, as on a disk
+// with that much room left.
+Ran runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+               int blocks = -1, const QByteArray& input = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (blocks < 0) {
+        p.start(program, arguments);
+    } else {
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{
+                    QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
+                    program} +
+                    arguments);
+    }
+    Ran r;
+    if (!p.waitForStarted(10000))
+        return r;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// Every file under `folder`, by its path relative to it, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+// A picture of coloured noise: it compresses badly, so its contact sheet and
+// its bitmap are large.
+QImage noise(QSize size, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = rng.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+// The pack list reads back whole with the programs' own readers: every
+// picture of `names`, in order, under `address`, and nothing else.
+::testing::AssertionResult packIsWhole(const QString& path, const QStringList& names,
+                                       const QString& address)
+{
+    const QByteArray bytes = readFile(path);
+    if (!bytes.endsWith("\r\n"))
+        return ::testing::AssertionFailure()
+               << "the last line of " << path.toStdString() << " is cut";
+    const PackCatalogue catalogue = readPackCatalogue(path);
+    const QList<PackListEntry> listing = readPackListing(path, catalogue.password);
+    if (catalogue.imageCount != names.size() || listing.size() != names.size())
+        return ::testing::AssertionFailure() << path.toStdString() << " lists " << listing.size()
+                                             << " pictures, not " << names.size();
+    for (int i = 0; i < names.size(); ++i) {
+        if (listing[i].address != address + names[i] || listing[i].sizeText == u"???")
+            return ::testing::AssertionFailure() << "line " << i << " of " << path.toStdString()
+                                                 << " is " << listing[i].address.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A JPEG that decodes to its end: libjpeg fills a cut file with grey and
+// still answers with a picture, so the end marker is looked at too.
+::testing::AssertionResult jpegIsWhole(const QString& path, QSize size)
+{
+    const QByteArray bytes = readFile(path);
+    if (!bytes.endsWith("\xff\xd9"))
+        return ::testing::AssertionFailure()
+               << path.toStdString() << " has no end marker (" << bytes.size() << " bytes)";
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull() || image.size() != size)
+        return ::testing::AssertionFailure()
+               << path.toStdString() << " does not decode: " << reader.errorString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+const QString kSite = QStringLiteral("https://example.org/packs/");
+
+// A Parvela home with earlier settings and an earlier wallpaper bitmap, and a
+// picture folder with an earlier pack list and contact sheet, made when the
+// folder held two of its three pictures.
+class EarlierFiles
+{
+public:
+    EarlierFiles()
+    {
+        EXPECT_TRUE(QDir().mkpath(pics()));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(noise({320, 240}, i).save(pics() + QStringLiteral("/%1.jpg").arg(i)));
+        EXPECT_TRUE(writeFile(ini(), "[Internet]\r\nhomeURL=https://example.org/old/\r\n"
+                                     "[Language]\r\nCurrent=italiano.lang\r\n"
+                                     "[Folders]\r\nNumber=1\r\nFolder0001=" +
+                                         pics().toUtf8() + "\r\nFolder1001=1\r\n"));
+        EXPECT_TRUE(saveBmp24(noise({64, 48}, 7), bitmap()));
+        PackContent earlier;
+        earlier.baseAddress = address();
+        earlier.images = {{QStringLiteral("0.jpg"), 10}, {QStringLiteral("1.jpg"), 20}};
+        earlier.stamp = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        earlier.locale = QLocale::c();
+        EXPECT_TRUE(writePack(pack(), earlier, nullptr));
+        EXPECT_TRUE(writeSolidPicture(sheet(), {560, 180}, Qt::gray));
+    }
+
+    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString ini() const { return home() + QStringLiteral("/Parvela.ini"); }
+    QString bitmap() const { return home() + QStringLiteral("/FromNET.bmp"); }
+    QString pics() const { return root.filePath(QStringLiteral("pics")); }
+    QString pack() const { return pics() + QStringLiteral("/001_pics.wlp"); }
+    QString sheet() const { return pics() + QStringLiteral("/wlp_preview.jpg"); }
+    QString address() const { return kSite + QStringLiteral("001_pics/"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = XvfbSession::primary()->environment();
+        env.insert(QStringLiteral("PARVELA_HOME"), home());
+        env.insert(QStringLiteral("TESSORIN_HOME"), root.filePath(QStringLiteral("tessorin")));
+        return env;
+    }
+
+    TempFolder root;
+};
+
+// A 400 x 300 wallpaper bitmap: headers and rows of 1200 bytes.
+constexpr rlim_t BitmapBytes = 54 + 300 * 1200;
+
+Outcome saveBitmap(const EarlierFiles& f, rlim_t room)
+{
+    const QImage wallpaper = noise({400, 300}, 11);
+    QString error;
+    FileSizeLimit limit(room);
+    EXPECT_TRUE(limit.isSet());
+    return Outcome{saveBmp24(wallpaper, f.bitmap(), &error), error};
+}
+
+} // namespace
+
+// A write that runs out of room fails as a whole: the earlier file keeps its
+// bytes, no temporary file stays behind, and the caller hears which file.
+TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<Outcome(const EarlierFiles&)> act;
+        std::function<QStringList(const EarlierFiles&)> kept; // keep their earlier bytes
+        QStringList says;
+        std::function<void(const EarlierFiles&)> alsoCheck;
+    };
+    const Case cases[] = {
+        {"settings saved with room for a part of them",
+         [](const EarlierFiles& f) {
+             ProfileFile file(f.ini());
+             SettingsModel m;
+             iniLEGGI(m, file);
+             faultcontent::fillSettings(m, 1);
+             QString error;
+             FileSizeLimit limit(1024);
+             EXPECT_TRUE(limit.isSet());
+             return Outcome{iniSALVA(m, file, &error), error};
+         },
+         [](const EarlierFiles& f) { return QStringList{f.ini()}; },
+         {QStringLiteral("Parvela.ini")},
+         [](const EarlierFiles& f) {
+             // The settings read back are the earlier ones, not the unsaved.
+             EXPECT_EQ(ProfileFile(f.ini()).read(u"Internet", u"homeURL"),
+                       QStringLiteral("https://example.org/old/"));
+         }},
+        {"wallpaper bitmap written with room for a part of it",
+         [](const EarlierFiles& f) { return saveBitmap(f, 64 * 1024); },
+         [](const EarlierFiles& f) { return QStringList{f.bitmap()}; },
+         {QStringLiteral("FromNET.bmp")},
+         {}},
+        {"wallpaper bitmap written with room for all but its last bytes",
+         [](const EarlierFiles& f) { return saveBitmap(f, BitmapBytes - 100); },
+         [](const EarlierFiles& f) { return QStringList{f.bitmap()}; },
+         {QStringLiteral("FromNET.bmp")},
+         {}},
+        {"parvela --change with room for a part of the bitmap",
+         [](const EarlierFiles& f) {
+             const Ran r = runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--change")},
+                                      f.environment(), 64);
+             return Outcome{r.code == 0, r.err};
+         },
+         [](const EarlierFiles& f) {
+             return QStringList{f.bitmap(), f.ini()};
+         },
+         {QStringLiteral("FromNET.bmp"), QStringLiteral("parvela: the wallpaper was not changed")},
+         {}},
+        {"tessorin make with no room at all",
+         [](const EarlierFiles& f) {
+             const Ran r =
+                 runProgram(QStringLiteral(TESSORIN_EXE),
+                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite},
+                            f.environment(), 0);
+             return Outcome{r.code == 0, r.err};
+         },
+         [](const EarlierFiles& f) {
+             return QStringList{f.pack(), f.sheet()};
+         },
+         {QStringLiteral("tessorin: the pack list was not written"),
+          QStringLiteral("001_pics.wlp")},
+         {}},
+        {"tessorin make with room for the pack list but not the sheet",
+         [](const EarlierFiles& f) {
+             const Ran r =
+                 runProgram(QStringLiteral(TESSORIN_EXE),
+                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite},
+                            f.environment(), 4);
+             EXPECT_TRUE(r.out.contains(QStringLiteral("WLP file created"))) << r.out.toStdString();
+             return Outcome{r.code == 0, r.err};
+         },
+         [](const EarlierFiles& f) { return QStringList{f.sheet()}; },
+         {QStringLiteral("tessorin: the contact sheet was not written"),
+          QStringLiteral("wlp_preview.jpg")},
+         [](const EarlierFiles& f) {
+             EXPECT_TRUE(packIsWhole(f.pack(), {"0.jpg", "1.jpg", "2.jpg"}, f.address()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EarlierFiles f;
+        const QMap<QString, QByteArray> before = filesUnder(f.root.path());
+        const Outcome outcome = c.act(f);
+        EXPECT_FALSE(outcome.ok);
+        for (const QString& says : c.says)
+            EXPECT_TRUE(outcome.message.contains(says)) << outcome.message.toStdString();
+
+        const QMap<QString, QByteArray> after = filesUnder(f.root.path());
+        for (const QString& path : c.kept(f)) {
+            const QString name = QDir(f.root.path()).relativeFilePath(path);
+            EXPECT_TRUE(after.value(name) == before.value(name)) << name.toStdString();
+            // Nothing half-written lies next to it.
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                EXPECT_FALSE(it.key().startsWith(name + u'.')) << it.key().toStdString();
+        }
+        if (c.alsoCheck)
+            c.alsoCheck(f);
+    }
+}
+
+// Renaming writes no file data, so a full disk cannot stop it; what can is
+// the folder changing between the question and the answer. Either every file
+// gets its new name, or every file has its old name and bytes again, nothing
+// else in the folder is touched, and the program says what failed.
+TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    struct Case
+    {
+        const char* what;
+        int blocks; // file size limit of the run, -1 none
+        // Done while the program waits for the answer; false when it could
+        // not be done.
+        std::function<bool(const QString& folder)> meanwhile;
+        QStringList says; // empty: the renaming succeeds
+        // A read-only folder does not stop root: the row is left out then.
+        bool rootIgnores = false;
+    };
+    const Case cases[] = {
+        {"no room for any file data", 0, [](const QString&) { return true; }, {}},
+        {"a listed file removed",
+         -1,
+         [](const QString& folder) { return QFile::remove(folder + QStringLiteral("/c.jpg")); },
+         {QStringLiteral("could not rename \"c.jpg\""),
+          QStringLiteral("every file has its old name again")}},
+        {"a new name taken by a file of someone else's",
+         -1,
+         [](const QString& folder) {
+             return writeFile(folder + QStringLiteral("/p0002.jpg"), "someone else's");
+         },
+         {QStringLiteral("\"p0002.jpg\""), QStringLiteral("every file has its old name again")}},
+        {"the folder made read-only",
+         -1,
+         [](const QString& folder) {
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+             return ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+         },
+         {QStringLiteral("could not rename \"a.jpg\""),
+          QStringLiteral("every file has its old name again")},
+         true},
+        {"the folder removed",
+         -1,
+         [](const QString& folder) { return QDir(folder).removeRecursively(); },
+         {QStringLiteral("cannot open the folder")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const QString folder = root.filePath(QStringLiteral("pics"));
+        for (const QString& name : names)
+            ASSERT_TRUE(writeFile(folder + u'/' + name, name.toUtf8()));
+        ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"), "not listed"));
+
+        QProcess p;
+        p.setProcessEnvironment(XvfbSession::primary()->environment());
+        const QStringList arguments = {QStringLiteral("rename"), folder, QStringLiteral("--prefix"),
+                                       QStringLiteral("p")};
+        if (c.blocks < 0) {
+            p.start(QStringLiteral(TESSORIN_EXE), arguments);
+        } else {
+            p.start(
+                QStringLiteral("/bin/sh"),
+                QStringList{
+                    QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(c.blocks),
+                    QStringLiteral(TESSORIN_EXE)} +
+                    arguments);
+        }
+        QByteArray out;
+        ASSERT_TRUE(waitUntil([&] {
+            out += p.readAllStandardOutput();
+            return out.contains("[y/N]") || p.state() == QProcess::NotRunning;
+        }));
+        const bool runs = c.meanwhile(folder);
+        const QMap<QString, QByteArray> sabotaged = filesUnder(folder);
+        p.write("y\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        out += p.readAllStandardOutput();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!runs && c.rootIgnores) {
+            std::printf("[   NOTE   ] \"%s\" does not stop this user; row left out\n", c.what);
+            continue;
+        }
+
+        ASSERT_TRUE(runs);
+        const QMap<QString, QByteArray> after = filesUnder(folder);
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+            EXPECT_TRUE(out.contains("Done! 4 files renamed.")) << out.constData();
+            QMap<QString, QByteArray> renamed;
+            renamed.insert(QStringLiteral("notes.txt"), "not listed");
+            for (int i = 0; i < names.size(); ++i)
+                renamed.insert(renamedName(QStringLiteral("p"), i, names[i]), names[i].toUtf8());
+            EXPECT_EQ(after, renamed);
+        } else {
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_TRUE(err.startsWith(QStringLiteral("tessorin: "))) << err.toStdString();
+            for (const QString& says : c.says)
+                EXPECT_TRUE(err.contains(says)) << err.toStdString();
+            // What the sabotage left, not one byte or name more changed.
+            EXPECT_EQ(after, sabotaged);
+        }
+    }
+}
+
+namespace {
+
+// A program the kill test starts again and again, and what must hold of its
+// files after every kill.
+struct KillTarget
+{
+    QString program;
+    QStringList arguments;
+    bool saysReady = false; // wait for "ready" on its output before the delay
+    int maxDelayMs = 20;
+    std::function<::testing::AssertionResult()> whole;
+};
+
+// Any of the byte strings.
+::testing::AssertionResult isOneOf(const QString& path, const QList<QByteArray>& allowed)
+{
+    const QByteArray bytes = readFile(path);
+    for (const QByteArray& a : allowed) {
+        if (bytes == a)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << path.toStdString() << " holds " << bytes.size()
+                                         << " bytes that are none of the whole contents";
+}
+
+} // namespace
+
+// SIGKILL at random moments during repeated saves: after every kill the
+// file holds the earlier content or one written whole.
+TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    TempFolder root;
+
+    // Settings: the writer loop alternates two models over an earlier file.
+    const QString ini = root.filePath(QStringLiteral("Parvela.ini"));
+    const QByteArray earlierIni = "[Internet]\r\nhomeURL=https://example.org/old/\r\n";
+    QList<QByteArray> wholeInis = {earlierIni};
+    {
+        const QString ref = root.filePath(QStringLiteral("ref/Parvela.ini"));
+        ASSERT_TRUE(writeFile(ref, earlierIni));
+        ProfileFile file(ref);
+        for (int v : {0, 1, 0}) {
+            SettingsModel m;
+            faultcontent::fillSettings(m, v);
+            ASSERT_TRUE(iniSALVA(m, file));
+            wholeInis.append(readFile(ref));
+        }
+        // Each save gives the same bytes whatever came before it.
+        ASSERT_EQ(wholeInis[3], wholeInis[1]);
+    }
+    ASSERT_TRUE(writeFile(ini, earlierIni));
+
+    // Pack lists: the writer loop alternates two over an earlier one.
+    const QString wlp = root.filePath(QStringLiteral("001_Variant.wlp"));
+    QList<QByteArray> wholePacks;
+    for (int v : {0, 1}) {
+        QString error;
+        wholePacks.append(packBytes(faultcontent::pack(v), &error));
+        ASSERT_FALSE(wholePacks.last().isEmpty()) << error.toStdString();
+    }
+    PackContent earlierPack = faultcontent::pack(0);
+    earlierPack.images.resize(3);
+    ASSERT_TRUE(writePack(wlp, earlierPack, nullptr));
+    wholePacks.append(readFile(wlp));
+
+    // Tessorin making a pack and its sheet, killed on its way; one run to
+    // the end first leaves the earlier files and tells how long a run takes.
+    const QString pics = root.filePath(QStringLiteral("pics"));
+    ASSERT_TRUE(QDir().mkpath(pics));
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names.append(QStringLiteral("%1.jpg").arg(i));
+        ASSERT_TRUE(noise({320, 240}, i).save(pics + u'/' + names.last()));
+    }
+    const QStringList make = {QStringLiteral("make"), pics, QStringLiteral("--url"), kSite};
+    QElapsedTimer clock;
+    clock.start();
+    const Ran first =
+        runProgram(QStringLiteral(TESSORIN_EXE), make, XvfbSession::primary()->environment());
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    const int runMs = int(clock.elapsed());
+    const QString made = pics + QStringLiteral("/001_pics.wlp");
+    const QString sheet = pics + QStringLiteral("/wlp_preview.jpg");
+    const QByteArray earlierMade = readFile(made);
+    const QByteArray earlierSheet = readFile(sheet);
+
+    struct Case
+    {
+        const char* what;
+        int kills;
+        KillTarget target;
+    };
+    const Case cases[] = {
+        {"settings saves",
+         40,
+         {QStringLiteral(FAULTWRITER_EXE),
+          {QStringLiteral("settings"), ini},
+          true,
+          20,
+          [&] { return isOneOf(ini, wholeInis); }}},
+        {"pack list writes",
+         40,
+         {QStringLiteral(FAULTWRITER_EXE),
+          {QStringLiteral("pack"), wlp},
+          true,
+          20,
+          [&] {
+              const ::testing::AssertionResult r = isOneOf(wlp, wholePacks);
+              if (!r)
+                  return r;
+              // What the programs read of it agrees.
+              const PackCatalogue c = readPackCatalogue(wlp);
+              const int n = int(readPackListing(wlp, c.password).size());
+              if (c.imageCount != n || (n != 3 && n != 300 && n != 350))
+                  return ::testing::AssertionFailure() << "read " << n << " pictures";
+              return ::testing::AssertionSuccess();
+          }}},
+        {"tessorin make",
+         15,
+         {QStringLiteral(TESSORIN_EXE), make, false, runMs + 20,
+          [&] {
+              if (readFile(made) != earlierMade) {
+                  const ::testing::AssertionResult r =
+                      packIsWhole(made, names, kSite + QStringLiteral("001_pics/"));
+                  if (!r)
+                      return r;
+              }
+              if (readFile(sheet) != earlierSheet)
+                  return jpegIsWhole(sheet, {560, 180});
+              return ::testing::AssertionSuccess();
+          }}},
+    };
+
+    QRandomGenerator rng(QRandomGenerator::global()->generate());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KillTarget& t = c.target;
+        int killedRunning = 0;
+        for (int i = 0; i < c.kills; ++i) {
+            QProcess p;
+            p.setProcessEnvironment(XvfbSession::primary()->environment());
+            p.start(t.program, t.arguments);
+            ASSERT_TRUE(p.waitForStarted(10000));
+            if (t.saysReady) {
+                QByteArray out;
+                while (!out.contains("ready") && p.waitForReadyRead(10000))
+                    out += p.readAllStandardOutput();
+                ASSERT_TRUE(out.contains("ready")) << p.readAllStandardError().constData();
+            }
+            const int delayUs = int(rng.bounded(t.maxDelayMs * 1000));
+            QThread::usleep(delayUs);
+            p.kill();
+            ASSERT_TRUE(p.waitForFinished(10000));
+            if (p.exitStatus() == QProcess::CrashExit)
+                ++killedRunning;
+            else
+                EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+            ASSERT_TRUE(t.whole()) << "after a kill " << delayUs << " us in";
+        }
+        // The loops never end by themselves. How many runs of Tessorin were
+        // caught at work depends on the machine's load: only told.
+        if (t.saysReady)
+            EXPECT_EQ(killedRunning, c.kills);
+        else
+            std::printf("[   NOTE   ] %d of %d runs killed at work\n", killedRunning, c.kills);
+    }
+}
+
+namespace {
+
+// A branch of `depth` nested folders with `files` pictures in each; deeper
+// than the walk keeps folders open, so it climbs back by reopening them.
+void makeBranch(const QString& top, int depth, int files)
+{
+    QString folder = top;
+    for (int d = 0; d < depth; ++d) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < files; ++i) {
+            const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/%1.jpg").arg(i)),
+                                  O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "x", 1), 1);
+            ::close(fd);
+        }
+        folder += QStringLiteral("/d%1").arg(d);
+    }
+}
+
+// `part` holds `whole`'s items in `whole`'s order.
+bool isInOrderWithin(const QStringList& part, const QStringList& whole)
+{
+    qsizetype at = 0;
+    for (const QString& item : part) {
+        while (at < whole.size() && whole[at] != item)
+            ++at;
+        if (at == whole.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+// A branch deleted while the walk is in it ends that branch only: the walk
+// returns, in its order, everything of the branches left alone and nothing
+// that was never there, and the count stays between the two.
+TEST(Faults, AFolderRemovedWhileWalkedEndsOnlyItsBranch)
+{
+    TempFolder root;
+    makeBranch(root.filePath(QStringLiteral("a_kept")), 60, 3);
+    makeBranch(root.filePath(QStringLiteral("z_kept")), 5, 3);
+    ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("top.jpg")), "x"));
+    const QStringList kept = dirWALK(root.path());
+    const QString gone = root.filePath(QStringLiteral("m_gone"));
+    makeBranch(gone, 60, 8);
+    const QStringList full = dirWALK(root.path());
+    ASSERT_EQ(full.size(), kept.size() + 60 * 8);
+    const qint64 fullCount = get_FILESnum(root.path());
+    ASSERT_EQ(fullCount, full.size());
+
+    QRandomGenerator rng(QRandomGenerator::global()->generate());
+    int cutShort = 0;
+    for (int round = 0; round < 12; ++round) {
+        if (!QFileInfo::exists(gone))
+            makeBranch(gone, 60, 8);
+        std::atomic<bool> go = false;
+        QStringList walked;
+        qint64 counted = -1;
+        std::thread walker([&] {
+            while (!go)
+                std::this_thread::yield();
+            if (round % 2 == 0)
+                walked = dirWALK(root.path());
+            else
+                counted = get_FILESnum(root.path());
+        });
+        go = true;
+        QThread::usleep(rng.bounded(1500));
+        QDir(gone).removeRecursively();
+        walker.join();
+
+        if (round % 2 == 0) {
+            EXPECT_TRUE(isInOrderWithin(walked, full)) << "round " << round;
+            EXPECT_TRUE(isInOrderWithin(kept, walked)) << "round " << round;
+            cutShort += walked.size() > kept.size() && walked.size() < full.size();
+        } else {
+            EXPECT_GE(counted, kept.size()) << "round " << round;
+            EXPECT_LE(counted, fullCount) << "round " << round;
+        }
+    }
+    std::printf("[   NOTE   ] %d of 6 walks met the branch half removed\n", cutShort);
+}
+
+// A running Parvela lists its pictures at start-up; one that is gone by the
+// time it comes up fails that change alone: the wallpaper and
+// its bitmap stay as they were, the log says which picture failed, and the
+// program goes on to change the wallpaper when asked again.
+TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const QString& pics)> spoil; // the third picture, listed
+    };
+    const Case cases[] = {
+        {"the picture deleted",
+         [](const QString& pics) { return QFile::remove(pics + QStringLiteral("/3.bmp")); }},
+        {"its folder removed", [](const QString& pics) { return QDir(pics).removeRecursively(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString pics = root.filePath(QStringLiteral("pics"));
+        const QString bitmap = home + QStringLiteral("/FromNET.bmp");
+        auto writePictures = [&] {
+            const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/%1.bmp").arg(i + 1),
+                                              {640, 360}, colours[i]));
+        };
+        writePictures();
+        ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                              "[Language]\r\nCurrent=italiano.lang\r\n[Folders]\r\nNumber=1\r\n"
+                              "Folder0001=" +
+                                  pics.toUtf8() + "\r\nFolder1001=1\r\n"));
+        QProcessEnvironment env = XvfbSession::primary()->environment();
+        env.insert(QStringLiteral("PARVELA_HOME"), home);
+        env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
+
+        QProcessEnvironment residentEnv = env;
+        residentEnv.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("parvela.shell.debug=true"));
+        QProcess resident;
+        resident.setProcessEnvironment(residentEnv);
+        resident.start(QStringLiteral(PARVELA_EXE), {});
+        QByteArray log;
+        auto logHas = [&](const char* text) {
+            return waitUntil(
+                       [&] {
+                           log += resident.readAllStandardError();
+                           return log.contains(text) || resident.state() == QProcess::NotRunning;
+                       },
+                       20000) &&
+                   log.contains(text);
+        };
+        auto status = [&] {
+            return runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--status")}, env).out;
+        };
+        auto changeAndWait = [&] {
+            const Ran r =
+                runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--change")}, env);
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, QStringLiteral("changing the wallpaper\n"));
+            return waitUntil([&] { return !status().contains(QStringLiteral("under way")); },
+                             20000);
+        };
+        auto rootCentre = [] {
+            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return shown.pixel(shown.width() / 2, shown.height() / 2) | 0xff000000u;
+        };
+        ASSERT_TRUE(logHas("start-up finished")) << log.constData();
+
+        ASSERT_TRUE(changeAndWait());
+        ASSERT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+        ASSERT_EQ(rootCentre(), blue);
+        const QByteArray shownBitmap = readFile(bitmap);
+
+        ASSERT_TRUE(c.spoil(pics));
+        ASSERT_TRUE(changeAndWait());
+        ASSERT_TRUE(logHas("wallpaper not changed:")) << log.constData();
+        const QByteArray said = log.mid(log.indexOf("wallpaper not changed:"));
+        EXPECT_TRUE(said.left(said.indexOf('\n')).contains("3.bmp")) << said.constData();
+        EXPECT_EQ(resident.state(), QProcess::Running);
+        EXPECT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+        EXPECT_TRUE(readFile(bitmap) == shownBitmap);
+        EXPECT_EQ(rootCentre(), blue);
+
+        // With the pictures back, the next change goes through.
+        writePictures();
+        ASSERT_TRUE(changeAndWait());
+        EXPECT_FALSE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+        const QRgb now = rootCentre();
+        EXPECT_TRUE(now == red || now == green) << std::hex << now;
+
+        const Ran quit = runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--quit")}, env);
+        EXPECT_EQ(quit.code, 0);
+        EXPECT_TRUE(resident.waitForFinished(10000));
+        EXPECT_EQ(resident.exitCode(), 0);
+        if (resident.state() != QProcess::NotRunning) {
+            resident.kill();
+            resident.waitForFinished();
+        }
+    }
+}
