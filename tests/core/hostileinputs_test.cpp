@@ -24,7 +24,6 @@
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +31,8 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QSignalSpy>
-#include <QUrl>
 #include <QtEndian>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -73,12 +72,12 @@ constexpr int HangMs = 90000;
 
 struct ChildRun
 {
-    bool finished = false;  // ended by itself with status 0
-    QString problem;        // why not
-    QByteArray report;      // what the work handed back
-    qint64 growthKiB = -1;  // peak resident memory above the child's start
-    qint64 cpuMs = -1;      // user and system time of the child, all its threads
-    qint64 bytesRead = -1;  // by read calls during the work; -1 when unknown
+    bool finished = false; // ended by itself with status 0
+    QString problem;       // why not
+    QByteArray report;     // what the work handed back
+    qint64 growthKiB = -1; // peak resident memory above the child's start
+    qint64 cpuMs = -1;     // user and system time of the child, all its threads
+    qint64 bytesRead = -1; // by read calls during the work; -1 when unknown
 };
 
 qint64 maxRssKiB()
@@ -223,7 +222,8 @@ QByteArray be32(quint32 v)
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 {
     const QByteArray typed = type + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()));
     return be32(quint32(data.size())) + typed + be32(quint32(crc));
 }
 
@@ -314,8 +314,8 @@ QByteArray manyFrameGif(int screenWidth, int screenHeight, int frames)
 {
     QByteArray gif("GIF89a");
     gif += le16(screenWidth) + le16(screenHeight);
-    gif += QByteArray("\x80\0\0", 3);                  // global table of 2 colours
-    gif += QByteArray("\0\0\0\xff\xff\xff", 6);        // black, white
+    gif += QByteArray("\x80\0\0", 3);                               // global table of 2 colours
+    gif += QByteArray("\0\0\0\xff\xff\xff", 6);                     // black, white
     gif += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\0\0\0", 19); // loop forever
     for (int i = 0; i < frames; ++i) {
         gif += QByteArray("\x21\xf9\x04\x04\x01\0\0\0", 8); // 10 ms, keep
@@ -408,33 +408,63 @@ TEST(HostileInputs, PicturesThatClaimTooMuchAreRefusedQuicklyWithinBoundedMemory
         // 65,000 x 65,000 from 64 x 64 pixels of data. The wallpaper change
         // decodes it to the 1080 x 1080 it is drawn at, shows the first rows
         // and stops at the end of the data; whole, it is 16 GB of pixels.
-        {"JPEG claiming 65000 x 65000", claimingJpeg(tiny, 65000, 65000), Expect::Loaded,
-         Expect::Refused, {1080, 1080}},
+        {"JPEG claiming 65000 x 65000",
+         claimingJpeg(tiny, 65000, 65000),
+         Expect::Loaded,
+         Expect::Refused,
+         {1080, 1080}},
         // Cut in the middle of its data: the rows before the cut, the rest
         // filled in.
-        {"JPEG cut half way", photo.left(photo.size() / 2), Expect::Loaded, Expect::Loaded,
+        {"JPEG cut half way",
+         photo.left(photo.size() / 2),
+         Expect::Loaded,
+         Expect::Loaded,
          {3000, 2000}},
         {"JPEG cut in its header", photo.left(300), Expect::Refused, Expect::Refused, {}},
         // 1.2 GB of zero rows in 1.2 MB: 1.6 GB as pixels.
-        {"PNG bomb, 20000 x 20000 RGB", zeroPng(20000, 20000, false), Expect::Refused,
-         Expect::Refused, {}},
+        {"PNG bomb, 20000 x 20000 RGB",
+         zeroPng(20000, 20000, false),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
         // 4 bytes a pixel (the cap's measure) is under the cap, but 16-bit
         // RGBA decodes to 8 bytes a pixel: 968 MB.
-        {"PNG bomb, 11000 x 11000 16-bit RGBA", zeroPng(11000, 11000, true), Expect::Refused,
-         Expect::Refused, {}},
-        {"PNG header claiming 2^31-1 x 2^31-1", claimingPng(0x7fffffff, 0x7fffffff),
-         Expect::Refused, Expect::Refused, {}},
-        {"BMP of 16000 x 16000 with no pixels", bmpHeader(16000, 16000, 24, 54, 0),
-         Expect::Refused, Expect::Refused, {}},
-        {"BMP of 2^31-1 x -2^31", bmpHeader(0x7fffffff, qint32(0x80000000), 32, 54, 0),
-         Expect::Refused, Expect::Refused, {}},
+        {"PNG bomb, 11000 x 11000 16-bit RGBA",
+         zeroPng(11000, 11000, true),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
+        {"PNG header claiming 2^31-1 x 2^31-1",
+         claimingPng(0x7fffffff, 0x7fffffff),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
+        {"BMP of 16000 x 16000 with no pixels",
+         bmpHeader(16000, 16000, 24, 54, 0),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
+        {"BMP of 2^31-1 x -2^31",
+         bmpHeader(0x7fffffff, qint32(0x80000000), 32, 54, 0),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
         {"BMP with 2^32-1 colours and its data past the end",
-         bmpHeader(4, 4, 8, 0xfffffff0u, 0xffffffffu), Expect::Refused, Expect::Refused, {}},
+         bmpHeader(4, 4, 8, 0xfffffff0u, 0xffffffffu),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
         // Only the first frame is decoded; the rest is never walked.
-        {"GIF of 20000 frames", manyFrameGif(64, 64, 20000), Expect::Loaded, Expect::Loaded,
+        {"GIF of 20000 frames",
+         manyFrameGif(64, 64, 20000),
+         Expect::Loaded,
+         Expect::Loaded,
          {64, 64}},
-        {"GIF of 3000 frames on a 65535 x 65535 screen", manyFrameGif(65535, 65535, 3000),
-         Expect::Refused, Expect::Refused, {}},
+        {"GIF of 3000 frames on a 65535 x 65535 screen",
+         manyFrameGif(65535, 65535, 3000),
+         Expect::Refused,
+         Expect::Refused,
+         {}},
     };
     // The bombs are real pictures: small ones made the same way decode.
     EXPECT_EQ(QImage::fromData(zeroPng(300, 100, false)).size(), QSize(300, 100));
@@ -490,7 +520,8 @@ TEST(HostileInputs, PackListsOfAbsurdSizeAreLeftOutOrReadWithinBoundedMemory)
     TempFolder dir;
     // 600 MB, sparse, beginning with real image lines: counted as none, and
     // never read, because of its size alone.
-    const QByteArray lines = "http://example.test/a.jpg\xa7" "1\r\nhttp://example.test/b.jpg\r\n";
+    const QByteArray lines = "http://example.test/a.jpg\xa7"
+                             "1\r\nhttp://example.test/b.jpg\r\n";
     {
         QFile huge(dir.filePath(QStringLiteral("huge.wlp")));
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
@@ -555,23 +586,28 @@ TEST(HostileInputs, PackListsOfAbsurdSizeAreLeftOutOrReadWithinBoundedMemory)
 TEST(HostileInputs, SettingsWithAHundredThousandSectionsAreReadAndWrittenQuickly)
 {
     TempFolder dir;
-    QByteArray distinct, alike;
+    QByteArray distinct, alike, oneSection = "[Main]\r\n";
     for (int i = 0; i < 100000; ++i) {
-        distinct += "[Section" + QByteArray::number(i) + "]\r\nKey=Value" + QByteArray::number(i) +
-                    "\r\n";
-        alike += "[Main]\r\nKey" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+        const QByteArray n = QByteArray::number(i);
+        distinct += "[Section" + n + "]\r\nKey=Value" + n + "\r\n";
+        alike += "[Main]\r\nKey" + n + "=" + n + "\r\n";
+        oneSection += "Key" + n + "=" + n + "\r\n";
     }
+    oneSection += "KEY0=again\r\n";
     const struct
     {
         const char* what;
         QByteArray bytes;
-        const char* section; // an entry near the end, read, then changed
+        const char* section; // an entry, read, then changed
         const char* key;
         const char* value;
+        const char* fifth; // the value of "Key" in "Section5"
     } cases[] = {
-        {"100,000 sections", distinct, "section99999", "key", "Value99999"},
+        {"100,000 sections", distinct, "section99999", "key", "Value99999", "Value5"},
         // Only the first section of a name is read and written.
-        {"100,000 sections of one name", alike, "MAIN", "Key0", "0"},
+        {"100,000 sections of one name", alike, "MAIN", "Key0", "0", ""},
+        // The first entry of a key is the one read and written.
+        {"100,000 entries, the first again at the end", oneSection, "main", "key0", "0", ""},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.what) + ".ini");
@@ -594,13 +630,22 @@ TEST(HostileInputs, SettingsWithAHundredThousandSectionsAreReadAndWrittenQuickly
         QStringList seen;
         QDataStream s(run.report);
         s >> seen;
-        const bool isDistinct = c.bytes == distinct;
-        EXPECT_EQ(seen, (QStringList{c.value, "changed", "new", isDistinct ? "Value5" : ""}))
-            << c.what;
+        EXPECT_EQ(seen, (QStringList{c.value, "changed", "new", c.fifth})) << c.what;
         // One entry changed, one added, every other byte kept.
         const QByteArray after = readFile(path);
         EXPECT_EQ(after.size(), c.bytes.size() - qsizetype(strlen(c.value)) + 7 + 18) << c.what;
     }
+
+    // A section written key by key grows past the size at which its keys get
+    // a hash: every entry stays found, and a key written twice stays one.
+    const QString grown = dir.filePath(QStringLiteral("grown.ini"));
+    ProfileFile file(grown);
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(file.write("Grow", QStringLiteral("K%1").arg(i % 50), QString::number(i)));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(file.read(u"grow", QStringLiteral("k%1").arg(i)),
+                  QString::number(i < 30 ? i + 50 : i));
+    EXPECT_EQ(readFile(grown).count('\n'), 51);
 }
 
 TEST(HostileInputs, LanguageValuesOfAMegabyteAreCut)
@@ -658,10 +703,8 @@ protected:
     static const QList<Name>& names()
     {
         static const QList<Name> all = {
-            {"new\nline.jpg", true},
-            {"$(touch x);`x`|&<>*'\"\\.jpg", true},
-            {" \t.jpg", true},
-            {"caf\xe9.jpg", false},
+            {"new\nline.jpg", true},    {"$(touch x);`x`|&<>*'\"\\.jpg", true},
+            {" \t.jpg", true},          {"caf\xe9.jpg", false},
             {"bad\x80\xff.jpg", false},
         };
         return all;
@@ -695,8 +738,9 @@ protected:
             SCOPED_TRACE(path.toStdString());
             const QByteArray native = QFile::encodeName(path);
             EXPECT_TRUE(native.startsWith(QByteArray(root + '/')));
-            if (!std::any_of(names().begin(), names().end(),
-                             [&](const Name& n) { return n.text && root + '/' + n.bytes == native; }))
+            if (!std::any_of(names().begin(), names().end(), [&](const Name& n) {
+                    return n.text && root + '/' + n.bytes == native;
+                }))
                 continue;
             texts << native;
             const LoadedPicture p = loadPicture(path, QSize(1920, 1080), LoadScope::DrawnPart);
@@ -731,7 +775,8 @@ TEST(HostileInputs, FolderLinksThatLoopAreEnteredOnce)
     for (int i = 0; i < folders; ++i) {
         const QByteArray from = root + "/f" + QByteArray::number(i) + "/";
         for (int k = 0; k < folders; ++k)
-            ASSERT_TRUE(makeLink(root + "/f" + QByteArray::number(k), from + "l" + QByteArray::number(k)));
+            ASSERT_TRUE(
+                makeLink(root + "/f" + QByteArray::number(k), from + "l" + QByteArray::number(k)));
         ASSERT_TRUE(makeLink("..", from + "up"));
         ASSERT_TRUE(makeLink(".", from + "self"));
     }
@@ -838,11 +883,11 @@ std::optional<QString> javaScriptLiteral(const QString& script, qsizetype from, 
                 return std::nullopt;
             value += QChar(code);
             i += 2;
+        } else if (c == u'0') {
+            value += QChar(0);
         } else {
-            const qsizetype at = QStringLiteral("bfnrtv0").indexOf(c);
+            const qsizetype at = QStringLiteral("bfnrtv").indexOf(c);
             value += at >= 0 ? QStringLiteral("\b\f\n\r\t\v")[at] : c;
-            if (c == u'0')
-                value.back() = QChar(0);
         }
     }
     return std::nullopt;
@@ -861,8 +906,8 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
 {
     TempFolder dir;
     const QString name = QStringLiteral("$(touch x); `x` \"'\\;|&<>* and\nnewline");
-    const QString source = writeBitmap(dir.filePath(name) + "/" + name + ".bmp",
-                                       patternPicture(8, 8));
+    const QString source =
+        writeBitmap(dir.filePath(name) + "/" + name + ".bmp", patternPicture(8, 8));
     ASSERT_FALSE(source.isEmpty());
     const QByteArray sourceBytes = readFile(source);
 
@@ -901,7 +946,8 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
                 continue;
             }
             ASSERT_TRUE(set) << error.toStdString();
-            // Programs only, never a shell; the picture in exactly one place.
+            // Programs only, never a shell; every argument naming the picture
+            // names exactly it.
             QStringList files;
             for (const Call& call : runner->calls) {
                 EXPECT_TRUE(QStringList({"gsettings", "xfconf-query", "dbus-send", "pcmanfm-qt"})
@@ -951,7 +997,8 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
             ASSERT_FALSE(files.isEmpty());
             const QString expected = copies.isEmpty() ? source : files.first();
             if (!copies.isEmpty()) {
-                EXPECT_TRUE(expected.startsWith(copies + "/" + name + "-")) << expected.toStdString();
+                EXPECT_TRUE(expected.startsWith(copies + "/" + name + "-"))
+                    << expected.toStdString();
                 EXPECT_EQ(readFile(expected), sourceBytes);
             }
             for (const QString& file : files)
