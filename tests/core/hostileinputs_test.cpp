@@ -56,9 +56,9 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's shadow memory and its quarantine of freed blocks count as
-// resident too; the bound still lies below what any of the pictures would
-// need if it were decoded as it claims.
-constexpr qint64 MaxGrowthKiB = 448 * 1024;
+// resident too; the bound still lies far below what any of the pictures
+// would need if it were decoded as it claims.
+constexpr qint64 MaxGrowthKiB = 256 * 1024;
 constexpr qint64 MaxCpuMs = 15000;
 #else
 // Well under the decode cap (MaxDecodeBytes, 512 MiB): a case that got as far
