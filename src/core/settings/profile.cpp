@@ -267,9 +267,17 @@ ProfileDocument ProfileDocument::parse(const QByteArray& bytes)
     return doc;
 }
 
+// A hash costs a kilobyte or more even for one key, so a file of many small
+// sections would take a hundred times its size: a section of a few lines is
+// searched line by line instead.
+constexpr qsizetype kIndexedLines = 32;
+
 void ProfileDocument::indexSection(Section& s) const
 {
     s.keys.clear();
+    s.indexed = qsizetype(s.lines.size()) > kIndexedLines;
+    if (!s.indexed)
+        return;
     for (qsizetype i = qsizetype(s.lines.size()) - 1; i >= 1; --i) {
         const QByteArray& b = s.lines[i].bytes;
         const qsizetype eq = b.indexOf('=');
@@ -279,6 +287,24 @@ void ProfileDocument::indexSection(Section& s) const
         if (!key.isEmpty())
             s.keys.insert(decode(key).toCaseFolded(), i); // lower lines first: the first wins
     }
+}
+
+qsizetype ProfileDocument::entryLine(const Section& s, const QString& foldedKey) const
+{
+    if (s.indexed) {
+        const auto it = s.keys.constFind(foldedKey);
+        return it == s.keys.constEnd() ? -1 : *it;
+    }
+    for (qsizetype i = 1; i < qsizetype(s.lines.size()); ++i) {
+        const QByteArray& b = s.lines[i].bytes;
+        const qsizetype eq = b.indexOf('=');
+        if (eq < 0 || opensWithBracket(b))
+            continue;
+        const QByteArrayView key = trimmedBlanks(QByteArrayView(b).first(eq));
+        if (!key.isEmpty() && decode(key).toCaseFolded() == foldedKey)
+            return i;
+    }
+    return -1;
 }
 
 QString ProfileDocument::decode(QByteArrayView bytes) const
@@ -313,10 +339,10 @@ QString ProfileDocument::value(QStringView section, QStringView key) const
     const Section* s = findSection(section.trimmed().toString().toCaseFolded());
     if (!s)
         return {};
-    const auto it = s->keys.constFind(key.trimmed().toString().toCaseFolded());
-    if (it == s->keys.constEnd())
+    const qsizetype at = entryLine(*s, key.trimmed().toString().toCaseFolded());
+    if (at < 0)
         return {};
-    const QByteArray& b = s->lines[*it].bytes;
+    const QByteArray& b = s->lines[at].bytes;
     const QByteArrayView raw = trimmedBlanks(QByteArrayView(b).sliced(b.indexOf('=') + 1));
     return cutValue(decode(raw));
 }
@@ -360,9 +386,9 @@ bool ProfileDocument::set(const QString& sectionIn, const QString& keyIn, const 
     const QString foldedKey = key.toCaseFolded();
     Section* s = findSection(section.toCaseFolded());
     if (s) {
-        const auto it = s->keys.constFind(foldedKey);
-        if (it != s->keys.constEnd()) {
-            Line& line = s->lines[*it];
+        const qsizetype at = entryLine(*s, foldedKey);
+        if (at >= 0) {
+            Line& line = s->lines[at];
             const QByteArrayView oldKey =
                 trimmedBlanks(QByteArrayView(line.bytes).first(line.bytes.indexOf('=')));
             line.bytes = oldKey.toByteArray() + '=' + encode(value);
@@ -377,7 +403,10 @@ bool ProfileDocument::set(const QString& sectionIn, const QString& keyIn, const 
         if (s->lines[pos - 1].eol == NoEol)
             s->lines[pos - 1].eol = CrLf;
         s->lines.insert(s->lines.begin() + pos, Line{encode(key) + '=' + encode(value), CrLf});
-        s->keys.insert(foldedKey, pos);
+        if (s->indexed)
+            s->keys.insert(foldedKey, pos);
+        else if (qsizetype(s->lines.size()) > kIndexedLines)
+            indexSection(*s);
         return true;
     }
     for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
@@ -391,7 +420,6 @@ bool ProfileDocument::set(const QString& sectionIn, const QString& keyIn, const 
     ns.foldedName = section.toCaseFolded();
     ns.lines.push_back(Line{'[' + encode(section) + ']', CrLf});
     ns.lines.push_back(Line{encode(key) + '=' + encode(value), CrLf});
-    ns.keys.insert(foldedKey, 1);
     m_sectionIndex.insert(ns.foldedName, qsizetype(m_sections.size()));
     m_sections.push_back(std::move(ns));
     return true;

@@ -99,11 +99,14 @@ private:
         QString foldedName;             // empty for the lines before the first section
         std::vector<Line> lines;        // header line first, when there is one
         QHash<QString, qsizetype> keys; // folded key -> index of its first entry
+        bool indexed = false;           // keys is filled; else the lines are searched
     };
 
     QString decode(QByteArrayView bytes) const;
     QByteArray encode(const QString& text) const;
     void indexSection(Section& s) const;
+    // The line of the first entry of the key in the section; -1 when none.
+    qsizetype entryLine(const Section& s, const QString& foldedKey) const;
     void convertToUtf8();
     Section* findSection(QStringView folded);
     const Section* findSection(QStringView folded) const;
