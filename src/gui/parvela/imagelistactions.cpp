@@ -62,6 +62,17 @@ QString ImageListActions::hoverTitle() const
 
 bool ImageListActions::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only mouse events are looked at: others also come while the list is
+    // being destroyed, when it may no longer be touched.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     if (!m_view || watched != m_view->viewport())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {

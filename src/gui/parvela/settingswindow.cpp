@@ -336,6 +336,10 @@ icnTRAY::~icnTRAY()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The controls outlive this part of the window: one losing focus as they
+    // are destroyed (the minutes box's editingFinished) must not call back.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 void icnTRAY::buildFrames(QWidget* background)

@@ -107,6 +107,42 @@ TEST_F(ProfileTest, FilesThatAreNotUtf8ReadAsWindows1252)
               QStringLiteral("caf\u00E9"));
 }
 
+// A write must not change how the rest of a Windows-1252 file reads, even when
+// it changes the encoding the file is read in.
+TEST_F(ProfileTest, AWriteKeepsTheOtherTextOfAWindows1252File)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray before;
+        QString value;
+    } cases[] = {
+        // The only byte that is not UTF-8 is replaced; "Ã©" must not turn into "é".
+        {"last non-UTF-8 byte replaced", QByteArray("[S]\r\nA=\xC3\xA9\r\nB=\xE9\r\n"),
+         QStringLiteral("plain")},
+        // A value the code page cannot hold turns the file into UTF-8; the
+        // byte-order mark in front of the first section stays one.
+        {"byte-order mark kept", QByteArray("\xEF\xBB\xBF[S]\r\nA=caf\xE9\r\nB=x\r\n"),
+         QStringLiteral("\u4E2D")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path(), c.before));
+        const QString a = ProfileFile(path()).read(u"S", u"A");
+        ASSERT_TRUE(ProfileFile(path()).write(QStringLiteral("S"), QStringLiteral("B"), c.value));
+        // Read from the bytes, not from what the writer left in the cache.
+        const ProfileDocument doc = ProfileDocument::parse(readFile(path()));
+        EXPECT_EQ(doc.value(u"S", u"A"), a);
+        EXPECT_EQ(doc.value(u"S", u"B"), c.value);
+    }
+    // A name or value that starts with U+FEFF reads back with it.
+    ASSERT_TRUE(writeFile(path(), "[S]\r\n"));
+    ASSERT_TRUE(ProfileFile(path()).write(QStringLiteral("S"), QStringLiteral("\uFEFFK"),
+                                          QStringLiteral("\uFEFFv")));
+    EXPECT_EQ(ProfileDocument::parse(readFile(path())).value(u"S", u"\uFEFFK"),
+              QStringLiteral("\uFEFFv"));
+}
+
 struct WriteCase
 {
     const char* name;
