@@ -205,13 +205,15 @@ TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)
                             QStringLiteral("--name"), QStringLiteral("^Parvela$")});
     EXPECT_FALSE(titled.isEmpty());
     // A close request the box may not be ready for yet is simply sent again.
+    // The wait is long for a busy machine: a sanitizer build also checks for
+    // leaks on the way out.
     EXPECT_TRUE(waitUntil(
         [&] {
             for (const WindowInfo& w : visibleWindowsOf(env, second->processId()))
                 sendCloseRequest(XvfbSession::primary()->display(), w.id);
             return second->waitForFinished(300);
         },
-        10000));
+        30000));
     ASSERT_EQ(second->state(), QProcess::NotRunning);
     EXPECT_NE(second->exitCode(), 0);
 
