@@ -4,6 +4,7 @@
 #include "core/library/folderlistmodel.h"
 #include "core/settings/settingsmodel.h"
 #include "gui/parvela/ctooltip.h"
+#include "gui/parvela/listevents.h"
 
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -40,16 +41,8 @@ QWidget* FolderListController::dialogOwner() const
 
 bool FolderListController::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only mouse events are looked at: others also come while the list is
-    // being destroyed, when it may no longer be touched.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-        break;
-    default:
+    if (!isListMouseEvent(event))
         return QObject::eventFilter(watched, event);
-    }
     if (m_view && watched == m_view->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);

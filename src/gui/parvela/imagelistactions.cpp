@@ -4,6 +4,7 @@
 #include "core/library/lviewprop.h"
 #include "core/settings/myvars.h"
 #include "gui/parvela/ctooltip.h"
+#include "gui/parvela/listevents.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -62,17 +63,8 @@ QString ImageListActions::hoverTitle() const
 
 bool ImageListActions::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only mouse events are looked at: others also come while the list is
-    // being destroyed, when it may no longer be touched.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-        break;
-    default:
+    if (!isListMouseEvent(event))
         return QObject::eventFilter(watched, event);
-    }
     if (!m_view || watched != m_view->viewport())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {

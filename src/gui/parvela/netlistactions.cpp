@@ -2,6 +2,7 @@
 
 #include "core/packs/netlists.h"
 #include "gui/parvela/ctooltip.h"
+#include "gui/parvela/listevents.h"
 
 #include <QAction>
 #include <QLocale>
@@ -108,17 +109,8 @@ void NetListActions::updateHover(QTreeView* view)
 
 bool NetListActions::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only the mouse events below are looked at: others also come while a
-    // list is being destroyed, when it may no longer be touched.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-        break;
-    default:
+    if (!isListMouseEvent(event))
         return QObject::eventFilter(watched, event);
-    }
     QTreeView* view = nullptr;
     if (m_packView && watched == m_packView->viewport())
         view = m_packView;
