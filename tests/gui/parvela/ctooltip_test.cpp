@@ -95,6 +95,9 @@ protected:
 
 TEST_F(WindowBalloonTest, APointerWithinOneControlKeepsItsBalloon)
 {
+    // The balloon must outlast the moves below on a busy machine: only a
+    // rebuild or a new show may hide it here.
+    setTooltipDelays(InitialMs, 60000);
     moveTo(ctl("chkAUTO"), {4, 4});
     ASSERT_EQ(tooltipOwner(), ctl("chkAUTO"));
     const QPointer<CTooltipCLS> first = currentTooltip();
