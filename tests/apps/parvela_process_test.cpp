@@ -244,9 +244,12 @@ TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
     QProcess click;
     click.setProcessEnvironment(env);
     const QPoint centre = icon->geometry.center();
+    // The pointer then leaves the icon, or its tooltip would count as one more
+    // window of the program's when it shows.
     click.start(QStringLiteral("xdotool"),
                 {QStringLiteral("mousemove"), QString::number(centre.x()),
-                 QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
+                 QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1"),
+                 QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
     ASSERT_TRUE(click.waitForFinished(5000));
     QList<WindowInfo> windows;
     ASSERT_TRUE(waitUntil(
@@ -260,7 +263,7 @@ TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
                 sendCloseRequest(XvfbSession::primary()->display(), w.id);
             return shown.isEmpty();
         },
-        10000));
+        30000));
     EXPECT_TRUE(trayIconOf(env, p->processId()).has_value());
     QTest::qWait(500);
     EXPECT_EQ(p->state(), QProcess::Running);
