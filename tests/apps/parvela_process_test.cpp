@@ -290,3 +290,38 @@ TEST_F(ParvelaProcess, StartedWithTheSessionItNeverShowsItsWindow)
     ::kill(pid_t(p->processId()), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(5000));
 }
+
+TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificationArea)
+{
+    // At login the panel often comes up after the session's programs: a
+    // display of the test's own whose tray host starts late.
+    XvfbSession late;
+    QString error;
+    ASSERT_TRUE(late.start(&error)) << qPrintable(error);
+    env = late.environment();
+    env.insert(QStringLiteral("PARVELA_HOME"), home.path());
+
+    QProcess* p = start({QStringLiteral("--session")});
+    bool shown = false;
+    QByteArray err;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shown = shown || !visibleWindowsOf(env, p->processId()).isEmpty();
+            err += p->readAllStandardError();
+            return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
+        },
+        15000));
+    ASSERT_EQ(p->state(), QProcess::Running);
+    QTest::qWait(1000);
+    ASSERT_TRUE(late.startTrayHost(&error)) << qPrintable(error);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = shown || !visibleWindowsOf(env, p->processId()).isEmpty();
+            return trayIconOf(env, p->processId()).has_value();
+        },
+        10000))
+        << "the icon did not go into the notification area that started later";
+    EXPECT_FALSE(shown) << "the window showed before the notification area came up";
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(5000));
+}

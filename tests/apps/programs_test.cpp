@@ -76,7 +76,9 @@ TEST_P(ProgramProcess, ShowsItsWindowAndQuitsCleanlyOnSignal)
             return windowPids(env, param.title).contains(pid) ||
                    program.state() == QProcess::NotRunning;
         },
-        15000);
+        // Started with the session, Parvela first waits some seconds for a
+        // notification area to come up.
+        30000);
     ASSERT_TRUE(shown && program.state() == QProcess::Running)
         << "no visible window titled exactly \"" << param.title << "\" from pid " << qPrintable(pid)
         << (program.state() == QProcess::NotRunning ? " (the program ended)" : "");

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -131,8 +132,13 @@ bool ParvelaApp::startUp()
 
     m_changer.setBackend(chooseWallpaperBackend(QProcessEnvironment::systemEnvironment()));
 
-    m_hasTray = TrayIcon::isAvailable();
     m_tray = std::make_unique<TrayIcon>();
+    // At login the panel often starts after the session's programs: a
+    // Parvela started with the session waits a while for one before it puts
+    // up its window instead.
+    m_waitingForTray = m_windowAtStart == WindowAtStart::HideIfTray && !TrayIcon::hostPresent();
+    m_tray->holdBack(m_waitingForTray);
+    m_hasTray = !m_waitingForTray && TrayIcon::isAvailable();
     connectTray();
     connectChanger();
     connectNet();
@@ -150,17 +156,46 @@ bool ParvelaApp::startUp()
     m_tray->setTrayIcon(m_settings.autoEnabled() ? TrayIcon::Automatic : TrayIcon::Manual);
     if (m_hasTray)
         qCDebug(lcShell) << "tray icon up";
+    else if (m_waitingForTray)
+        qCInfo(lcShell) << "no notification area yet: waiting" << TrayWaitMs / 1000 << "s for one";
     else
         qCWarning(lcShell) << "no notification area: the settings window stays reachable";
     connect(&m_settings, &SettingsModel::changed, this, &ParvelaApp::onSettingChanged);
 
     m_window->placeAtBottomRight();
     if (m_windowAtStart == WindowAtStart::Show ||
-        (m_windowAtStart == WindowAtStart::HideIfTray && !m_hasTray))
+        (m_windowAtStart == WindowAtStart::HideIfTray && !m_hasTray && !m_waitingForTray))
         m_window->show();
+    if (m_waitingForTray)
+        waitForTray();
     // Let the window paint once before the lists are built.
     QTimer::singleShot(0, this, &ParvelaApp::buildLists);
     return true;
+}
+
+void ParvelaApp::waitForTray()
+{
+    auto* poll = new QTimer(this);
+    poll->setInterval(TrayPollMs);
+    const QDeadlineTimer deadline(TrayWaitMs);
+    connect(poll, &QTimer::timeout, this, [this, poll, deadline] {
+        const bool found = TrayIcon::hostPresent();
+        if (!found && !deadline.hasExpired())
+            return;
+        poll->deleteLater();
+        m_waitingForTray = false;
+        // Qt is asked only now, so it uses the host that has appeared.
+        m_tray->holdBack(false);
+        m_hasTray = found && TrayIcon::isAvailable();
+        if (m_hasTray) {
+            qCInfo(lcShell) << "notification area found: tray icon up";
+            return;
+        }
+        qCWarning(lcShell) << "no notification area: the settings window stays reachable";
+        if (!m_exitRequested)
+            m_window->show();
+    });
+    poll->start();
 }
 
 void ParvelaApp::buildLists()
@@ -439,7 +474,8 @@ void ParvelaApp::showWindow()
 void ParvelaApp::hideWindow()
 {
     // Without a notification area a hidden window could never come back.
-    m_hasTray = TrayIcon::isAvailable();
+    // While waiting for one, Qt is not asked yet (see waitForTray).
+    m_hasTray = m_waitingForTray ? TrayIcon::hostPresent() : TrayIcon::isAvailable();
     if (m_hasTray)
         m_window->hide();
     else

@@ -131,6 +131,11 @@ public:
     // rather than waited for (it may take minutes on a slow server).
     void exitNow();
 
+    // How long a Parvela started with the session waits for a notification
+    // area before it shows its window, and how often it looks.
+    static constexpr int TrayWaitMs = 10000;
+    static constexpr int TrayPollMs = 250;
+
 Q_SIGNALS:
     // A wallpaper change has ended, well or not.
     void wallpaperChanged(bool ok);
@@ -140,6 +145,9 @@ Q_SIGNALS:
 
 private:
     void buildLists();
+    // Looks for a notification area every TrayPollMs until one appears (the
+    // icon goes in at once) or TrayWaitMs have passed (the window shows).
+    void waitForTray();
     void beginListWork();
     void endListWork();
     void finishStartUp();
@@ -198,6 +206,8 @@ private:
     int m_listWork = 0;
     bool m_timerWasRunning = false;
     bool m_hasTray = false;
+    // Started with the session before any notification area: see waitForTray.
+    bool m_waitingForTray = false;
     bool m_exitRequested = false;
     WindowAtStart m_windowAtStart = WindowAtStart::Show;
 };

@@ -4,10 +4,17 @@
 #include "gui/parvela/trayicons.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPoint>
 #include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -16,9 +23,18 @@ const QString kTipHead = QStringLiteral("Parvela \u00a9 Progetto Parvela");
 
 } // namespace
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_tray(std::make_unique<QSystemTrayIcon>())
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
 {
     buildMenu();
+}
+
+TrayIcon::~TrayIcon() = default;
+
+QSystemTrayIcon* TrayIcon::ensureIcon()
+{
+    if (m_tray)
+        return m_tray.get();
+    m_tray = std::make_unique<QSystemTrayIcon>();
     // The whole menu, submenu included, must exist before it is handed over:
     // for a StatusNotifierItem host Qt exports the menus that exist now, and
     // a submenu added later would never reach the host (entries added later
@@ -27,13 +43,60 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_tray(std::make_unique<Q
     m_tray->setIcon(trayStateIcon(m_state));
     m_tray->setToolTip(fitTip(trayTipText(m_state)));
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+    return m_tray.get();
 }
-
-TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::isAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+namespace {
+
+// The XEmbed tray of the X screen Qt works on: the owner of its
+// _NET_SYSTEM_TRAY_S<screen> selection.
+bool xembedTrayOwned()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return false;
+    // The screen is the one DISPLAY names (":1.0" is screen 0 of display 1).
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(u':');
+    const qsizetype dot = display.indexOf(u'.', colon + 1);
+    const int screen = colon >= 0 && dot > colon ? display.mid(dot + 1).toInt() : 0;
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+    xcb_connection_t* c = x11->connection();
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    std::free(atom);
+    return owned;
+}
+
+} // namespace
+
+bool TrayIcon::hostPresent()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface() &&
+        bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        return true;
+    return xembedTrayOwned();
+}
+
+void TrayIcon::holdBack(bool held)
+{
+    m_heldBack = held;
+    if (!held && m_upWhenLetGo) {
+        m_upWhenLetGo = false;
+        setTrayIcon(m_state);
+    }
 }
 
 QIcon TrayIcon::trayStateIcon(int state)
@@ -71,6 +134,11 @@ void TrayIcon::setTrayIcon(int state)
     if (state != Manual && state != Automatic && state != Updating)
         return;
     m_state = state;
+    if (m_heldBack) {
+        m_upWhenLetGo = true;
+        return;
+    }
+    ensureIcon();
     // Changed in place rather than removed and added again: the icon keeps its
     // place among its neighbours and does not flicker at every change.
     m_tray->setIcon(trayStateIcon(state));
@@ -86,27 +154,29 @@ int TrayIcon::state() const
 
 void TrayIcon::distruggiICONA()
 {
-    m_tray->hide();
+    m_upWhenLetGo = false;
+    if (m_tray)
+        m_tray->hide();
 }
 
 bool TrayIcon::isShown() const
 {
-    return m_tray->isVisible();
+    return m_tray && m_tray->isVisible();
 }
 
 QString TrayIcon::toolTip() const
 {
-    return m_tray->toolTip();
+    return m_tray ? m_tray->toolTip() : fitTip(trayTipText(m_state));
 }
 
 QIcon TrayIcon::icon() const
 {
-    return m_tray->icon();
+    return m_tray ? m_tray->icon() : trayStateIcon(m_state);
 }
 
 QRect TrayIcon::geometry() const
 {
-    return m_tray->geometry();
+    return m_tray ? m_tray->geometry() : QRect();
 }
 
 QMenu* TrayIcon::menu() const

@@ -36,8 +36,18 @@ public:
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    // A notification area exists to put the icon in.
+    // A notification area exists to put the icon in (Qt's own answer).
     static bool isAvailable();
+    // Whether a notification area is there, asked without Qt's tray: Qt
+    // settles at its first question whether the icon goes to a
+    // StatusNotifierItem host or to an XEmbed tray, so a host that starts
+    // later must be waited for with this before that question is asked.
+    static bool hostPresent();
+
+    // While held back, the icon is not made: setTrayIcon only remembers the
+    // state. Letting go puts the icon up in the state last set.
+    void holdBack(bool held);
+    bool isHeldBack() const { return m_heldBack; }
 
     // The picture of a state, at every size a panel may ask for.
     static QIcon trayStateIcon(int state);
@@ -101,9 +111,14 @@ private:
     void buildMenu();
     QAction* addCommand(const QString& name, const QString& caption, void (TrayIcon::*signal)());
     void onActivated(QSystemTrayIcon::ActivationReason reason);
+    // Makes the platform icon on first use.
+    QSystemTrayIcon* ensureIcon();
 
     std::unique_ptr<QMenu> m_menu;
     QPointer<QMenu> m_languageMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     int m_state = Manual;
+    bool m_heldBack = false;
+    // setTrayIcon was called while held back.
+    bool m_upWhenLetGo = false;
 };
