@@ -8,6 +8,7 @@
 #include "core/shell/clock.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -50,7 +51,9 @@ const char* const Usage =
     "  tessorin rename FOLDER --prefix P [--pattern GLOB] [--yes]\n"
     "      Renames the matching files to P0000…, P0001… keeping their last four\n"
     "      characters; asks first unless --yes is given.\n"
-    "Exit status: 0 done, 1 the work failed, 2 wrong command line.\n";
+    "  tessorin -h, --help      print this help\n"
+    "  tessorin -v, --version   print the version\n"
+    "Exit status: 0 done, 1 the work failed or was refused, 2 wrong command line.\n";
 
 // One subcommand's command line, parsed: "COMMAND FOLDER --opt value
 // --opt=value --flag", the options being those the subcommand knows.
@@ -409,6 +412,10 @@ int runTessorinCommand(const QStringList& arguments, QTextStream& out, QTextStre
     if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
         command == QLatin1String("help") || a.helpAsked()) {
         out << Usage;
+        return ExitOk;
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        out << "tessorin " << QCoreApplication::applicationVersion() << '\n';
         return ExitOk;
     }
     if (!sub) {

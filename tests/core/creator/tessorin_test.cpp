@@ -313,6 +313,7 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
         EXPECT_EQ(help.code, 0) << qPrintable(args.join(' '));
         EXPECT_TRUE(help.out.startsWith("Usage:\n")) << qPrintable(args.join(' '));
         EXPECT_TRUE(help.out.contains("tessorin make FOLDER --url URL"));
+        EXPECT_TRUE(help.out.contains("--version")) << qPrintable(help.out);
         EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
     }
 }
