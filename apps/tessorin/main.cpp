@@ -21,6 +21,7 @@ int main(int argc, char** argv)
         // The command line needs no display: scripts run it on servers too.
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tessorin"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TESSORIN_VERSION));
         QTextStream out(stdout);
         QTextStream err(stderr);
         QFile in;
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessorin"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSORIN_VERSION));
     quitOnTerminationSignals();
     // Outside a full desktop Qt only knows the bare "hicolor" theme, which has
     // almost no file-type icons for the browser.

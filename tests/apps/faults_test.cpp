@@ -300,10 +300,10 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          {}},
         {"tessorin make with no room at all",
          [](const EarlierFiles& f) {
-             const Ran r =
-                 runProgram(QStringLiteral(TESSORIN_EXE),
-                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite},
-                            f.environment(), 0);
+             const Ran r = runProgram(QStringLiteral(TESSORIN_EXE),
+                                      {QStringLiteral("make"), f.pics(), QStringLiteral("--url"),
+                                       kSite, QStringLiteral("--yes")},
+                                      f.environment(), 0);
              return Outcome{r.code == 0, r.err};
          },
          [](const EarlierFiles& f) {
@@ -314,10 +314,10 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          {}},
         {"tessorin make with room for the pack list but not the sheet",
          [](const EarlierFiles& f) {
-             const Ran r =
-                 runProgram(QStringLiteral(TESSORIN_EXE),
-                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite},
-                            f.environment(), 4);
+             const Ran r = runProgram(QStringLiteral(TESSORIN_EXE),
+                                      {QStringLiteral("make"), f.pics(), QStringLiteral("--url"),
+                                       kSite, QStringLiteral("--yes")},
+                                      f.environment(), 4);
              EXPECT_TRUE(r.out.contains(QStringLiteral("WLP file created"))) << r.out.toStdString();
              return Outcome{r.code == 0, r.err};
          },
@@ -533,7 +533,9 @@ TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
         names.append(QStringLiteral("%1.jpg").arg(i));
         ASSERT_TRUE(noise({320, 240}, i).save(pics + u'/' + names.last()));
     }
-    const QStringList make = {QStringLiteral("make"), pics, QStringLiteral("--url"), kSite};
+    // --yes: every run after the first replaces the pack list of the one before.
+    const QStringList make = {QStringLiteral("make"), pics, QStringLiteral("--url"), kSite,
+                              QStringLiteral("--yes")};
     QElapsedTimer clock;
     clock.start();
     const Ran first =

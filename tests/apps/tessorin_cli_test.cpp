@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +61,20 @@ TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
     EXPECT_EQ(catalogue.password, "pass word");
     EXPECT_EQ(QImageReader(folder + "/wlp_preview.jpg").size(), QSize(560, 180));
 
+    // Answered as parvela answers them: on the output stream, status 0.
+    for (const char* option : {"--version", "-v"}) {
+        const Result version = tessorin({option});
+        EXPECT_EQ(version.code, 0) << option << version.err.constData();
+        EXPECT_TRUE(QRegularExpression("^tessorin \\d+\\.\\d+(\\.\\d+)*\n$")
+                        .match(QString::fromUtf8(version.out))
+                        .hasMatch())
+            << option << ": " << version.out.constData();
+        EXPECT_TRUE(version.err.isEmpty()) << version.err.constData();
+    }
     const Result help = tessorin({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith("Usage:"));
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.constData();
 
     const Result wrong = tessorin({"make", folder});
     EXPECT_EQ(wrong.code, 2);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 std::optional<PackProposal> proposePack(const QString& folderPath, const QString& siteAddress,
                                         const QString& prefix)
@@ -17,6 +18,28 @@ std::optional<PackProposal> proposePack(const QString& folderPath, const QString
     QString name = prefix + ownName;
     name.replace(u' ', u'_');
     return PackProposal{siteAddress + name + u'/', name + QStringLiteral(".wlp")};
+}
+
+QString packAddressPlaceholder()
+{
+    return QStringLiteral("http://[YourDomainHere]/[YourFolderHere]/");
+}
+
+QString packAddressProblem(const QString& address)
+{
+    for (const QLatin1String piece :
+         {QLatin1String("[YourDomainHere]"), QLatin1String("[YourFolderHere]")}) {
+        if (address.contains(piece, Qt::CaseInsensitive))
+            return QStringLiteral("\"%1\" still holds the placeholder %2").arg(address, piece);
+    }
+    // Only the scheme and the host are judged: the rest is the folder's own
+    // name, which the pack lists as it is.
+    const QUrl url(address);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QStringLiteral("\"%1\" is not an absolute http:// or https:// address").arg(address);
+    return {};
 }
 
 QString packListPath(const QString& folder, const QString& nameText)

@@ -24,6 +24,16 @@ struct PackProposal
 std::optional<PackProposal> proposePack(const QString& folderPath, const QString& siteAddress,
                                         const QString& prefix);
 
+// What the window's address fields hold until the publisher fills them in.
+QString packAddressPlaceholder();
+
+// Why the pictures' address cannot go into a pack list ("\"ADDRESS\" is not
+// ..."), or empty when it can.
+// Parvela downloads every picture from it, so it must be an absolute http://
+// or https:// address of a named host and not still the placeholder: a pack
+// published otherwise lists pictures no one can fetch.
+QString packAddressProblem(const QString& address);
+
 struct PackJob
 {
     QString folder;                  // the images folder

@@ -8,6 +8,7 @@
 #include "core/shell/clock.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -33,7 +34,7 @@ const char* const Usage =
     "Usage:\n"
     "  tessorin                 open the window\n"
     "  tessorin make FOLDER --url URL [--name NAME] [--prefix P] [--pattern GLOB]\n"
-    "                         [--password-file FILE | --password-stdin]\n"
+    "                         [--password-file FILE | --password-stdin] [--yes]\n"
     "      Writes the pack list of FOLDER's pictures into FOLDER, then its\n"
     "      contact sheet \"wlp_preview.jpg\".\n"
     "      --url URL          the site folder that holds your packs (\"root site url\");\n"
@@ -45,12 +46,16 @@ const char* const Usage =
     "                         by \";\"; letter case does not matter)\n"
     "      --password-file FILE  protect the pack with the first line of FILE\n"
     "      --password-stdin   protect the pack with the first line read from input\n"
+    "      --yes              replace a pack list of that name already in FOLDER\n"
+    "                         (without it such a pack list is left as it is)\n"
     "  tessorin sheet FOLDER [--pattern GLOB] [--out FILE]\n"
     "      Writes the contact sheet of FOLDER's pictures (default FOLDER/wlp_preview.jpg).\n"
     "  tessorin rename FOLDER --prefix P [--pattern GLOB] [--yes]\n"
     "      Renames the matching files to P0000…, P0001… keeping their last four\n"
     "      characters; asks first unless --yes is given.\n"
-    "Exit status: 0 done, 1 the work failed, 2 wrong command line.\n";
+    "  tessorin -h, --help      print this help\n"
+    "  tessorin -v, --version   print the version\n"
+    "Exit status: 0 done, 1 the work failed or was refused, 2 wrong command line.\n";
 
 // One subcommand's command line, parsed: "COMMAND FOLDER --opt value
 // --opt=value --flag", the options being those the subcommand knows.
@@ -246,9 +251,11 @@ bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& o
 int runMake(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& in)
 {
     QString site = a.value("url");
-    const QUrl url(site, QUrl::StrictMode);
-    if (site.isEmpty() || !url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (const QString problem = packAddressProblem(site); !problem.isEmpty()) {
+        err << "tessorin: --url " << problem << ": give the address of your site folder\n";
+        return ExitUsage;
+    }
+    if (!QUrl(site, QUrl::StrictMode).isValid()) {
         err << "tessorin: --url needs the http:// or https:// address of your site folder\n";
         return ExitUsage;
     }
@@ -278,6 +285,12 @@ int runMake(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& i
     } else if (a.has("password-stdin")) {
         password = firstLine(in.readLine(64 * 1024));
     }
+    // An empty key leaves the lines plain: the pack would only look protected.
+    if (password && password->isEmpty()) {
+        err << "tessorin: the pack list was not written: the password is empty; a protected "
+               "pack needs one\n";
+        return ExitFailed;
+    }
 
     const std::optional<QString> folder = existingFolder(a.folder(), err);
     if (!folder)
@@ -293,6 +306,17 @@ int runMake(const Arguments& a, QTextStream& out, QTextStream& err, QIODevice& i
     job.address = proposal.address;
     job.outputPath = packListPath(*folder, name.isEmpty() ? proposal.fileName : name);
     job.password = password;
+    if (const QString problem = packAddressProblem(job.address); !problem.isEmpty()) {
+        err << "tessorin: the pack list was not written: the pictures' address " << problem << '\n';
+        return ExitFailed;
+    }
+    // A script that means to replace a published pack says so.
+    if (QFileInfo::exists(job.outputPath) && !a.has("yes")) {
+        err << "tessorin: the pack list was not written: "
+            << QDir::toNativeSeparators(job.outputPath)
+            << " already exists; give --yes to replace it\n";
+        return ExitFailed;
+    }
     const PackJobResult pack = writePackList(job, SystemClock::instance());
     if (!pack.ok) {
         err << "tessorin: the pack list was not written: " << pack.error << '\n';
@@ -379,7 +403,7 @@ const Subcommand* findSubcommand(const QString& name)
     static const Subcommand subcommands[] = {
         {"make",
          {"url", "name", "prefix", "pattern", "password-file"},
-         {"password-stdin"},
+         {"password-stdin", "yes"},
          runMake},
         {"sheet", {"pattern", "out"}, {}, runSheet},
         {"rename", {"prefix", "pattern"}, {"yes"}, runRename},
@@ -409,6 +433,10 @@ int runTessorinCommand(const QStringList& arguments, QTextStream& out, QTextStre
     if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
         command == QLatin1String("help") || a.helpAsked()) {
         out << Usage;
+        return ExitOk;
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        out << "tessorin " << QCoreApplication::applicationVersion() << '\n';
         return ExitOk;
     }
     if (!sub) {

@@ -32,7 +32,6 @@
 namespace {
 
 const QString ProgramName = QStringLiteral("Tessorin");
-const QString AddressPlaceholder = QStringLiteral("http://[YourDomainHere]/[YourFolderHere]/");
 
 QString resolveCreatorFolder()
 {
@@ -144,15 +143,17 @@ void wlpCREATE::buildControls()
     m_browser->setFont(creatorFont());
     m_browser->setMinimumSize(460, 280);
 
-    m_txtPRE = edit("txtPRE", AddressPlaceholder);
-    m_txtURL = edit("txtURL", AddressPlaceholder);
+    m_txtPRE = edit("txtPRE", packAddressPlaceholder());
+    m_txtURL = edit("txtURL", packAddressPlaceholder());
     m_txtPREFIX = edit("txtPREFIX", QStringLiteral("001_"));
     m_txtNOME = edit("txtNOME", QStringLiteral("[WlpFileNameHere]"));
     m_optPSWD = new QCheckBox(QStringLiteral("protect with password"), this);
     m_optPSWD->setObjectName(QStringLiteral("optPSWD"));
     m_lblPSWD = label("lblPSWD", QStringLiteral("password:"));
-    m_txtPSWD = edit("txtPSWD", QString::fromLatin1(PackFixedKey()));
-    // The password is a secret: hidden unless the user asks to see it.
+    // Empty: a pack is protected only by a password its publisher chose, never
+    // by one every copy of the program holds. A secret, hidden unless the user
+    // asks to see it.
+    m_txtPSWD = edit("txtPSWD", QString());
     m_txtPSWD->setEchoMode(QLineEdit::Password);
     QAction* reveal = m_txtPSWD->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
@@ -215,6 +216,12 @@ void wlpCREATE::buildControls()
         setNAME(m_browser->MyCurDir());
         filREFRESH();
     });
+    // The proposals follow the site address and the prefix they were made
+    // from, except where the user has typed over them since the folder click.
+    connect(m_txtPRE, &QLineEdit::textChanged, this, &wlpCREATE::proposeAgain);
+    connect(m_txtPREFIX, &QLineEdit::textChanged, this, &wlpCREATE::proposeAgain);
+    connect(m_txtURL, &QLineEdit::textEdited, this, [this] { m_addressTyped = true; });
+    connect(m_txtNOME, &QLineEdit::textEdited, this, [this] { m_nameTyped = true; });
     connect(m_optPSWD, &QCheckBox::toggled, this, [this](bool on) {
         m_lblPSWD->setVisible(on);
         m_txtPSWD->setVisible(on);
@@ -262,8 +269,23 @@ void wlpCREATE::setNAME(const QString& path)
         proposePack(path, m_txtPRE->text(), m_txtPREFIX->text());
     if (!proposal)
         return;
+    m_proposedFolder = path;
+    m_addressTyped = false;
+    m_nameTyped = false;
     m_txtURL->setText(proposal->address);
     m_txtNOME->setText(proposal->fileName);
+}
+
+void wlpCREATE::proposeAgain()
+{
+    const std::optional<PackProposal> proposal =
+        proposePack(m_proposedFolder, m_txtPRE->text(), m_txtPREFIX->text());
+    if (!proposal)
+        return; // no folder chosen yet
+    if (!m_addressTyped)
+        m_txtURL->setText(proposal->address);
+    if (!m_nameTyped)
+        m_txtNOME->setText(proposal->fileName);
 }
 
 void wlpCREATE::filREFRESH()
@@ -318,7 +340,6 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
 {
     if (m_fil.isEmpty() || m_busy)
         return;
-    setBusy(true);
 
     PackJob job;
     job.folder = m_filFolder;
@@ -328,6 +349,12 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
                                         : m_creatorFolder + testName + QStringLiteral(".txt");
     if (protectedPack)
         job.password = m_txtPSWD->text();
+    if (!packMayBeWritten(job, testName.isEmpty())) {
+        emit workFinished();
+        return;
+    }
+
+    setBusy(true);
     const PackJobResult pack = writePackList(job, SystemClock::instance());
     if (!pack.ok) {
         setBusy(false);
@@ -342,10 +369,13 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
         return;
     }
 
-    creaJPEG(QString(), [this](const SheetResult& sheet) {
-        QString text = QStringLiteral("OK\tWLP file created\n");
+    const QString sheetPath = sheetPathFor(m_filFolder);
+    creaJPEG(QString(), [this, packPath = job.outputPath, sheetPath](const SheetResult& sheet) {
+        QString text =
+            QStringLiteral("OK\tWLP file created: %1\n").arg(QDir::toNativeSeparators(packPath));
         if (sheet.written)
-            text += QStringLiteral("OK\tJPG preview created");
+            text += QStringLiteral("OK\tJPG preview created: %1")
+                        .arg(QDir::toNativeSeparators(sheetPath));
         else
             text += QStringLiteral("ERR\tJPG preview failed");
         if (!sheet.written && !sheet.error.isEmpty())
@@ -355,6 +385,33 @@ void wlpCREATE::makePack(const QString& testName, bool protectedPack)
         m_dialogs->tell(this, QMessageBox::Information, ProgramName, text);
         finishWork();
     });
+}
+
+bool wlpCREATE::packMayBeWritten(const PackJob& job, bool published)
+{
+    const auto refuse = [this](const QString& why) {
+        m_dialogs->tell(this, QMessageBox::Warning, ProgramName,
+                        QStringLiteral("ERR\tWLP file not written\n\n") + why);
+        return false;
+    };
+    // An empty key leaves the lines plain: the pack would only look protected.
+    if (job.password && job.password->isEmpty())
+        return refuse(QStringLiteral("\"protect with password\" is ticked but the password is "
+                                     "empty.\nType the password that Parvela users will need."));
+    // The test pack goes into Tessorin's own folder to be looked at, not
+    // published: any address will do there.
+    if (!published)
+        return true;
+    if (const QString problem = packAddressProblem(job.address); !problem.isEmpty())
+        return refuse(QStringLiteral("The full images url %1.\nFill in the web address of the "
+                                     "folder that will hold the pictures.")
+                          .arg(problem));
+    if (QFileInfo::exists(job.outputPath))
+        return m_dialogs->ask(this, QMessageBox::Question, ProgramName,
+                              QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QDir::toNativeSeparators(job.outputPath)),
+                              UserDialogs::Buttons::YesNo);
+    return true;
 }
 
 void wlpCREATE::testSheet()

@@ -6,6 +6,7 @@
 
 #include "core/browser/filelist.h"
 #include "core/creator/contactsheet.h"
+#include "core/creator/packmaker.h"
 #include "gui/common/userdialogs.h"
 
 #include <QFutureWatcher>
@@ -61,6 +62,10 @@ private:
     void readSAVE();
     void saveSettings();
     void makePack(const QString& testName, bool protectedPack);
+    // Says why the pack may not be written, or asks before replacing one;
+    // true to go on. `published`: the real pack, not the test one.
+    bool packMayBeWritten(const PackJob& job, bool published);
+    void proposeAgain();
     void testSheet();
     void openRenamer();
     void setBusy(bool busy);
@@ -84,6 +89,12 @@ private:
     QLabel* m_lblPSWD = nullptr;
     QLineEdit* m_txtPSWD = nullptr;
     QList<QPushButton*> m_buttons;
+
+    // The folder the address and name were last proposed for, and whether the
+    // user has typed over either proposal since.
+    QString m_proposedFolder;
+    bool m_addressTyped = false;
+    bool m_nameTyped = false;
 
     QString m_filFolder;
     QString m_filPattern;

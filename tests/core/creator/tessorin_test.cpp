@@ -111,6 +111,29 @@ TEST(PackProposals, NameAndAddressFromTheFolder)
     }
     EXPECT_FALSE(proposePack(QString(), site, "001_").has_value());
 
+    // Only what Parvela cannot download from is refused; the folder's own
+    // name goes in as it is.
+    const struct
+    {
+        const char* address;
+        bool fetchable;
+    } addresses[] = {
+        {"http://example.org/walls/001_Sea/", true},
+        {"HTTPS://Example.org/001_Caf\u00E9 100%/", true},
+        {"http://[::1]:8080/p/", true},
+        {"http://[YourDomainHere]/[YourFolderHere]/001_Sea/", false},
+        {"https://example.org/[yourfolderhere]/", false},
+        {"ftp://example.org/p/", false},
+        {"file:///home/ann/p/", false},
+        {"http:/p/", false},
+        {"example.org/p/", false},
+        {"", false},
+    };
+    for (const auto& a : addresses) {
+        const QString problem = packAddressProblem(QString::fromUtf8(a.address));
+        EXPECT_EQ(problem.isEmpty(), a.fetchable) << a.address << ": " << qPrintable(problem);
+    }
+
     EXPECT_EQ(packListPath("/p/walls", "Nature.WLP"), "/p/walls/Nature.WLP");
     EXPECT_EQ(packListPath("/p/walls/", "Nature"), "/p/walls/Nature.wlp");
 }
@@ -210,8 +233,10 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CommandRun r = run(
-            QStringList{"make", folder, "--url", "http://example.org/walls"} + c.extra, c.input);
+        // --yes: each run replaces the pack list of the one before.
+        const CommandRun r =
+            run(QStringList{"make", folder, "--url", "http://example.org/walls", "--yes"} + c.extra,
+                c.input);
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
 
         // Every run after the first finds its own sheet and pack list in the
@@ -244,12 +269,37 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
     EXPECT_EQ(entries[0].address, "https://example.org/w/02_Sea_and_sky/a.jpg");
 }
 
+TEST(TessorinCommandLine, MakeReplacesAPackListOnlyWhenTold)
+{
+    TempFolder dir;
+    const QString folder = dir.filePath("pics");
+    ASSERT_TRUE(writeSolidPicture(folder + "/a.jpg", {40, 30}, Qt::red));
+    const QString pack = folder + "/001_pics.wlp";
+    ASSERT_TRUE(writeFile(pack, "/* the published pack\r\n"));
+
+    const CommandRun kept = run({"make", folder, "--url", "http://example.org/"});
+    EXPECT_EQ(kept.code, 1);
+    EXPECT_TRUE(kept.err.startsWith("tessorin: ")) << qPrintable(kept.err);
+    EXPECT_TRUE(kept.err.contains(pack + " already exists; give --yes to replace it"))
+        << qPrintable(kept.err);
+    EXPECT_EQ(readFile(pack), "/* the published pack\r\n");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/wlp_preview.jpg"));
+
+    const CommandRun replaced = run({"make", folder, "--url", "http://example.org/", "--yes"});
+    ASSERT_EQ(replaced.code, 0) << qPrintable(replaced.err);
+    EXPECT_EQ(readPackCatalogue(pack).imageCount, 1);
+    EXPECT_TRUE(replaced.out.contains("WLP file created: " + pack)) << qPrintable(replaced.out);
+    EXPECT_TRUE(replaced.out.contains("JPG preview created: " + folder + "/wlp_preview.jpg"))
+        << qPrintable(replaced.out);
+}
+
 TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
 {
     TempFolder dir;
     const QString folder = dir.filePath("pics");
     ASSERT_TRUE(writeSolidPicture(folder + "/a.jpg", {40, 30}, Qt::red));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("empty")));
+    ASSERT_TRUE(writeFile(dir.filePath("blank"), "\nsecond line\n"));
 
     struct Case
     {
@@ -261,6 +311,22 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
         {{"make", folder}, 2, "--url"},
         {{"make", folder, "--url", "ftp://example.org/"}, 2, "--url"},
         {{"make", folder, "--url", "not an address"}, 2, "--url"},
+        {{"make", folder, "--url", "http://[YourDomainHere]/[YourFolderHere]/"},
+         2,
+         "--url \"http://[YourDomainHere]/[YourFolderHere]/\" still holds the placeholder"},
+        {{"make", folder, "--url", "http://example.org/[YourFolderHere]/"},
+         2,
+         "still holds the placeholder [YourFolderHere]"},
+        {{"make", folder, "--url", "http://e.org/", "--prefix", "[YourFolderHere]_"},
+         1,
+         "the pictures' address \"http://e.org/[YourFolderHere]_pics/\" still holds the "
+         "placeholder"},
+        {{"make", folder, "--url", "http://e.org/", "--password-file", dir.filePath("blank")},
+         1,
+         "the password is empty"},
+        {{"make", folder, "--url", "http://e.org/", "--password-stdin"},
+         1,
+         "the password is empty"},
         {{"make", folder, "--url", "http://e.org/", "--password", "x"},
          2,
          "never given on the command line"},
@@ -313,6 +379,7 @@ TEST(TessorinCommandLine, BadInputIsRefusedAndNothingIsWritten)
         EXPECT_EQ(help.code, 0) << qPrintable(args.join(' '));
         EXPECT_TRUE(help.out.startsWith("Usage:\n")) << qPrintable(args.join(' '));
         EXPECT_TRUE(help.out.contains("tessorin make FOLDER --url URL"));
+        EXPECT_TRUE(help.out.contains("--version")) << qPrintable(help.out);
         EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
     }
 }

@@ -88,8 +88,16 @@ TEST_F(CreatorWindow, StartsWithItsControlsAndRememberedFields)
     EXPECT_EQ(child<QLineEdit>("txtPREFIX")->text(), "07_");
     EXPECT_EQ(child<QLineEdit>("txtURL")->text(), "http://[YourDomainHere]/[YourFolderHere]/");
     EXPECT_EQ(child<QLineEdit>("txtNOME")->text(), "[WlpFileNameHere]");
-    EXPECT_EQ(child<QLineEdit>("txtPSWD")->text().toLatin1(), PackFixedKey());
-    EXPECT_EQ(child<QLineEdit>("txtPSWD")->echoMode(), QLineEdit::Password);
+    // No password until the publisher types one: the program's own key would
+    // protect against no one.
+    QLineEdit* password = child<QLineEdit>("txtPSWD");
+    EXPECT_EQ(password->text(), "");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    ASSERT_EQ(password->actions().size(), 1);
+    password->actions().first()->trigger();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    password->actions().first()->trigger();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 
     EXPECT_FALSE(child<QLineEdit>("txtPSWD")->isVisible());
     child<QCheckBox>("optPSWD")->setChecked(true);
@@ -123,6 +131,46 @@ TEST_F(CreatorWindow, ChoosingAFolderProposesNamesAndCounts)
     EXPECT_EQ(window->listedFiles().size(), 2);
     ASSERT_TRUE(window->browser()->showPath(pictures));
     EXPECT_EQ(window->listedFiles().size(), 3);
+}
+
+TEST_F(CreatorWindow, ProposalsFollowTheSiteAddressAndPrefixUntilTypedOver)
+{
+    open();
+    QLineEdit* site = child<QLineEdit>("txtPRE");
+    QLineEdit* prefix = child<QLineEdit>("txtPREFIX");
+    QLineEdit* address = child<QLineEdit>("txtURL");
+    QLineEdit* name = child<QLineEdit>("txtNOME");
+    const auto retype = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+
+    // Before a folder is chosen there is nothing to propose.
+    retype(site, "http://before.example/");
+    EXPECT_EQ(address->text(), "http://[YourDomainHere]/[YourFolderHere]/");
+
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    retype(site, "https://site.example/packs/");
+    EXPECT_EQ(address->text(), "https://site.example/packs/07_Sea_and_sky/");
+    retype(prefix, "02_");
+    EXPECT_EQ(address->text(), "https://site.example/packs/02_Sea_and_sky/");
+    EXPECT_EQ(name->text(), "02_Sea_and_sky.wlp");
+
+    // What the user typed stays until the next folder click.
+    QTest::keyClicks(address, "extra/");
+    retype(prefix, "03_");
+    EXPECT_EQ(address->text(), "https://site.example/packs/02_Sea_and_sky/extra/");
+    EXPECT_EQ(name->text(), "03_Sea_and_sky.wlp");
+    retype(name, "mine.wlp");
+    retype(site, "https://other.example/");
+    EXPECT_EQ(address->text(), "https://site.example/packs/02_Sea_and_sky/extra/");
+    EXPECT_EQ(name->text(), "mine.wlp");
+
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    EXPECT_EQ(address->text(), "https://other.example/03_Sea_and_sky/");
+    EXPECT_EQ(name->text(), "03_Sea_and_sky.wlp");
+    retype(prefix, "04_");
+    EXPECT_EQ(address->text(), "https://other.example/04_Sea_and_sky/");
 }
 
 TEST_F(CreatorWindow, TheRenamerOpensOnTheListedFolderWithTheWindowsDialogs)
@@ -176,7 +224,9 @@ TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
     ASSERT_EQ(told().size(), 1);
     EXPECT_EQ(told()[0].icon, QMessageBox::Information);
     EXPECT_EQ(told()[0].title, "Tessorin");
-    EXPECT_EQ(told()[0].text, "OK\tWLP file created\nOK\tJPG preview created");
+    EXPECT_EQ(told()[0].text, "OK\tWLP file created: " + pack +
+                                  "\nOK\tJPG preview created: " + pictures + "/wlp_preview.jpg");
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << "there was no pack list to replace";
     EXPECT_EQ(told()[0].owner, window.get());
     EXPECT_EQ(readPackCatalogue(pack).imageCount, 2);
     EXPECT_TRUE(readPackCatalogue(pack).password.isEmpty());
@@ -189,6 +239,7 @@ TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
     child<QCheckBox>("optPSWD")->setChecked(true);
     child<QLineEdit>("txtPSWD")->setText("letmein");
     ASSERT_TRUE(press("Command1"));
+    EXPECT_EQ(dialogs.asked().size(), 1) << "replacing the first pack list was asked";
     const PackCatalogue catalogue = readPackCatalogue(pack);
     EXPECT_EQ(catalogue.imageCount, 2) << "the first sheet is not a picture of the pack";
     EXPECT_EQ(catalogue.password, "letmein");
@@ -196,6 +247,77 @@ TEST_F(CreatorWindow, MakeWritesPlainAndProtectedPacksWithTheirSheet)
               "http://example.org/walls/07_Sea_and_sky/b.jpg");
     EXPECT_EQ(findURL(pictures, "07_Sea_and_sky.wlp", catalogue.password),
               "http://example.org/walls/07_Sea_and_sky/");
+}
+
+// The pack is not written, and the user is told why, when Parvela users could
+// not fetch its pictures or when its protection would be none.
+TEST_F(CreatorWindow, MakeRefusesUnreachableAddressesAndAnEmptyPassword)
+{
+    open();
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    const struct
+    {
+        const char* site;     // typed into "root site url:" after the folder click
+        const char* address;  // typed over the proposal; null keeps it
+        const char* password; // null: not protected
+        const char* says;
+    } cases[] = {
+        {"http://[YourDomainHere]/[YourFolderHere]/", nullptr, nullptr,
+         "\"http://[YourDomainHere]/[YourFolderHere]/07_Sea_and_sky/\" still holds the "
+         "placeholder [YourDomainHere]"},
+        {"http://example.org/[YourFolderHere]/", nullptr, nullptr, "placeholder [YourFolderHere]"},
+        {"example.org/walls/", nullptr, nullptr,
+         "\"example.org/walls/07_Sea_and_sky/\" is not an absolute http:// or https:// address"},
+        {"http://example.org/walls/", "ftp://example.org/walls/", nullptr, "not an absolute http"},
+        {"http://example.org/walls/", "", nullptr, "not an absolute http"},
+        {"http://example.org/walls/", nullptr, "", "the password is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        dialogs.calls.clear();
+        ASSERT_TRUE(window->browser()->showPath(pictures));
+        child<QLineEdit>("txtPRE")->setText(c.site);
+        if (c.address)
+            child<QLineEdit>("txtURL")->setText(c.address);
+        child<QCheckBox>("optPSWD")->setChecked(c.password != nullptr);
+        child<QLineEdit>("txtPSWD")->setText(c.password ? c.password : "");
+
+        ASSERT_TRUE(press("Command1"));
+        ASSERT_EQ(told().size(), 1);
+        EXPECT_EQ(told()[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(told()[0].text.startsWith("ERR\tWLP file not written\n\n"))
+            << qPrintable(told()[0].text);
+        EXPECT_TRUE(told()[0].text.contains(c.says)) << qPrintable(told()[0].text);
+        EXPECT_EQ(QDir(pictures).entryList(QDir::Files),
+                  (QStringList{"a.jpg", "b.jpg", "notes.txt"}));
+    }
+}
+
+TEST_F(CreatorWindow, ReplacingAPackListIsAskedFirst)
+{
+    open();
+    ASSERT_TRUE(window->browser()->showPath(pictures));
+    const QString pack = pictures + "/07_Sea_and_sky.wlp";
+    ASSERT_TRUE(writeFile(pack, "/* the published pack\r\n"));
+
+    dialogs.answers = {false};
+    ASSERT_TRUE(press("Command1"));
+    ASSERT_EQ(dialogs.callsOf(RecordingDialogs::Call::Ask).size(), 1);
+    const RecordingDialogs::Call asked = dialogs.callsOf(RecordingDialogs::Call::Ask)[0];
+    EXPECT_EQ(asked.icon, QMessageBox::Question);
+    EXPECT_EQ(asked.buttons, UserDialogs::Buttons::YesNo);
+    EXPECT_EQ(asked.title, "Tessorin");
+    EXPECT_EQ(asked.text, pack + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(readFile(pack), "/* the published pack\r\n");
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/wlp_preview.jpg"));
+    EXPECT_TRUE(told().isEmpty()) << "the user said no: nothing to report";
+
+    dialogs.answers = {true};
+    ASSERT_TRUE(press("Command1"));
+    EXPECT_EQ(readPackCatalogue(pack).imageCount, 2);
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_TRUE(told()[0].text.startsWith("OK\tWLP file created: " + pack))
+        << qPrintable(told()[0].text);
 }
 
 TEST_F(CreatorWindow, TestButtonsWriteIntoTheProgramFolderAndOpen)
@@ -245,7 +367,8 @@ TEST_F(CreatorWindow, FailuresAreReportedWithTheFileAndReason)
     ASSERT_EQ(told().size(), 1);
     const QString sheetFailed = told()[0].text;
     EXPECT_EQ(told()[0].icon, QMessageBox::Information);
-    EXPECT_TRUE(sheetFailed.startsWith("OK\tWLP file created\nERR\tJPG preview failed"))
+    EXPECT_TRUE(sheetFailed.startsWith("OK\tWLP file created: " + pictures +
+                                       "/07_Sea_and_sky.wlp\nERR\tJPG preview failed"))
         << qPrintable(sheetFailed);
     EXPECT_TRUE(sheetFailed.contains("wlp_preview.jpg")) << qPrintable(sheetFailed);
     EXPECT_TRUE(sheetFailed.contains("notes.txt")) << qPrintable(sheetFailed);
