@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,14 +26,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QThread>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -132,6 +132,44 @@ QMap<QString, QByteArray> filesUnder(const QString& folder)
     }
     return files;
 }
+
+// Root may write into any folder: a row about a folder the user may not write
+// runs its program as "nobody" then, through setpriv. Empty when that cannot
+// be done.
+QStringList asUnprivileged(const QString& program, const QStringList& arguments)
+{
+    if (::geteuid() != 0)
+        return QStringList{program} + arguments;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return {};
+    return QStringList{setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), program} +
+           arguments;
+}
+
+// A temporary folder in /tmp, which every user can pass through: the test's
+// own temporary folder may be private to root.
+class PublicTempFolder : public QTemporaryDir
+{
+public:
+    PublicTempFolder() : QTemporaryDir(QStringLiteral("/tmp/parvela-test-XXXXXX")) {}
+
+    // Hands the folder and everything in it to the user asUnprivileged() runs
+    // programs as, so that only the modes a row sets stand in its way.
+    bool handOver() const
+    {
+        if (::geteuid() != 0)
+            return true;
+        bool ok = ::lchown(QFile::encodeName(path()).constData(), 65534, 65534) == 0;
+        QDirIterator it(path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ok = ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0 && ok;
+        return ok;
+    }
+};
 
 // A picture of coloured noise: it compresses badly, so its contact sheet and
 // its bitmap are large.
@@ -233,10 +271,14 @@ public:
 
 // A 400 x 300 wallpaper bitmap: headers and rows of 1200 bytes.
 constexpr rlim_t BitmapBytes = 54 + 300 * 1200;
+// One of 6000 x 20: its rows of 18,000 bytes are longer than Qt's write
+// buffer and go to the system one by one.
+constexpr QSize WideBitmap(6000, 20);
+constexpr rlim_t WideBitmapBytes = 54 + 20 * 18000;
 
-Outcome saveBitmap(const EarlierFiles& f, rlim_t room)
+Outcome saveBitmap(const EarlierFiles& f, rlim_t room, QSize size = {400, 300})
 {
-    const QImage wallpaper = noise({400, 300}, 11);
+    const QImage wallpaper = noise(size, 11);
     QString error;
     FileSizeLimit limit(room);
     EXPECT_TRUE(limit.isSet());
@@ -246,7 +288,9 @@ Outcome saveBitmap(const EarlierFiles& f, rlim_t room)
 } // namespace
 
 // A write that runs out of room fails as a whole: the earlier file keeps its
-// bytes, no temporary file stays behind, and the caller hears which file.
+// bytes, no temporary file stays behind, and the caller hears which file and
+// the system's reason (EFBIG here, which the file size limit gives for a full
+// disk).
 TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
 {
     ASSERT_NE(XvfbSession::primary(), nullptr);
@@ -271,7 +315,7 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
              return Outcome{iniSALVA(m, file, &error), error};
          },
          [](const EarlierFiles& f) { return QStringList{f.ini()}; },
-         {QStringLiteral("Parvela.ini")},
+         {QStringLiteral("Parvela.ini"), qt_error_string(EFBIG)},
          [](const EarlierFiles& f) {
              // The settings read back are the earlier ones, not the unsaved.
              EXPECT_EQ(ProfileFile(f.ini()).read(u"Internet", u"homeURL"),
@@ -280,12 +324,17 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
         {"wallpaper bitmap written with room for a part of it",
          [](const EarlierFiles& f) { return saveBitmap(f, 64 * 1024); },
          [](const EarlierFiles& f) { return QStringList{f.bitmap()}; },
-         {QStringLiteral("FromNET.bmp")},
+         {QStringLiteral("FromNET.bmp"), qt_error_string(EFBIG)},
          {}},
         {"wallpaper bitmap written with room for all but its last bytes",
          [](const EarlierFiles& f) { return saveBitmap(f, BitmapBytes - 100); },
          [](const EarlierFiles& f) { return QStringList{f.bitmap()}; },
-         {QStringLiteral("FromNET.bmp")},
+         {QStringLiteral("FromNET.bmp"), qt_error_string(EFBIG)},
+         {}},
+        {"wallpaper bitmap of long rows written with room for all but its last bytes",
+         [](const EarlierFiles& f) { return saveBitmap(f, WideBitmapBytes - 100, WideBitmap); },
+         [](const EarlierFiles& f) { return QStringList{f.bitmap()}; },
+         {QStringLiteral("FromNET.bmp"), qt_error_string(EFBIG)},
          {}},
         {"parvela --change with room for a part of the bitmap",
          [](const EarlierFiles& f) {
@@ -296,7 +345,8 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          [](const EarlierFiles& f) {
              return QStringList{f.bitmap(), f.ini()};
          },
-         {QStringLiteral("FromNET.bmp"), QStringLiteral("parvela: the wallpaper was not changed")},
+         {QStringLiteral("FromNET.bmp: File too large"),
+          QStringLiteral("parvela: the wallpaper was not changed")},
          {}},
         {"tessorin make with no room at all",
          [](const EarlierFiles& f) {
@@ -310,7 +360,7 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
              return QStringList{f.pack(), f.sheet()};
          },
          {QStringLiteral("tessorin: the pack list was not written"),
-          QStringLiteral("001_pics.wlp")},
+          QStringLiteral("001_pics.wlp: File too large")},
          {}},
         {"tessorin make with room for the pack list but not the sheet",
          [](const EarlierFiles& f) {
@@ -323,7 +373,7 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          },
          [](const EarlierFiles& f) { return QStringList{f.sheet()}; },
          {QStringLiteral("tessorin: the contact sheet was not written"),
-          QStringLiteral("wlp_preview.jpg")},
+          QStringLiteral("wlp_preview.jpg: File too large")},
          [](const EarlierFiles& f) {
              EXPECT_TRUE(packIsWhole(f.pack(), {"0.jpg", "1.jpg", "2.jpg"}, f.address()));
          }},
@@ -336,6 +386,9 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
         EXPECT_FALSE(outcome.ok);
         for (const QString& says : c.says)
             EXPECT_TRUE(outcome.message.contains(says)) << outcome.message.toStdString();
+        // Qt's own text when the system took a part of the last bytes.
+        EXPECT_FALSE(outcome.message.contains(QStringLiteral("Unknown error")))
+            << outcome.message.toStdString();
 
         const QMap<QString, QByteArray> after = filesUnder(f.root.path());
         for (const QString& path : c.kept(f)) {
@@ -347,6 +400,62 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
         }
         if (c.alsoCheck)
             c.alsoCheck(f);
+    }
+}
+
+// A wallpaper bitmap that cannot be written says why in the system's words,
+// with the file's path: the disk is full, the folder may not be written, the
+// folder is gone. Qt's own text for a write the disk cut short is "Unknown
+// error".
+TEST(Faults, AnUnwrittenBitmapSaysTheSystemsReason)
+{
+    ASSERT_NE(XvfbSession::primary(), nullptr);
+    struct Case
+    {
+        const char* what;
+        int blocks;         // file size limit of the run, -1 none
+        bool readOnly;      // the folder made read-only for the user that writes
+        bool folderMissing; // the bitmap's folder is not there
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the disk full part way", 64, false, false, "File too large"},
+        {"a read-only folder", -1, true, false, "Permission denied"},
+        {"the folder gone", -1, false, true, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PublicTempFolder root;
+        ASSERT_TRUE(root.isValid());
+        const QString folder = root.filePath(QStringLiteral("home"));
+        const QString bitmap = folder + QStringLiteral("/FromNET.bmp");
+        QByteArray earlier;
+        if (!c.folderMissing) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(saveBmp24(noise({64, 48}, 7), bitmap));
+            earlier = readFile(bitmap);
+        }
+        ASSERT_TRUE(root.handOver());
+        if (c.readOnly)
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const QStringList command = c.readOnly ? asUnprivileged(QStringLiteral(FAULTWRITER_EXE),
+                                                                {QStringLiteral("bitmap"), bitmap})
+                                               : QStringList{QStringLiteral(FAULTWRITER_EXE),
+                                                             QStringLiteral("bitmap"), bitmap};
+        if (command.isEmpty())
+            GTEST_SKIP() << "root writes any folder, and there is no setpriv to give it up";
+
+        const Ran r = runProgram(command.first(), command.mid(1),
+                                 XvfbSession::primary()->environment(), c.blocks);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write %1: %2").arg(bitmap, c.reason)))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Unknown error"))) << r.err.toStdString();
+        EXPECT_TRUE(readFile(bitmap) == earlier);
+        EXPECT_EQ(QDir(c.folderMissing ? root.path() : folder)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.folderMissing ? QStringList() : QStringList{QStringLiteral("FromNET.bmp")});
     }
 }
 
@@ -366,8 +475,9 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
         // not be done.
         std::function<bool(const QString& folder)> meanwhile;
         QStringList says; // empty: the renaming succeeds
-        // A read-only folder does not stop root: the row is left out then.
-        bool rootIgnores = false;
+        // A read-only folder does not stop root: the program runs as another
+        // user then.
+        bool unprivileged = false;
     };
     const Case cases[] = {
         {"no room for any file data", 0, [](const QString&) { return true; }, {}},
@@ -385,8 +495,7 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
         {"the folder made read-only",
          -1,
          [](const QString& folder) {
-             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-             return ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+             return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
          },
          {QStringLiteral("could not rename \"a.jpg\""),
           QStringLiteral("every file has its old name again")},
@@ -398,7 +507,8 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder root;
+        const PublicTempFolder root;
+        ASSERT_TRUE(root.isValid());
         const QString folder = root.filePath(QStringLiteral("pics"));
         for (const QString& name : names)
             ASSERT_TRUE(writeFile(folder + u'/' + name, name.toUtf8()));
@@ -408,7 +518,15 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
         p.setProcessEnvironment(XvfbSession::primary()->environment());
         const QStringList arguments = {QStringLiteral("rename"), folder, QStringLiteral("--prefix"),
                                        QStringLiteral("p")};
-        if (c.blocks < 0) {
+        if (c.unprivileged) {
+            // The user owns the folder and could rename in it until it is
+            // made read-only.
+            ASSERT_TRUE(root.handOver());
+            const QStringList command = asUnprivileged(QStringLiteral(TESSORIN_EXE), arguments);
+            if (command.isEmpty())
+                GTEST_SKIP() << "root writes any folder, and there is no setpriv to give it up";
+            p.start(command.first(), command.mid(1));
+        } else if (c.blocks < 0) {
             p.start(QStringLiteral(TESSORIN_EXE), arguments);
         } else {
             p.start(
@@ -432,11 +550,6 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
         out += p.readAllStandardOutput();
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (!runs && c.rootIgnores) {
-            std::printf("[   NOTE   ] \"%s\" does not stop this user; row left out\n", c.what);
-            continue;
-        }
-
         ASSERT_TRUE(runs);
         const QMap<QString, QByteArray> after = filesUnder(folder);
         if (c.says.isEmpty()) {
@@ -460,15 +573,33 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
 
 namespace {
 
-// A program the kill test starts again and again, and what must hold of its
-// files after every kill.
-struct KillTarget
+// Stops the programs started with its environment before each of their
+// atomic writes takes the file's name (the writer's pause for tests): the
+// write's bytes are all in the temporary file, the file itself is untouched.
+class RenamePause
 {
-    QString program;
-    QStringList arguments;
-    bool saysReady = false; // wait for "ready" on its output before the delay
-    int maxDelayMs = 20;
-    std::function<::testing::AssertionResult()> whole;
+public:
+    explicit RenamePause(const QString& folder) : m_marker(folder + QStringLiteral("/paused")) {}
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = XvfbSession::primary()->environment();
+        env.insert(QStringLiteral("PARVELA_TEST_PAUSE_BEFORE_RENAME"), m_marker);
+        return env;
+    }
+    // The file whose write is paused, once one is; empty when the program
+    // ends first. The wait is long: a busy machine, or a sanitizer build,
+    // may take seconds to reach the write.
+    QString waitForPause(const QProcess& p) const
+    {
+        waitUntil([&] { return QFile::exists(m_marker) || p.state() == QProcess::NotRunning; },
+                  120000);
+        return QString::fromLocal8Bit(readFile(m_marker));
+    }
+    void resume() const { QFile::remove(m_marker); }
+
+private:
+    QString m_marker;
 };
 
 // Any of the byte strings.
@@ -485,12 +616,16 @@ struct KillTarget
 
 } // namespace
 
-// SIGKILL at random moments during repeated saves: after every kill the
-// file holds the earlier content or one written whole.
-TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
+// SIGKILL at the moment it does most harm: a write's bytes are all in the
+// temporary file and it has not yet taken the file's name. The kill lands
+// there every time (the program is held in the writer's test pause), and
+// the file holds what the write before it left, whole; so do the other
+// files of the program.
+TEST(Faults, AKillBeforeTheRenameLeavesTheEarlierFileWhole)
 {
     ASSERT_NE(XvfbSession::primary(), nullptr);
     TempFolder root;
+    const RenamePause pause(root.path());
 
     // Settings: the writer loop alternates two models over an earlier file.
     const QString ini = root.filePath(QStringLiteral("Parvela.ini"));
@@ -500,32 +635,29 @@ TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
         const QString ref = root.filePath(QStringLiteral("ref/Parvela.ini"));
         ASSERT_TRUE(writeFile(ref, earlierIni));
         ProfileFile file(ref);
-        for (int v : {0, 1, 0}) {
+        for (int v : {0, 1}) {
             SettingsModel m;
             faultcontent::fillSettings(m, v);
             ASSERT_TRUE(iniSALVA(m, file));
             wholeInis.append(readFile(ref));
         }
-        // Each save gives the same bytes whatever came before it.
-        ASSERT_EQ(wholeInis[3], wholeInis[1]);
     }
-    ASSERT_TRUE(writeFile(ini, earlierIni));
 
     // Pack lists: the writer loop alternates two over an earlier one.
     const QString wlp = root.filePath(QStringLiteral("001_Variant.wlp"));
-    QList<QByteArray> wholePacks;
+    PackContent earlierPack = faultcontent::pack(0);
+    earlierPack.images.resize(3);
+    ASSERT_TRUE(writePack(wlp, earlierPack, nullptr));
+    QList<QByteArray> wholePacks = {readFile(wlp)};
     for (int v : {0, 1}) {
         QString error;
         wholePacks.append(packBytes(faultcontent::pack(v), &error));
         ASSERT_FALSE(wholePacks.last().isEmpty()) << error.toStdString();
     }
-    PackContent earlierPack = faultcontent::pack(0);
-    earlierPack.images.resize(3);
-    ASSERT_TRUE(writePack(wlp, earlierPack, nullptr));
-    wholePacks.append(readFile(wlp));
+    const QByteArray earlierWlp = wholePacks.first();
 
-    // Tessorin making a pack and its sheet, killed on its way; one run to
-    // the end first leaves the earlier files and tells how long a run takes.
+    // Tessorin making a pack and its sheet; one run to the end first leaves
+    // the earlier files, made when the folder held five of its six pictures.
     const QString pics = root.filePath(QStringLiteral("pics"));
     ASSERT_TRUE(QDir().mkpath(pics));
     QStringList names;
@@ -533,114 +665,130 @@ TEST(Faults, AKillAtAnyMomentLeavesAWholeFile)
         names.append(QStringLiteral("%1.jpg").arg(i));
         ASSERT_TRUE(noise({320, 240}, i).save(pics + u'/' + names.last()));
     }
+    const QString sixth = pics + u'/' + names.last();
+    const QByteArray sixthBytes = readFile(sixth);
+    ASSERT_TRUE(QFile::remove(sixth));
     // --yes: every run after the first replaces the pack list of the one before.
     const QStringList make = {QStringLiteral("make"), pics, QStringLiteral("--url"), kSite,
                               QStringLiteral("--yes")};
-    QElapsedTimer clock;
-    clock.start();
     const Ran first =
         runProgram(QStringLiteral(TESSORIN_EXE), make, XvfbSession::primary()->environment());
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
-    const int runMs = int(clock.elapsed());
+    ASSERT_TRUE(writeFile(sixth, sixthBytes));
     const QString made = pics + QStringLiteral("/001_pics.wlp");
     const QString sheet = pics + QStringLiteral("/wlp_preview.jpg");
     const QByteArray earlierMade = readFile(made);
     const QByteArray earlierSheet = readFile(sheet);
+    const QString address = kSite + QStringLiteral("001_pics/");
+    ASSERT_TRUE(packIsWhole(made, names.mid(0, 5), address));
+
+    // What a loop alternating two contents over an earlier one leaves after
+    // its first n writes.
+    auto afterWrites = [](const QList<QByteArray>& earlierThenTwo, int n) {
+        return n == 0 ? earlierThenTwo[0] : earlierThenTwo[1 + (n - 1) % 2];
+    };
 
     struct Case
     {
         const char* what;
-        int kills;
-        KillTarget target;
+        QString program;
+        QStringList arguments;
+        std::function<void()> putBack; // the earlier files, before each run
+        QStringList writes;            // the files the run writes, in order
+        // What holds after a kill before the rename of writes[n].
+        std::function<::testing::AssertionResult(int n)> whole;
     };
     const Case cases[] = {
         {"settings saves",
-         40,
-         {QStringLiteral(FAULTWRITER_EXE),
-          {QStringLiteral("settings"), ini},
-          true,
-          20,
-          [&] { return isOneOf(ini, wholeInis); }}},
+         QStringLiteral(FAULTWRITER_EXE),
+         {QStringLiteral("settings"), ini},
+         [&] { ASSERT_TRUE(writeFile(ini, earlierIni)); },
+         {ini, ini, ini},
+         [&](int n) { return isOneOf(ini, {afterWrites(wholeInis, n)}); }},
         {"pack list writes",
-         40,
-         {QStringLiteral(FAULTWRITER_EXE),
-          {QStringLiteral("pack"), wlp},
-          true,
-          20,
-          [&] {
-              const ::testing::AssertionResult r = isOneOf(wlp, wholePacks);
-              if (!r)
-                  return r;
-              // What the programs read of it agrees.
-              const PackCatalogue c = readPackCatalogue(wlp);
-              const int n = int(readPackListing(wlp, c.password).size());
-              if (c.imageCount != n || (n != 3 && n != 300 && n != 350))
-                  return ::testing::AssertionFailure() << "read " << n << " pictures";
-              return ::testing::AssertionSuccess();
-          }}},
+         QStringLiteral(FAULTWRITER_EXE),
+         {QStringLiteral("pack"), wlp},
+         [&] { ASSERT_TRUE(writeFile(wlp, earlierWlp)); },
+         {wlp, wlp, wlp},
+         [&](int n) {
+             const ::testing::AssertionResult r = isOneOf(wlp, {afterWrites(wholePacks, n)});
+             if (!r)
+                 return r;
+             // What the programs read of it agrees.
+             const PackCatalogue c = readPackCatalogue(wlp);
+             const int count = int(readPackListing(wlp, c.password).size());
+             if (c.imageCount != count)
+                 return ::testing::AssertionFailure() << "read " << count << " pictures";
+             return ::testing::AssertionSuccess();
+         }},
         {"tessorin make",
-         15,
-         {QStringLiteral(TESSORIN_EXE), make, false, runMs + 20,
-          [&] {
-              if (readFile(made) != earlierMade) {
-                  const ::testing::AssertionResult r =
-                      packIsWhole(made, names, kSite + QStringLiteral("001_pics/"));
-                  if (!r)
-                      return r;
-              }
-              if (readFile(sheet) != earlierSheet)
-                  return jpegIsWhole(sheet, {560, 180});
-              return ::testing::AssertionSuccess();
-          }}},
+         QStringLiteral(TESSORIN_EXE),
+         make,
+         [&] {
+             ASSERT_TRUE(writeFile(made, earlierMade));
+             ASSERT_TRUE(writeFile(sheet, earlierSheet));
+         },
+         {made, sheet},
+         [&](int n) {
+             if (readFile(sheet) != earlierSheet)
+                 return ::testing::AssertionFailure() << "the sheet changed";
+             if (n == 0)
+                 return readFile(made) == earlierMade
+                            ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << "the pack list changed";
+             return packIsWhole(made, names, address);
+         }},
     };
 
-    QRandomGenerator rng(QRandomGenerator::global()->generate());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const KillTarget& t = c.target;
-        int killedRunning = 0;
-        for (int i = 0; i < c.kills; ++i) {
+        for (int n = 0; n < c.writes.size(); ++n) {
+            SCOPED_TRACE(n);
+            c.putBack();
             QProcess p;
-            p.setProcessEnvironment(XvfbSession::primary()->environment());
-            p.start(t.program, t.arguments);
+            p.setProcessEnvironment(pause.environment());
+            p.start(c.program, c.arguments);
             ASSERT_TRUE(p.waitForStarted(10000));
-            if (t.saysReady) {
-                QByteArray out;
-                while (!out.contains("ready") && p.waitForReadyRead(10000))
-                    out += p.readAllStandardOutput();
-                ASSERT_TRUE(out.contains("ready")) << p.readAllStandardError().constData();
+            // The writes before the n-th go through.
+            for (int i = 0; i <= n; ++i) {
+                const QString paused = pause.waitForPause(p);
+                ASSERT_EQ(paused, c.writes[i]) << p.readAllStandardError().constData();
+                if (i < n)
+                    pause.resume();
             }
-            const int delayUs = int(rng.bounded(t.maxDelayMs * 1000));
-            QThread::usleep(delayUs);
+            // Held before the rename: the file is still what came before.
+            EXPECT_TRUE(c.whole(n)) << "while paused";
             p.kill();
             ASSERT_TRUE(p.waitForFinished(10000));
-            if (p.exitStatus() == QProcess::CrashExit)
-                ++killedRunning;
-            else
-                EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-            ASSERT_TRUE(t.whole()) << "after a kill " << delayUs << " us in";
+            // Killed, not ended: the kill found it in the pause.
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+            pause.resume();
+            EXPECT_TRUE(c.whole(n)) << "after the kill";
         }
-        // The loops never end by themselves. How many runs of Tessorin were
-        // caught at work depends on the machine's load: only told.
-        if (t.saysReady)
-            EXPECT_EQ(killedRunning, c.kills);
-        else
-            std::printf("[   NOTE   ] %d of %d runs killed at work\n", killedRunning, c.kills);
     }
 }
 
 namespace {
 
-// A branch of `depth` nested folders with `files` pictures in each; deeper
-// than the walk keeps folders open, so it climbs back by reopening them.
-void makeBranch(const QString& top, int depth, int files)
+// A branch of `depth` nested folders with `files` pictures in each. With
+// `sides`, each of its folders also holds a folder "s" with one picture, which
+// the walk enters after the deeper ones: on its way back up it needs the
+// folders it left, deeper than it keeps open, and reopens them.
+void makeBranch(const QString& top, int depth, int files, bool sides = false)
 {
     QString folder = top;
     for (int d = 0; d < depth; ++d) {
         ASSERT_TRUE(QDir().mkpath(folder));
-        for (int i = 0; i < files; ++i) {
-            const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/%1.jpg").arg(i)),
-                                  O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QStringList names;
+        for (int i = 0; i < files; ++i)
+            names.append(QStringLiteral("/%1.jpg").arg(i));
+        if (sides) {
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/s")));
+            names.append(QStringLiteral("/s/side.jpg"));
+        }
+        for (const QString& name : names) {
+            const int fd =
+                ::open(QFile::encodeName(folder + name), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::write(fd, "x", 1), 1);
             ::close(fd);
@@ -649,70 +797,81 @@ void makeBranch(const QString& top, int depth, int files)
     }
 }
 
-// `part` holds `whole`'s items in `whole`'s order.
-bool isInOrderWithin(const QStringList& part, const QStringList& whole)
+// The folder of the branch at `top` that lies `level` folders down.
+QString branchFolder(const QString& top, int level)
 {
-    qsizetype at = 0;
-    for (const QString& item : part) {
-        while (at < whole.size() && whole[at] != item)
-            ++at;
-        if (at == whole.size())
-            return false;
-        ++at;
-    }
-    return true;
+    QString folder = top;
+    for (int d = 0; d < level; ++d)
+        folder += QStringLiteral("/d%1").arg(d);
+    return folder;
 }
 
 } // namespace
 
-// A branch deleted while the walk is in it ends that branch only: the walk
-// returns, in its order, everything of the branches left alone and nothing
-// that was never there, and the count stays between the two.
+// A branch deleted while the walk is in it ends that branch only. The walk
+// tells each folder it enters, and the branch goes as the walk enters the
+// branch's top, its middle or its bottom, below the depth the walk keeps
+// open. The walk then returns, in its order, everything of the branches left
+// alone and of the branch's folders it had read, and nothing of the rest; the
+// count agrees.
 TEST(Faults, AFolderRemovedWhileWalkedEndsOnlyItsBranch)
 {
     TempFolder root;
-    makeBranch(root.filePath(QStringLiteral("a_kept")), 60, 3);
+    makeBranch(root.filePath(QStringLiteral("a_kept")), 60, 3, true);
     makeBranch(root.filePath(QStringLiteral("z_kept")), 5, 3);
     ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("top.jpg")), "x"));
-    const QStringList kept = dirWALK(root.path());
     const QString gone = root.filePath(QStringLiteral("m_gone"));
-    makeBranch(gone, 60, 8);
+    constexpr int Depth = 60, Files = 8;
+    makeBranch(gone, Depth, Files, true);
     const QStringList full = dirWALK(root.path());
-    ASSERT_EQ(full.size(), kept.size() + 60 * 8);
     const qint64 fullCount = get_FILESnum(root.path());
     ASSERT_EQ(fullCount, full.size());
 
-    QRandomGenerator rng(QRandomGenerator::global()->generate());
-    int cutShort = 0;
-    for (int round = 0; round < 12; ++round) {
-        if (!QFileInfo::exists(gone))
-            makeBranch(gone, 60, 8);
-        std::atomic<bool> go = false;
-        QStringList walked;
-        qint64 counted = -1;
-        std::thread walker([&] {
-            while (!go)
-                std::this_thread::yield();
-            if (round % 2 == 0)
-                walked = dirWALK(root.path());
+    for (const int level : {0, Depth / 2, Depth - 1}) {
+        for (const bool counting : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "removed at level " << level
+                                              << (counting ? ", counting" : ", walking"));
+            if (!QFileInfo::exists(gone))
+                makeBranch(gone, Depth, Files, true);
+            const QString target = branchFolder(gone, level);
+            bool removed = false;
+            QSet<QString> enteredFolders;
+            const FolderEntered entered = [&](const QString& folder) {
+                enteredFolders.insert(folder);
+                if (folder == target)
+                    removed = QDir(gone).removeRecursively();
+            };
+            QStringList walked;
+            qint64 counted = -1;
+            if (counting)
+                counted = get_FILESnum(root.path(), QStringLiteral("jpg"), entered);
             else
-                counted = get_FILESnum(root.path());
-        });
-        go = true;
-        QThread::usleep(rng.bounded(1500));
-        QDir(gone).removeRecursively();
-        walker.join();
+                walked = dirWALK(root.path(), entered);
+            EXPECT_TRUE(removed);
 
-        if (round % 2 == 0) {
-            EXPECT_TRUE(isInOrderWithin(walked, full)) << "round " << round;
-            EXPECT_TRUE(isInOrderWithin(kept, walked)) << "round " << round;
-            cutShort += walked.size() > kept.size() && walked.size() < full.size();
-        } else {
-            EXPECT_GE(counted, kept.size()) << "round " << round;
-            EXPECT_LE(counted, fullCount) << "round " << round;
+            // Of the branch, the pictures of the folders above the one it
+            // went at were read before it went, and so were those of the side
+            // folders entered by then (the walk enters them last, the count
+            // in any order).
+            auto stays = [&](const QString& path) {
+                if (!path.startsWith(gone + u'/'))
+                    return true;
+                if (path.endsWith(QStringLiteral("/s/side.jpg")))
+                    return enteredFolders.contains(QFileInfo(path).path());
+                return path.mid(gone.size() + 1).count(u'/') < level;
+            };
+            QStringList expected;
+            for (const QString& path : full) {
+                if (stays(path))
+                    expected.append(path);
+            }
+            if (counting)
+                EXPECT_EQ(counted, expected.size());
+            else
+                EXPECT_EQ(walked, expected);
+            EXPECT_FALSE(QFileInfo::exists(gone));
         }
     }
-    std::printf("[   NOTE   ] %d of 6 walks met the branch half removed\n", cutShort);
 }
 
 // A running Parvela lists its pictures at start-up; one that is gone by the

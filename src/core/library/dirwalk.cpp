@@ -101,8 +101,12 @@ public:
         Count
     };
 
-    // work: null for a walk that cannot be cancelled.
-    Walker(Mode mode, const QFuture<void>* work) : m_mode(mode), m_work(work) {}
+    // work: null for a walk that cannot be cancelled; entered: null when no
+    // one is told of the folders.
+    Walker(Mode mode, const QFuture<void>* work, const FolderEntered* entered = nullptr)
+        : m_mode(mode), m_work(work), m_entered(entered)
+    {
+    }
     ~Walker()
     {
         for (Frame& f : m_frames)
@@ -161,6 +165,7 @@ private:
 
     const Mode m_mode;
     const QFuture<void>* const m_work;
+    const FolderEntered* const m_entered;
     std::string m_needle;
 
     std::string m_rootOpenPath;
@@ -168,7 +173,7 @@ private:
     std::string m_arena;
     std::vector<Entry> m_entries;
     std::vector<Frame> m_frames;
-    std::unordered_set<FolderId, FolderIdHash> m_entered;
+    std::unordered_set<FolderId, FolderIdHash> m_enteredIds;
     std::size_t m_openCount = 0;
     std::size_t m_lowestMaybeOpen = 0; // every frame below it is closed
 
@@ -224,10 +229,14 @@ void Walker::run(const QByteArray& folder)
 bool Walker::enter(int fd, std::size_t pathLen)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !m_entered.insert(FolderId{st.st_dev, st.st_ino}).second) {
+    if (::fstat(fd, &st) != 0 || !m_enteredIds.insert(FolderId{st.st_dev, st.st_ino}).second) {
         ::close(fd);
         return false;
     }
+    if (m_entered && *m_entered)
+        (*m_entered)(pathLen == 0 ? QStringLiteral("/")
+                                  : QFile::decodeName(QByteArray::fromRawData(m_path.data(),
+                                                                              qsizetype(pathLen))));
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -492,20 +501,22 @@ bool isPictureName(QStringView fileName)
 
 namespace {
 
-QStringList collectPictures(const QString& folder, const QFuture<void>* work)
+QStringList collectPictures(const QString& folder, const QFuture<void>* work,
+                            const FolderEntered* entered = nullptr)
 {
-    Walker walker(Walker::Mode::Collect, work);
+    Walker walker(Walker::Mode::Collect, work, entered);
     walker.run(QFile::encodeName(folder));
     return walker.takePaths();
 }
 
-qint64 countNames(const QString& folder, const QString& extension, const QFuture<void>* work)
+qint64 countNames(const QString& folder, const QString& extension, const QFuture<void>* work,
+                  const FolderEntered* entered = nullptr)
 {
     const QByteArray ext = QFile::encodeName(extension);
     std::string needle(".");
     for (char c : ext)
         needle.push_back(asciiLower(c));
-    Walker walker(Walker::Mode::Count, work);
+    Walker walker(Walker::Mode::Count, work, entered);
     walker.setCountNeedle(std::move(needle));
     walker.run(QFile::encodeName(folder));
     return walker.count();
@@ -523,6 +534,11 @@ QStringList dirWALK(const QString& folder, const QFuture<void>& work)
     return collectPictures(folder, &work);
 }
 
+QStringList dirWALK(const QString& folder, const FolderEntered& entered)
+{
+    return collectPictures(folder, nullptr, &entered);
+}
+
 qint64 get_FILESnum(const QString& folder, const QString& extension)
 {
     return countNames(folder, extension, nullptr);
@@ -531,4 +547,9 @@ qint64 get_FILESnum(const QString& folder, const QString& extension)
 qint64 get_FILESnum(const QString& folder, const QString& extension, const QFuture<void>& work)
 {
     return countNames(folder, extension, &work);
+}
+
+qint64 get_FILESnum(const QString& folder, const QString& extension, const FolderEntered& entered)
+{
+    return countNames(folder, extension, nullptr, &entered);
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 // True for names whose extension is exactly jpg, bmp or gif, in any letter
 // case ("photo.jpeg" is not taken).
 bool isPictureName(QStringView fileName);
@@ -21,9 +23,17 @@ QStringList dirWALK(const QString& folder);
 // the walk ends, at the next folder, with what was collected.
 QStringList dirWALK(const QString& folder, const QFuture<void>& work);
 
+// Told each folder's path as a walk enters it, before the folder is read;
+// whatever it does to the tree (removing the folder, say) the walk meets as
+// it would a change made by anyone else at that moment.
+using FolderEntered = std::function<void(const QString& folder)>;
+QStringList dirWALK(const QString& folder, const FolderEntered& entered);
+
 // The number of files whose name holds "." + extension anywhere, without
 // regard to case (x.jpg.old counts), not empty, in the whole folder tree;
 // hidden entries are skipped, every real subfolder is entered.
 qint64 get_FILESnum(const QString& folder, const QString& extension = QStringLiteral("jpg"));
 // The same, ending early (with the count so far) once `work` is cancelled.
 qint64 get_FILESnum(const QString& folder, const QString& extension, const QFuture<void>& work);
+// The same, telling each folder as it is entered.
+qint64 get_FILESnum(const QString& folder, const QString& extension, const FolderEntered& entered);

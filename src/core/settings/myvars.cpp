@@ -1,10 +1,9 @@
 #include "core/settings/myvars.h"
 
+#include "core/settings/atomicfile.h"
 #include "core/settings/profile.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString langREADstr(QStringView section, QStringView key, const QString& path)
 {
@@ -47,16 +46,10 @@ QString withSlash(QString folder)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile out(path);
-    // commit() misses a failure of the last buffered write (a full disk while
-    // close() flushes) and would put a cut file in place of the old one: the
-    // buffer is flushed and checked first.
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
-        !out.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(path), out.errorString());
-        return false;
-    }
-    return true;
+    AtomicFile out(path);
+    if (out.begin() && out.write(bytes) == bytes.size() && out.finish())
+        return true;
+    if (error)
+        *error = out.failure();
+    return false;
 }

@@ -1,8 +1,9 @@
 #include "core/wallpaper/bmpwriter.h"
 
+#include "core/settings/atomicfile.h"
+
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -35,20 +36,15 @@ bool saveBmp24(const QImage& source, const QString& path, QString* error)
     if (HeaderBytes + rowBytes * image.height() > std::numeric_limits<qint32>::max())
         return fail(QStringLiteral("picture too large for a bitmap file"));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    AtomicFile file(path);
+    if (!file.begin())
+        return fail(file.failure());
     QImageWriter writer(&file, "bmp");
     if (!writer.write(image)) {
-        const QString why =
-            QStringLiteral("cannot write %1: %2")
-                .arg(path, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                : writer.errorString());
-        file.cancelWriting();
-        return fail(why);
+        file.abandon(writer.errorString());
+        return fail(file.failure());
     }
-    // commit() misses a failure of the last buffered write: flushed first.
-    if (!file.flush() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (!file.finish())
+        return fail(file.failure());
     return true;
 }

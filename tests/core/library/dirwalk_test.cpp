@@ -263,6 +263,27 @@ TEST(DirWalk, ACancelledWorkStopsTheWalkAtTheNextFolder)
     EXPECT_EQ(get_FILESnum(tmp.path(), QStringLiteral("jpg"), work), 0);
 }
 
+// Each folder is told once as the walk enters it, in the walk's order: a
+// folder reached again through a link is not entered, so not told.
+TEST(DirWalk, TellsEachFolderItEnters)
+{
+    TempFolder tmp;
+    const QString root = tmp.path() + "/root";
+    makeFiles(root, {"a.jpg", "B/b.jpg", "B/C/c.jpg", "d/e.jpg"});
+    makeLink(root + "/B", root + "/d/toB");
+    QStringList told;
+    const QStringList walked = dirWALK(root, [&](const QString& folder) { told.append(folder); });
+    EXPECT_EQ(walked, dirWALK(root));
+    EXPECT_EQ(told, QStringList({root, root + "/B", root + "/B/C", root + "/d"}));
+
+    told.clear();
+    EXPECT_EQ(get_FILESnum(root, QStringLiteral("jpg"),
+                           [&](const QString& folder) { told.append(folder); }),
+              4);
+    told.sort();
+    EXPECT_EQ(told, QStringList({root, root + "/B", root + "/B/C", root + "/d"}));
+}
+
 TEST(DirWalk, DeepTreesNeitherOverflowNorRunOutOfDescriptors)
 {
     TempFolder tmp;

@@ -1,9 +1,9 @@
 #include "core/wallpaper/jpeg/jpegsave.h"
 
+#include "core/settings/atomicfile.h"
 #include "core/wallpaper/dib/cdibsection.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
 
 bool jpegSaveDIB(const cDIBSection& bitmap, const QString& path, int quality, QString* error)
 {
@@ -14,17 +14,16 @@ bool jpegSaveDIB(const cDIBSection& bitmap, const QString& path, int quality, QS
     };
     if (bitmap.isEmpty())
         return fail(QStringLiteral("there is no picture to save"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    AtomicFile file(path);
+    if (!file.begin())
+        return fail(file.failure());
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(quality);
     if (!writer.write(bitmap.image())) {
-        file.cancelWriting();
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+        file.abandon(writer.errorString());
+        return fail(file.failure());
     }
-    // commit() misses a failure of the last buffered write: flushed first.
-    if (!file.flush() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (!file.finish())
+        return fail(file.failure());
     return true;
 }
