@@ -55,8 +55,8 @@ public:
     // A WallpaperChanger::SetterFactory whose setters note into `desktop`.
     static auto factory(std::shared_ptr<RecordingDesktop> desktop)
     {
-        return [desktop](WallpaperBackend backend, WallpaperSetterOptions options)
-                   -> std::unique_ptr<WallpaperSetter> {
+        return [desktop](WallpaperBackend backend,
+                         WallpaperSetterOptions options) -> std::unique_ptr<WallpaperSetter> {
             return std::make_unique<RecordingSetter>(backend, std::move(options), desktop);
         };
     }

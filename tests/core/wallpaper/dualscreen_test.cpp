@@ -77,7 +77,8 @@ TEST(DualScreen, TheScreenCanvasSpansBothScreensOnlyWhenAskedTo)
         QSignalSpy finished(&changer, &WallpaperChanger::finished);
         ASSERT_TRUE(changer.change(c.source));
         ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-        ASSERT_TRUE(finished.first().first().toBool()) << qPrintable(finished.first()[1].toString());
+        ASSERT_TRUE(finished.first().first().toBool())
+            << qPrintable(finished.first()[1].toString());
 
         const RecordingDesktop::Handed last = desktop->seen().constLast();
         EXPECT_EQ(last.picture.size(), c.canvas);
