@@ -2,7 +2,9 @@
 // downloaded into memory, kept as "FromNET.jpg", decoded, composed for the
 // screen and saved as "FromNET.bmp"; the desktop is a setter that takes the
 // file and does nothing, so that the figure is the program's own work.
-//   net_change_bench URL FOLDER
+//   net_change_bench URL FOLDER [LAYOUT]
+// LAYOUT is the desktop layout (0 centre, 1 tile, 2 fit, 3 zoom, the
+// default): in 0 to 2 the picture is composed on its own canvas.
 // The screen is the platform's: run it under
 //   QT_QPA_PLATFORM=offscreen:configfile=SCREEN.json
 // for a fixed size (bench/net_change_bench.sh writes one for 1920 x 1080).
@@ -17,6 +19,7 @@
 #include <QNetworkAccessManager>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -35,8 +38,9 @@ protected:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: net_change_bench URL FOLDER\n");
+    const int layout = argc == 4 ? std::atoi(argv[3]) : 3;
+    if ((argc != 3 && argc != 4) || layout < 0 || layout > 3) {
+        std::fprintf(stderr, "usage: net_change_bench URL FOLDER [LAYOUT 0-3]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -45,6 +49,7 @@ int main(int argc, char** argv)
     if (!paths.ensureAppFolder())
         return 1;
     SettingsModel settings;
+    settings.setDesktopMode(layout);
     WallpaperChanger changer(&settings, paths, &SystemClock::instance(),
                              [](WallpaperBackend, WallpaperSetterOptions options) {
                                  return std::make_unique<NoDesktop>(std::move(options));

@@ -94,7 +94,11 @@ int main(int argc, char** argv)
 #else
     // Even a platform the developer chose (wayland, xcb) would put the
     // windows under test on the real desktop.
+#ifdef PARVELA_TEST_SCREENS
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" PARVELA_TEST_SCREENS);
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 #endif
 
     int result = 0;

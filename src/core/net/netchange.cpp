@@ -75,6 +75,7 @@ void NetWallpaperChange::onDownloaded(bool ok, const QByteArray& body, const QSt
 {
     if (!m_busy)
         return;
+    Q_EMIT downloadEnded(ok);
     // The change starts from the bytes in memory; the file is written while
     // the worker decodes.
     QString refusal;

@@ -49,7 +49,10 @@ public:
     void cancelDownload();
 
 Q_SIGNALS:
+    // The download begins; downloadEnded follows once, when its transfer has
+    // ended (the busy indicator runs in between).
     void started(const QString& address);
+    void downloadEnded(bool ok);
     // The transfer's states, for the status bar.
     void stateChanged(int state, const QString& text);
     // The change has ended; `reason` says why it failed.

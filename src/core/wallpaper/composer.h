@@ -18,6 +18,7 @@ class QPainter;
 
 // LayoutIndex: 0 centre, 1 tile, 2 fit, 3 zoom.
 inline constexpr int LayoutTile = 1;
+inline constexpr int LayoutZoom = 3;
 
 enum class CanvasKind
 {

@@ -29,7 +29,7 @@ namespace {
 // makeWALLPAPER's style rule: zoom (3) is handed over as stretch (2).
 int setterStyleFor(int layoutIndex)
 {
-    return layoutIndex == 3 ? 2 : layoutIndex;
+    return layoutIndex == LayoutZoom ? 2 : layoutIndex;
 }
 
 LoadedPicture load(const PictureSource& source, QSize target = QSize())
@@ -57,6 +57,12 @@ QList<MonitorArea> monitorAreas()
 }
 
 } // namespace
+
+CanvasKind canvasFor(const PictureSource& picture, int layoutIndex)
+{
+    return picture.fromTheNet && layoutIndex != LayoutZoom ? CanvasKind::Picture
+                                                           : CanvasKind::Screen;
+}
 
 WallpaperChanger::WallpaperChanger(const SettingsModel* settings, AppPaths paths,
                                    const Clock* clock, SetterFactory makeSetter, QObject* parent)
@@ -93,22 +99,25 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
     if (canvas.isEmpty())
         canvas = monitors.primarySize();
 
+    const int layout = m_settings->desktopMode();
     Job job;
     job.picture = picture;
     job.compose.canvasPixels = canvas;
     job.compose.twipsPerPixelX = monitors.twipsPerPixelX();
     job.compose.twipsPerPixelY = monitors.twipsPerPixelY();
-    job.compose.layoutIndex = m_settings->desktopMode();
+    job.compose.layoutIndex = layout;
     job.compose.saveName = m_settings->saveName();
     job.compose.captionPosition = QString::number(m_settings->captionPosition());
     job.compose.screenSaverRun = screenSaverRun;
-    job.compose.canvas = CanvasKind::Screen;
+    job.compose.canvas = canvasFor(picture, layout);
     if (m_settings->calendarInsert())
         job.compose.calendar =
             calendarPainter(m_calendarStyles, m_settings->monthsIndex() + 1, *m_clock);
     job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
-    job.style = setterStyleFor(m_settings->desktopMode());
-    job.spanned = dual && monitors.MonitorCount() > 1;
+    job.style = setterStyleFor(layout);
+    // Only the screen canvas is made for the whole virtual screen; a picture
+    // at its own size is placed by the desktop on each screen.
+    job.spanned = job.compose.canvas == CanvasKind::Screen && dual && monitors.MonitorCount() > 1;
     job.backend = m_backend;
     job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
     job.setterOptions.monitors = monitorAreas();
@@ -125,18 +134,22 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
     Result r;
     QImage canvas;
     {
-        LoadedPicture pic = load(job.picture, job.compose.canvasPixels);
+        // The picture canvas is the picture at its own size: decoded whole,
+        // up to the loader's memory cap.
+        const bool onScreen = job.compose.canvas == CanvasKind::Screen;
+        LoadedPicture pic = load(job.picture, onScreen ? job.compose.canvasPixels : QSize());
         if (!pic.ok()) {
             r.error = pic.error;
             return r;
         }
+        r.decoded = true;
         ComposeRequest compose = job.compose;
         // Moved in: the composer lets go of it once it is drawn.
         compose.picture = std::move(pic.image);
         compose.naturalSize = pic.naturalSize;
         compose.pictureRegion = pic.region;
         compose.sourceName = job.picture.name;
-        ComposeResult composed = resizePICTURE(std::move(compose));
+        ComposeResult composed = composeWallpaper(std::move(compose));
         if (!composed.ok()) {
             r.error = composed.error;
             return r;
@@ -162,8 +175,10 @@ void WallpaperChanger::onChangeDone()
 {
     const Result r = m_watcher.result();
     m_changing = false;
+    if (r.decoded)
+        m_source = m_changingSource;
     if (r.ok()) {
-        m_source = std::move(m_changingSource);
+        m_wallpaperName = m_changingSource.name;
     } else {
         // Silent for the user: the previous wallpaper stays.
         qCWarning(lcWallpaper).noquote() << "wallpaper not changed:" << r.error;
@@ -187,8 +202,10 @@ bool WallpaperChanger::deferExit()
 void WallpaperChanger::saveCurrentFavourite()
 {
     if (!m_source) {
-        // No change yet in this run: nothing to save, and nothing fails.
-        Q_EMIT favouriteSaved(false, QStringLiteral("no wallpaper has been set in this run yet"));
+        // No picture loaded for a change yet in this run: nothing to save,
+        // and nothing fails.
+        Q_EMIT favouriteSaved(
+            false, QStringLiteral("no picture has been loaded for a change in this run yet"));
         return;
     }
     // The wallpaper's picture was decoded small for the screen: the favourite

@@ -2,7 +2,7 @@
 // The one road from a picture to the desktop: the settings and the screens
 // make the job, a worker decodes and composes the picture, saves
 // AppFolder + "FromNET.bmp" and hands it to the desktop's setter. One change
-// at a time; what the current wallpaper was made from is remembered for the
+// at a time; the last picture decoded for a change is remembered for the
 // favourites.
 
 #include "core/shell/apppaths.h"
@@ -31,13 +31,20 @@ struct PictureSource
     QString name;
     QByteArray bytes;
     bool inMemory = false;
+    // Downloaded: centre, tile and fit then keep the picture at its own size.
+    bool fromTheNet = false;
 
-    static PictureSource file(const QString& path) { return {path, {}, false}; }
+    static PictureSource file(const QString& path) { return {path, {}, false, false}; }
     static PictureSource data(QByteArray bytes, const QString& name)
     {
-        return {name, std::move(bytes), true};
+        return {name, std::move(bytes), true, true};
     }
 };
+
+// The canvas a change composes on: a downloaded picture keeps its own size
+// in centre, tile and fit, for the desktop to place; everything else, and
+// zoom always, is fitted to the screen canvas.
+CanvasKind canvasFor(const PictureSource& picture, int layoutIndex);
 
 class WallpaperChanger : public QObject
 {
@@ -72,17 +79,22 @@ public:
     // True when a change runs: deferredExitDue follows its end.
     bool deferExit();
 
-    // salvaPREFERITI of the picture behind the current wallpaper, at its own
-    // size: decoded again from its file, or from the downloaded bytes. Answered
-    // by favouriteSaved, false with the reason when no change has been made
-    // yet or the picture can no longer be read (its file removed meanwhile).
+    // salvaPREFERITI of the last picture loaded for a change (favouritePictureName),
+    // at its own size: decoded again from its file, or from the downloaded
+    // bytes. Answered by favouriteSaved, false with the reason when no picture
+    // has been loaded for a change yet or it can no longer be read (its file
+    // removed meanwhile).
     void saveCurrentFavourite();
     // salvaPREFERITI of any picture, named by the clock's time.
     void saveFavourite(const QImage& picture);
 
     // The file or address the current wallpaper came from; empty before the
     // first change.
-    QString currentPictureName() const { return m_source ? m_source->name : QString(); }
+    QString currentPictureName() const { return m_wallpaperName; }
+    // The file or address saveCurrentFavourite saves: the last picture a
+    // change decoded in this run, whether or not the desktop then took it;
+    // empty before the first.
+    QString favouritePictureName() const { return m_source ? m_source->name : QString(); }
 
 Q_SIGNALS:
     void started(const QString& pictureName);
@@ -96,6 +108,7 @@ private:
     struct Result
     {
         QString error;
+        bool decoded = false; // the picture was read, whatever came after
         bool ok() const { return error.isEmpty(); }
     };
     static Result run(const Job& job, const SetterFactory& makeSetter);
@@ -111,9 +124,13 @@ private:
     bool m_changing = false;
     bool m_exitDeferred = false;
     PictureSource m_changingSource;
-    // What the current wallpaper was made from, for the favourites; nothing
-    // before the first successful change. Not its pixels: decoded for the
-    // screen they are not the favourite, and they would hold megabytes between
-    // changes. A downloaded picture's bytes stay, as nothing else holds them.
+    QString m_wallpaperName;
+    // The last picture a change decoded, for the favourites: also when the
+    // desktop then refused the wallpaper, as the favourite is the last
+    // picture loaded for a change. Nothing before the first such change; a
+    // picture that could not be read does not replace it. Not its pixels: decoded for
+    // the screen they are not the favourite, and they would hold megabytes
+    // between changes. A downloaded picture's bytes stay, as nothing else
+    // holds them.
     std::optional<PictureSource> m_source;
 };

@@ -345,8 +345,12 @@ void ParvelaApp::connectNet()
     connect(m_window.get(), &icnTRAY::appFolderRequested, this,
             [this] { m_dialogs->open(m_paths.appFolder); });
 
-    connect(&m_netChange, &NetWallpaperChange::started, this,
-            [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
+    connect(&m_netChange, &NetWallpaperChange::started, this, [this] {
+        m_tray->setTrayIcon(TrayIcon::Updating);
+        m_window->showDownloadBusy(true);
+    });
+    connect(&m_netChange, &NetWallpaperChange::downloadEnded, this,
+            [this] { m_window->showDownloadBusy(false); });
     connect(&m_netChange, &NetWallpaperChange::stateChanged, this,
             [this](int, const QString& text) { m_window->setStatusText(text); });
     connect(&m_netChange, &NetWallpaperChange::finished, this, [this](bool ok) {

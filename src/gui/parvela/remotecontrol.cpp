@@ -65,7 +65,7 @@ control::Answer answerControlCommand(ParvelaApp& app, control::Command command)
             return {false, QStringLiteral("no picture to change to")};
         return {true, QStringLiteral("changing the wallpaper")};
     case Command::Favourite:
-        if (app.changer().currentPictureName().isEmpty())
+        if (app.changer().favouritePictureName().isEmpty())
             return {false, QStringLiteral("no wallpaper made yet to keep")};
         action->trigger();
         return {true, QStringLiteral("the current wallpaper goes to the favourites")};

@@ -236,17 +236,13 @@ void icnTRAY::showListsBusy(bool busy)
     if (busy == m_listsBusy)
         return;
     m_listsBusy = busy;
-    vekWIP* pBAR = sBAR->indicator();
     if (busy) {
         lvwELE->hide();
         lvwIMGl->hide();
-        m_indicatorWasVisible = pBAR->isVisible();
-        pBAR->show();
-        pBAR->setWipENABLED(true);
+        sBAR->beginBusy();
         return;
     }
-    pBAR->setWipENABLED(false);
-    pBAR->setVisible(m_indicatorWasVisible);
+    sBAR->endBusy();
     lvwIMGl->show();
     lvwELE->show();
     fitLocalLists();
@@ -262,6 +258,17 @@ void icnTRAY::selectPicture(int row)
 void icnTRAY::setStatusText(const QString& text)
 {
     sBAR->setPanelText(text);
+}
+
+void icnTRAY::showDownloadBusy(bool busy)
+{
+    if (busy == m_downloadBusy)
+        return;
+    m_downloadBusy = busy;
+    if (busy)
+        sBAR->beginBusy();
+    else
+        sBAR->endBusy();
 }
 
 void icnTRAY::placeBusyIndicator()
@@ -752,8 +759,7 @@ void icnTRAY::refreshField(SettingsModel::Field field)
         picTAB[0]->setVisible(!net);
         picTAB[1]->setVisible(net);
         picTAB[net ? 1 : 0]->raise();
-        if (vekWIP* pBAR = sBAR->indicator())
-            pBAR->setVisible(net);
+        sBAR->setIndicatorVisibleAtRest(net);
         refreshEnabled();
         layoutWindow();
         break;

@@ -86,6 +86,8 @@ public:
     // While the lists are counted or rebuilt: both hidden, the busy indicator
     // shown and running; afterwards as they were, the columns fitted again.
     void showListsBusy(bool busy);
+    // While a picture downloads: the busy indicator shown and running.
+    void showDownloadBusy(bool busy);
     // The picture at this 0-based row of the local list becomes the current
     // entry, scrolled into view.
     void selectPicture(int row);
@@ -223,7 +225,7 @@ private:
     ImageListActions* m_imageActions = nullptr;
     NetListActions* m_netActions = nullptr;
     bool m_listsBusy = false;
-    bool m_indicatorWasVisible = false;
+    bool m_downloadBusy = false;
 
     QWidget* m_background = nullptr;
     QButtonGroup* m_sourceGroup = nullptr;

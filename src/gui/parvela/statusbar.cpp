@@ -101,6 +101,29 @@ vekWIP* MainStatusBar::indicator() const
     return m_indicator;
 }
 
+void MainStatusBar::setIndicatorVisibleAtRest(bool visible)
+{
+    m_indicatorVisibleAtRest = visible;
+    if (!isBusy())
+        m_indicator->setVisible(visible);
+}
+
+void MainStatusBar::beginBusy()
+{
+    if (m_busyWorks++ > 0)
+        return;
+    m_indicator->show();
+    m_indicator->setWipENABLED(true);
+}
+
+void MainStatusBar::endBusy()
+{
+    if (m_busyWorks == 0 || --m_busyWorks > 0)
+        return;
+    m_indicator->setWipENABLED(false);
+    m_indicator->setVisible(m_indicatorVisibleAtRest);
+}
+
 MainStatusBar::Column MainStatusBar::column(int panel) const
 {
     const int indicatorWidth = twips::toPixelsX(this, IndicatorPanelTwips);

@@ -37,6 +37,16 @@ public:
     // pBAR, the busy indicator hosted in panel 2 (style 2, 25 ms, off).
     vekWIP* indicator() const;
 
+    // pBAR's visibility while nothing runs (shown while the internet source
+    // is chosen); taken up at the end of the work under way, if any.
+    void setIndicatorVisibleAtRest(bool visible);
+    // Shows pBAR and runs its animation until the matching endBusy. Works may
+    // overlap (a download during a list rebuild): the last one to end stops
+    // it and gives it back its visibility at rest.
+    void beginBusy();
+    void endBusy();
+    bool isBusy() const { return m_busyWorks > 0; }
+
     // The rectangle of panel n (1 to 4) in the status bar's coordinates;
     // empty while the bar has no room.
     QRect panelRect(int panel) const;
@@ -70,6 +80,8 @@ private:
     QString m_dateText;
     QString m_timeText;
     vekWIP* m_indicator = nullptr;
+    bool m_indicatorVisibleAtRest = true;
+    int m_busyWorks = 0;
     const Clock* m_clock;
     QTimer m_clockTimer;
 };

@@ -1,6 +1,7 @@
 // A wallpaper change from the internet against a server on 127.0.0.1: the
-// states the status bar sees, what "FromNET.jpg" holds afterwards, whether
-// the desktop was handed a wallpaper, and what is kept in "_savedAUTO".
+// states the status bar sees, what "FromNET.jpg" holds afterwards, what the
+// desktop was handed (the canvas the layout asks for), and what is kept in
+// "_savedAUTO".
 
 #include "core/net/netchange.h"
 
@@ -8,25 +9,27 @@
 #include "core/wallpaper/wallpaperchanger.h"
 #include "support/fixedclock.h"
 #include "support/httptestserver.h"
+#include "support/recordingdesktop.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <memory>
 
 namespace {
 
-QByteArray encoded(const QColor& colour, const char* format)
+QByteArray encoded(const QColor& colour, const char* format, QSize size = QSize(96, 64))
 {
-    QImage image(QSize(96, 64), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -35,36 +38,11 @@ QByteArray encoded(const QColor& colour, const char* format)
     return bytes;
 }
 
-// A desktop that only counts what it is handed.
-class CountingSetter : public WallpaperSetter
-{
-public:
-    CountingSetter(WallpaperSetterOptions options, std::atomic<int>* count)
-        : WallpaperSetter(std::move(options)), m_count(count)
-    {
-    }
-    WallpaperBackend backend() const override { return WallpaperBackend::Lxqt; }
-
-protected:
-    bool apply(const Request&, QString*) override
-    {
-        ++*m_count;
-        return true;
-    }
-    bool wantsFreshName() const override { return false; }
-
-private:
-    std::atomic<int>* m_count;
-};
-
 struct NetRoad
 {
     NetRoad()
         : paths(AppPaths::inFolder(dir.filePath(QStringLiteral("home")))),
-          changer(&settings, paths, &clock,
-                  [this](WallpaperBackend, WallpaperSetterOptions options) {
-                      return std::make_unique<CountingSetter>(std::move(options), &handed);
-                  }),
+          changer(&settings, paths, &clock, RecordingSetter::factory(desktop)),
           net(&changer, &settings, paths, &clock, &manager)
     {
         paths.ensureAppFolder();
@@ -90,6 +68,7 @@ struct NetRoad
         return true;
     }
     QByteArray download() const { return readFile(paths.appFolder + "FromNET.jpg"); }
+    int handed() { return int(desktop->seen().size()); }
     int kept() const
     {
         return int(QDir(paths.appFolder + "_savedAUTO").entryList(QDir::Files).size());
@@ -99,7 +78,7 @@ struct NetRoad
     AppPaths paths;
     FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(8, 30, 0))};
     SettingsModel settings;
-    std::atomic<int> handed = 0;
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     QNetworkAccessManager manager;
     WallpaperChanger changer;
     NetWallpaperChange net;
@@ -160,10 +139,43 @@ TEST(NetChange, EachServerAnswerEndsAsItShould)
         ASSERT_FALSE(road.states.isEmpty());
         EXPECT_EQ(road.states.back(), c.endState);
         EXPECT_EQ(road.download(), c.fileAfter);
-        EXPECT_EQ(road.handed.load(), c.changed ? 1 : 0);
+        EXPECT_EQ(road.handed(), c.changed ? 1 : 0);
         EXPECT_EQ(road.kept(), c.changed ? 1 : 0);
         EXPECT_FALSE(road.net.isBusy());
         EXPECT_FALSE(road.changer.isChanging());
+    }
+}
+
+TEST(NetChange, ZoomFitsThePictureToTheScreenAndTheOtherLayoutsKeepItsOwnSize)
+{
+    const QSize own(500, 300);
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    server.serve(QStringLiteral("/a.jpg"), encoded(Qt::darkGreen, "JPEG", own), "image/jpeg");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    ASSERT_NE(screen, own);
+    const struct
+    {
+        int layout;
+        QSize canvas;
+        WallpaperStyle style;
+    } cases[] = {
+        {0, own, WallpaperStyle::Centre},
+        {1, own, WallpaperStyle::Tile},
+        {2, own, WallpaperStyle::Stretch},
+        {3, screen, WallpaperStyle::Stretch},
+    };
+    NetRoad road;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        road.settings.setDesktopMode(c.layout);
+        bool ok = false;
+        ASSERT_TRUE(road.change(server.url("/a.jpg"), &ok));
+        ASSERT_TRUE(ok);
+        const RecordingDesktop::Handed last = road.desktop->seen().constLast();
+        EXPECT_EQ(last.picture.size(), c.canvas);
+        EXPECT_EQ(QImage(road.paths.appFolder + "FromNET.bmp", "BMP").size(), c.canvas);
+        EXPECT_EQ(last.style, c.style);
     }
 }
 
@@ -213,5 +225,5 @@ TEST(NetChange, GivingUpADownloadEndsTheChangeAtOnce)
     EXPECT_FALSE(finished.first().at(0).toBool());
     EXPECT_EQ(road.states.back(), 11);
     EXPECT_FALSE(road.net.isBusy());
-    EXPECT_EQ(road.handed.load(), 0);
+    EXPECT_EQ(road.handed(), 0);
 }

@@ -6,83 +6,23 @@
 
 #include "core/settings/settingsmodel.h"
 #include "support/fixedclock.h"
+#include "support/recordingdesktop.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QScreen>
-#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
-// What the recording setters share with the test. They run on the change's
-// worker; the test reads after the change has finished.
-struct Desktop
-{
-    struct Handed
-    {
-        WallpaperBackend backend;
-        QString file;
-        QImage picture;
-        WallpaperStyle style;
-        bool spanned;
-        WallpaperSetterOptions options;
-    };
-
-    QMutex mutex;
-    QList<Handed> handed;
-    QString refusal;                // when set, the desktop refuses with this
-    std::atomic<bool> hold = false; // when set, a setter waits for `release` once inside
-    QSemaphore entered;             // one per setter that has been reached
-    QSemaphore release;
-
-    QList<Handed> seen()
-    {
-        QMutexLocker lock(&mutex);
-        return handed;
-    }
-};
-
-class RecordingSetter : public WallpaperSetter
-{
-public:
-    RecordingSetter(WallpaperBackend backend, WallpaperSetterOptions options,
-                    std::shared_ptr<Desktop> desktop)
-        : WallpaperSetter(std::move(options)), m_backend(backend), m_desktop(std::move(desktop))
-    {
-    }
-    WallpaperBackend backend() const override { return m_backend; }
-
-protected:
-    bool apply(const Request& request, QString* error) override
-    {
-        m_desktop->entered.release();
-        if (m_desktop->hold)
-            m_desktop->release.acquire();
-        QMutexLocker lock(&m_desktop->mutex);
-        m_desktop->handed.append(
-            {m_backend, request.file, request.picture, request.style, request.spanned, options()});
-        if (m_desktop->refusal.isEmpty())
-            return true;
-        return fail(error, m_desktop->refusal);
-    }
-    // The file as the changer wrote it, not a copy.
-    bool wantsFreshName() const override { return false; }
-
-private:
-    WallpaperBackend m_backend;
-    std::shared_ptr<Desktop> m_desktop;
-};
+using Desktop = RecordingDesktop;
 
 QByteArray jpegOf(QSize size, const QColor& colour)
 {
@@ -101,10 +41,7 @@ protected:
     WallpaperChangerTest()
         : paths(AppPaths::inFolder(dir.filePath(QStringLiteral("home")))),
           desktop(std::make_shared<Desktop>()),
-          changer(&settings, paths, &clock,
-                  [d = desktop](WallpaperBackend backend, WallpaperSetterOptions options) {
-                      return std::make_unique<RecordingSetter>(backend, std::move(options), d);
-                  })
+          changer(&settings, paths, &clock, RecordingSetter::factory(desktop))
     {
         paths.ensureAppFolder();
         changer.setBackend(WallpaperBackend::Lxqt);
@@ -231,17 +168,26 @@ TEST_F(WallpaperChangerTest, TheFavouriteIsThePictureOfTheLastChangeAtItsOwnSize
     EXPECT_TRUE(nearColour(favourite().pixel(8, big.height() / 2), Qt::blue, 24));
     EXPECT_TRUE(nearColour(favourite().pixel(big.width() - 8, big.height() / 2), Qt::green, 24));
 
-    // A downloaded picture is saved from its bytes; a later refused change
-    // leaves it the favourite.
-    ASSERT_TRUE(changeTo(PictureSource::data(jpegOf(QSize(300, 400), Qt::red),
-                                             QStringLiteral("http://127.0.0.1/red.jpg")))
-                    .value(0)
-                    .toBool());
+    // The favourite is the last picture loaded for a change, also when the
+    // desktop then refused it: here a downloaded one, saved from its bytes.
+    ASSERT_TRUE(QFile::remove(paths.favouritesFolder + favourites().value(0)));
     desktop->refusal = QStringLiteral("no desktop to talk to");
-    ASSERT_FALSE(changeTo(PictureSource::file(path)).value(0).toBool());
+    ASSERT_FALSE(changeTo(PictureSource::data(jpegOf(QSize(300, 400), Qt::red),
+                                              QStringLiteral("http://127.0.0.1/red.jpg")))
+                     .value(0)
+                     .toBool());
+    EXPECT_EQ(changer.currentPictureName(), path) << "the desktop still shows the one before";
     ASSERT_TRUE(saveFavourite().value(0).toBool());
     ASSERT_EQ(favourite().size(), QSize(300, 400));
     EXPECT_TRUE(nearColour(favourite().pixel(150, 200), Qt::red, 24));
+
+    // A picture that cannot be read replaces nothing.
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(writeFile(broken, "not a picture"));
+    ASSERT_FALSE(changeTo(PictureSource::file(broken)).value(0).toBool());
+    ASSERT_TRUE(QFile::remove(paths.favouritesFolder + favourites().value(0)));
+    ASSERT_TRUE(saveFavourite().value(0).toBool());
+    EXPECT_EQ(favourite().size(), QSize(300, 400));
 
     // The file of the current wallpaper removed since: nothing is saved, and
     // the answer says why.
@@ -256,29 +202,48 @@ TEST_F(WallpaperChangerTest, TheFavouriteIsThePictureOfTheLastChangeAtItsOwnSize
     EXPECT_EQ(favourites(), QStringList());
 }
 
-TEST_F(WallpaperChangerTest, TheLayoutPicksTheDesktopStyleAndOneScreenIsNeverSpanned)
+TEST_F(WallpaperChangerTest, TheLayoutPicksTheCanvasAndTheStyleAndOneScreenIsNeverSpanned)
 {
     // The offscreen platform has one screen: "extend on dual screen" then
     // has nothing to span.
     ASSERT_EQ(QGuiApplication::screens().size(), 1);
-    const QString path = picturePath("green.jpg", Qt::green);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize own(300, 200);
+    const QString path = dir.filePath(QStringLiteral("green.jpg"));
+    ASSERT_TRUE(writeFile(path, jpegOf(own, Qt::green)));
+    const PictureSource local = PictureSource::file(path);
+    const PictureSource net =
+        PictureSource::data(jpegOf(own, Qt::green), QStringLiteral("http://127.0.0.1/green.jpg"));
+    // The local source is fitted to the screen in every layout; a download
+    // keeps its own size but in zoom, and the desktop places it.
     const struct
     {
+        const char* name;
+        const PictureSource& source;
         int layout;
         bool dual;
+        QSize canvas;
         WallpaperStyle style;
     } cases[] = {
-        {0, false, WallpaperStyle::Centre},
-        {1, false, WallpaperStyle::Tile},
-        {2, true, WallpaperStyle::Stretch},
-        {3, false, WallpaperStyle::Stretch}, // zoom is composed, then stretched
+        {"local, centre", local, 0, false, screen, WallpaperStyle::Centre},
+        {"local, tile", local, 1, true, screen, WallpaperStyle::Tile},
+        {"local, fit", local, 2, false, screen, WallpaperStyle::Stretch},
+        {"local, zoom", local, 3, true, screen, WallpaperStyle::Stretch},
+        {"net, centre", net, 0, true, own, WallpaperStyle::Centre},
+        {"net, tile", net, 1, false, own, WallpaperStyle::Tile},
+        {"net, fit", net, 2, true, own, WallpaperStyle::Stretch},
+        {"net, zoom", net, 3, false, screen, WallpaperStyle::Stretch},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.layout);
+        SCOPED_TRACE(c.name);
         settings.setDesktopMode(c.layout);
         settings.setDualScreen(c.dual);
-        ASSERT_TRUE(changeTo(PictureSource::file(path)).value(0).toBool());
+        ASSERT_TRUE(changeTo(c.source).value(0).toBool());
         const Desktop::Handed last = desktop->seen().constLast();
+        EXPECT_EQ(last.picture.size(), c.canvas);
+        EXPECT_EQ(QImage(bitmapPath(), "BMP").size(), c.canvas);
+        EXPECT_TRUE(nearColour(last.picture.pixel(c.canvas.width() / 2, c.canvas.height() / 2),
+                               Qt::green, 24));
         EXPECT_EQ(last.style, c.style);
         EXPECT_FALSE(last.spanned);
     }
@@ -332,7 +297,8 @@ TEST_F(WallpaperChangerTest, TheDesktopsReasonForARefusalReachesTheEnd)
     ASSERT_EQ(result.size(), 2);
     EXPECT_FALSE(result[0].toBool());
     EXPECT_EQ(result[1].toString(), desktop->refusal);
-    EXPECT_FALSE(saveFavourite().value(0).toBool()) << "a refused picture is no favourite";
+    EXPECT_EQ(changer.currentPictureName(), QString()) << "the desktop shows none of ours";
+    EXPECT_TRUE(saveFavourite().value(0).toBool()) << "a refused picture was still loaded";
 
     // A picture that cannot be read never reaches the desktop, and says why.
     const QString broken = dir.filePath(QStringLiteral("broken.jpg"));

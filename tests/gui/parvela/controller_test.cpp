@@ -4,14 +4,19 @@
 // automatic mode and the tray, a favourite on disk), not only to its signal.
 
 #include "controls.h"
+#include "core/net/netchange.h"
+#include "core/packs/packformat.h"
 #include "core/settings/profile.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/settingswindow.h"
+#include "gui/parvela/statusbar.h"
 #include "gui/parvela/trayicon.h"
+#include "gui/parvela/vekwip.h"
 #include "gui/parvela/viewer.h"
 #include "support/childenvironment.h"
 #include "support/fixedclock.h"
+#include "support/httptestserver.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
@@ -25,6 +30,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -251,6 +257,69 @@ TEST_F(Controller, SaveInFavouritesKeepsThePictureOfTheLastChange)
     const QImage favourite(favourites.filePath(saved().first()));
     EXPECT_EQ(favourite.size(), QSize(320, 200));
     EXPECT_TRUE(nearColour(favourite.pixel(160, 100), colour, 8));
+}
+
+TEST_F(Controller, TheBusyIndicatorRunsWhileAPictureDownloads)
+{
+    // Picture 1 comes at once, picture 2 stalls after a few bytes until the
+    // transfer gives up.
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    QImage picture(QSize(160, 120), QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString served = dir.filePath(QStringLiteral("1.jpg"));
+    ASSERT_TRUE(picture.save(served, "JPEG"));
+    server.serve(QStringLiteral("/pack/1.jpg"), readFile(served), "image/jpeg");
+    server.serveStalled(QStringLiteral("/pack/2.jpg"), "\xff\xd8", 100000);
+    PackContent pack;
+    pack.baseAddress = server.url(QStringLiteral("/pack/"));
+    pack.images = {{QStringLiteral("1.jpg"), 100}, {QStringLiteral("2.jpg"), 100}};
+    pack.stamp = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    pack.locale = QLocale::c();
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(writePack(home + QStringLiteral("/pack.wlp"), pack, nullptr));
+    ASSERT_TRUE(start("[Auto]\r\nFromTheNet=True\r\n[NetArchive]\r\npack.wlp=1\r\n"));
+    ASSERT_EQ(app->netPictures().entryCount(), 2);
+    DownloadLimits limits;
+    limits.idleTimeoutMs = 1500;
+    app->netChange().download().setLimits(limits);
+
+    vekWIP* pBAR = control<MainStatusBar>(app->window(), QStringLiteral("sBAR"))->indicator();
+    EXPECT_FALSE(pBAR->isHidden()) << "shown at rest while the internet source is chosen";
+    EXPECT_FALSE(pBAR->wipENABLED());
+
+    // The moment the transfer ends, after the program has seen it: the
+    // change itself may still be under way.
+    struct AtEnd
+    {
+        bool running;
+        bool changeGoesOn;
+    };
+    QList<AtEnd> atEnd;
+    QObject::connect(&app->netChange().download(), &PictureDownload::finished, app.get(), [&] {
+        atEnd.append({pBAR->wipENABLED(), app->netChange().isBusy()});
+    });
+
+    for (const int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        QSignalSpy changed(app.get(), &ParvelaApp::wallpaperChanged);
+        app->cambiaWALLPAPERnet(k);
+        ASSERT_TRUE(app->netChange().isBusy());
+        EXPECT_FALSE(pBAR->isHidden());
+        EXPECT_TRUE(pBAR->wipENABLED());
+        if (k == 2) {
+            // It moves while the download waits.
+            const int before = pBAR->counter();
+            EXPECT_TRUE(waitUntil([&] { return pBAR->counter() != before; }, 1000));
+        }
+        ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }, 15000));
+        EXPECT_EQ(changed.first().first().toBool(), k == 1);
+        ASSERT_EQ(atEnd.size(), k);
+        EXPECT_FALSE(atEnd.last().running) << "still running when the download had ended";
+        EXPECT_EQ(atEnd.last().changeGoesOn, k == 1);
+        EXPECT_FALSE(pBAR->wipENABLED());
+        EXPECT_FALSE(pBAR->isHidden());
+    }
 }
 
 TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)

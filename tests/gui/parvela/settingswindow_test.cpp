@@ -418,6 +418,26 @@ TEST_F(SettingsWindowTest, SourceAndLayoutOptionsFollowTheModelBothWays)
     EXPECT_EQ(ctl<QComboBox>("cmbMESI")->count(), 12);
 }
 
+TEST_F(SettingsWindowTest, TheIndicatorStaysWithTheInternetSourceAfterWorkWhileTheWindowIsHidden)
+{
+    // The window waits in the notification area while the lists are rebuilt
+    // and pictures download: afterwards the indicator is back as the chosen
+    // source wants it, not as hidden as the window was.
+    enableAll();
+    model.setFromTheNet(true);
+    window->hide();
+    vekWIP* pBAR = ctl<MainStatusBar>("sBAR")->indicator();
+    window->showListsBusy(true);
+    window->showDownloadBusy(true);
+    EXPECT_TRUE(pBAR->wipENABLED());
+    window->showListsBusy(false);
+    EXPECT_TRUE(pBAR->wipENABLED()) << "the download still runs";
+    window->showDownloadBusy(false);
+    EXPECT_FALSE(pBAR->wipENABLED());
+    window->show();
+    EXPECT_FALSE(pBAR->isHidden());
+}
+
 // ------------------------------------------------------- interval box
 
 class MinutesBoxTest : public SettingsWindowTest

@@ -91,6 +91,38 @@ TEST(MainStatusBarTest, IndicatorIsABarAtRestThatStaysInPanelTwo)
     }
 }
 
+TEST(MainStatusBarTest, BusyWorksRunTheIndicatorAndTheLastToEndRestoresIt)
+{
+    // The window is hidden, as Parvela's is in the notification area: the
+    // indicator's own visibility is what is kept, not whether it is on screen.
+    QMainWindow window;
+    auto* bar = new MainStatusBar;
+    window.setStatusBar(bar);
+    vekWIP* pBAR = bar->indicator();
+
+    for (bool atRest : {false, true}) {
+        SCOPED_TRACE(atRest);
+        bar->setIndicatorVisibleAtRest(atRest);
+        EXPECT_EQ(pBAR->isHidden(), !atRest);
+        bar->beginBusy(); // a list rebuild
+        EXPECT_FALSE(pBAR->isHidden());
+        EXPECT_TRUE(pBAR->wipENABLED());
+        bar->beginBusy(); // a download meanwhile
+        bar->endBusy();
+        EXPECT_TRUE(pBAR->wipENABLED()) << "the rebuild still runs";
+        // The source chosen meanwhile decides the visibility after the work.
+        bar->setIndicatorVisibleAtRest(!atRest);
+        EXPECT_FALSE(pBAR->isHidden());
+        bar->setIndicatorVisibleAtRest(atRest);
+        bar->endBusy();
+        EXPECT_FALSE(pBAR->wipENABLED());
+        EXPECT_EQ(pBAR->isHidden(), !atRest);
+        bar->endBusy(); // one end too many changes nothing
+        EXPECT_FALSE(pBAR->wipENABLED());
+        EXPECT_EQ(pBAR->isHidden(), !atRest);
+    }
+}
+
 TEST(MainStatusBarTest, PlaceInPanelMovesAControlIntoThePanelOrLeavesIt)
 {
     MainStatusBar bar;
