@@ -440,9 +440,16 @@ void ParvelaApp::showWindow()
     m_window->activateWindow();
 }
 
+void ParvelaApp::closeSecondaryWindows()
+{
+    if (m_about)
+        m_about->close();
+    m_window->closeViewers();
+}
+
 void ParvelaApp::hideWindow()
 {
-    m_window->closeViewers();
+    closeSecondaryWindows();
     // Without a notification area a hidden window could never come back.
     m_hasTray = TrayIcon::isAvailable();
     if (m_hasTray)
@@ -454,7 +461,7 @@ void ParvelaApp::hideWindow()
 void ParvelaApp::toggleWindow()
 {
     if (m_window->isVisible() && !m_window->isMinimized()) {
-        m_window->closeViewers();
+        closeSecondaryWindows();
         m_window->hide();
     } else {
         showWindow();
@@ -588,7 +595,7 @@ void ParvelaApp::exitNow()
 
 void ParvelaApp::exitOnCommand()
 {
-    noteDroppedChanges();
+    // Nobody is asked: the exit itself logs what it drops.
     m_netChange.cancelDownload();
     requestExit();
 }
@@ -616,7 +623,7 @@ void ParvelaApp::quitNow()
         return;
     noteDroppedChanges();
     m_scheduler->stop();
-    m_window->closeViewers();
+    closeSecondaryWindows();
     if (m_tray)
         m_tray->distruggiICONA();
     QCoreApplication::exit(0);

@@ -160,6 +160,9 @@ private:
     void onSettingChanged(SettingsModel::Field field);
     void showWindow();
     void hideWindow();
+    // The about box, the preview loader and the image viewer: they go
+    // before the settings window hides or the program ends.
+    void closeSecondaryWindows();
     void toggleWindow();
     void openFavourites();
     // False when the file could not be written; the user has been told.

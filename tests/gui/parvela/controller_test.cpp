@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "core/settings/profile.h"
+#include "gui/parvela/about.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/settingswindow.h"
@@ -453,15 +454,17 @@ TEST_F(Controller, ClosingTheWindowClosesTheViewerAndThePreviewLoader)
     ASSERT_TRUE(server.listen());
     server.serveStalled(QStringLiteral("/slow.jpg"), "abc", 100000);
 
+    // The about box is modal: with it up, Esc reaches it and not the window.
     const struct
     {
         const char* how;
         std::function<void(ParvelaApp&)> close;
+        bool withAbout;
     } ways[] = {
-        {"close box", [](ParvelaApp& a) { a.window()->close(); }},
-        {"Esc", [](ParvelaApp& a) { QTest::keyClick(a.window(), Qt::Key_Escape); }},
-        {"tray icon", [](ParvelaApp& a) { Q_EMIT a.tray()->leftPressed(); }},
-        {"Esci", [](ParvelaApp& a) { a.tray()->action(QStringLiteral("M_END"))->trigger(); }},
+        {"close box", [](ParvelaApp& a) { a.window()->close(); }, true},
+        {"Esc", [](ParvelaApp& a) { QTest::keyClick(a.window(), Qt::Key_Escape); }, false},
+        {"tray icon", [](ParvelaApp& a) { Q_EMIT a.tray()->leftPressed(); }, true},
+        {"Esci", [](ParvelaApp& a) { a.tray()->action(QStringLiteral("M_END"))->trigger(); }, true},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.how);
@@ -479,8 +482,11 @@ TEST_F(Controller, ClosingTheWindowClosesTheViewerAndThePreviewLoader)
             [&] { return loader && loader->statusText() != QStringLiteral("..."); }, 5000));
         ASSERT_TRUE(viewer->isVisible());
         ASSERT_TRUE(loader->download().isRunning());
+        if (w.withAbout)
+            app->showAbout();
 
         w.close(*app);
+        EXPECT_TRUE(!app->aboutBox() || !app->aboutBox()->isVisible());
         EXPECT_FALSE(viewer->isVisible());
         EXPECT_TRUE(!loader || !loader->isVisible());
         EXPECT_TRUE(!loader || !loader->download().isRunning()) << "the transfer goes on";
