@@ -133,8 +133,7 @@ int main(int argc, char** argv)
     std::optional<ControlServer> server;
     if (changeOnce) {
         // Change-on-start and change-and-quit for this run only; nothing is saved.
-        parvela.settings().setChangeOnRun(true);
-        parvela.settings().setCloseOnChange(true);
+        parvela.changeOnceThenQuit();
     } else {
         server.emplace(control::socketPath(parvela.paths().appFolder),
                        [&parvela](control::Command c) { return answerControlCommand(parvela, c); });

@@ -325,3 +325,25 @@ TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificat
     ::kill(pid_t(p->processId()), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(5000));
 }
+
+TEST_F(ParvelaProcess, QuitFromTheCommandLineDropsUnsavedChangesAndSaysSo)
+{
+    ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nEnabled=0\r\n"));
+    QProcess* p = start();
+    ASSERT_TRUE(waitForStartUp(p));
+    const QByteArray before = readFile(ini());
+    auto command = [&](const char* option) {
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(PARVELA_EXE), {QString::fromLatin1(option)});
+        return client.waitForFinished(10000) && client.exitCode() == 0;
+    };
+    // The tray's switch, the user's change of a saved setting.
+    ASSERT_TRUE(command("--toggle-auto"));
+    ASSERT_TRUE(command("--quit"));
+    ASSERT_TRUE(p->waitForFinished(10000)) << "--quit did not end the program";
+    EXPECT_EQ(p->exitCode(), 0);
+    const QByteArray err = p->readAllStandardError();
+    EXPECT_TRUE(err.contains("unsaved settings changes dropped")) << err.constData();
+    EXPECT_EQ(readFile(ini()), before) << "nothing is saved at exit";
+}

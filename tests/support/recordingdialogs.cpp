@@ -19,6 +19,20 @@ bool RecordingDialogs::ask(QWidget* owner, QMessageBox::Icon icon, const QString
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
+UserDialogs::SaveAnswer RecordingDialogs::askToSave(QWidget* owner, const SaveQuestion& question)
+{
+    Call call{Call::AskToSave,
+              QMessageBox::Warning,
+              question.title,
+              question.text,
+              Buttons::YesNo,
+              owner,
+              {}};
+    call.choices = {question.save, question.discard, question.cancel};
+    calls.append(call);
+    return saveAnswers.isEmpty() ? SaveAnswer::Cancel : saveAnswers.takeFirst();
+}
+
 void RecordingDialogs::tell(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                             const QString& text)
 {

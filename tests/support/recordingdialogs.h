@@ -18,7 +18,8 @@ public:
             Tell,
             PickFolder,
             Open,
-            Password
+            Password,
+            AskToSave
         } kind;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;                    // the prompt for PickFolder
@@ -27,7 +28,8 @@ public:
         // The window the box would be centred on; only ever compared, it may
         // be gone by the time the test looks.
         const QWidget* owner = nullptr;
-        QPoint at; // the box's top-left corner, for Password
+        QPoint at;           // the box's top-left corner, for Password
+        QStringList choices; // the button captions, for AskToSave
     };
 
     bool ask(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -35,6 +37,7 @@ public:
     void tell(QWidget* owner, QMessageBox::Icon icon, const QString& title,
               const QString& text) override;
     QString pickFolder(QWidget* owner, const QString& prompt, const QString& start) override;
+    SaveAnswer askToSave(QWidget* owner, const SaveQuestion& question) override;
     bool open(const QString& pathOrUrl) override;
     std::optional<QString> askPassword(QWidget* owner, const QString& title, const QString& prompt,
                                        QPoint topLeft) override;
@@ -47,6 +50,8 @@ public:
     bool openSucceeds = true;
     // Typed passwords in order (nullopt: cancelled); when they run out, cancelled.
     QList<std::optional<QString>> passwords;
+    // Answers to save questions in order; when they run out, Cancel.
+    QList<SaveAnswer> saveAnswers;
 
     QList<Call> calls;
     QList<Call> callsOf(Call::Kind kind) const;

@@ -70,6 +70,9 @@ const QStringList& messages()
         QStringLiteral("pswdREQms"),        QStringLiteral("pswdREQmt"),
         QStringLiteral("addFOLDERrequest"), QStringLiteral("addFOLDERms"),
         QStringLiteral("addFOLDERmt"),      QStringLiteral("msgNEXTUPDATEms"),
+        QStringLiteral("exitUNSAVEDmt"),    QStringLiteral("exitUNSAVEDms"),
+        QStringLiteral("exitSAVE"),         QStringLiteral("exitDISCARD"),
+        QStringLiteral("exitCANCEL"),
     };
     return keys;
 }

@@ -74,6 +74,8 @@ void NetCatalogue::remember(const QString& fileName, const QString& value)
 bool NetCatalogue::askPassword(int row, const QByteArray& password)
 {
     const QString fileName = m_packs->pack(row).fileName;
+    // The answer's mark and password are written to the file here and now.
+    const SettingsModel::ProgramChange alreadyWritten(m_settings);
     const std::optional<QString> answer = m_prompt ? m_prompt(fileName) : std::nullopt;
     // Exact and case-sensitive: the answer must be the pack's own bytes. A
     // character the code page cannot hold is never part of a password.
@@ -92,6 +94,8 @@ void NetCatalogue::initNETwallpapers()
     const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.wlp")}, QDir::Files,
                                                              QDir::Name | QDir::IgnoreCase);
     const ProfileFile settings(m_settingsPath);
+    // The packs as the file has them: nothing the user changed.
+    const SettingsModel::ProgramChange asInTheFile(m_settings);
 
     std::vector<NetPack> packs;
     std::vector<QByteArray> passwords;

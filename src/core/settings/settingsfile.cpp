@@ -74,6 +74,7 @@ void iniLEGGI(SettingsModel& model, ProfileFile& file)
             break;
         }
     }
+    model.markSaved();
 }
 
 QList<ProfileEntry> iniSALVAentries(const SettingsModel& model)
@@ -104,7 +105,10 @@ QList<ProfileEntry> iniSALVAentries(const SettingsModel& model)
     return out;
 }
 
-bool iniSALVA(const SettingsModel& model, ProfileFile& file, QString* error)
+bool iniSALVA(SettingsModel& model, ProfileFile& file, QString* error)
 {
-    return file.writeMany(iniSALVAentries(model), error);
+    if (!file.writeMany(iniSALVAentries(model), error))
+        return false;
+    model.markSaved();
+    return true;
 }

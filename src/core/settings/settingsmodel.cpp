@@ -4,6 +4,8 @@
 
 #include <QMetaEnum>
 
+#include <algorithm>
+
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
 {
     const qsizetype fieldCount = QMetaEnum::fromType<Field>().keyCount();
@@ -17,12 +19,43 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
     }
 }
 
+namespace {
+
+// Whether two values of a field would be written alike. Only the folders hold
+// something a save leaves out: the picture count the list builder fills in.
+template <typename T> bool writtenAlike(const T&, const T&)
+{
+    return false; // called for values that differ
+}
+
+bool writtenAlike(const QList<FolderEntry>& a, const QList<FolderEntry>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const FolderEntry& x, const FolderEntry& y) {
+                          return x.path == y.path && x.checked == y.checked;
+                      });
+}
+
+} // namespace
+
 template <typename T> void SettingsModel::assign(T& member, const T& value, Field field)
 {
     if (member == value)
         return;
+    const bool unsaved =
+        m_programChanges == 0 && settingKey(field).saved() && !writtenAlike(member, value);
     member = value;
     Q_EMIT changed(field);
+    if (unsaved)
+        setUnsaved(true);
+}
+
+void SettingsModel::setUnsaved(bool unsaved)
+{
+    if (m_unsaved == unsaved)
+        return;
+    m_unsaved = unsaved;
+    Q_EMIT unsavedChangesChanged(unsaved);
 }
 
 void SettingsModel::setNumber(Field field, int value)

@@ -1,7 +1,9 @@
 #pragma once
 // The settings Parvela runs on. The settings window shows and edits them;
 // the scheduler, the composer and the lists read them. Loaded once from
-// "Parvela.ini" at start-up, written back only when the user saves.
+// "Parvela.ini" at start-up, written back only when the user saves; the model
+// knows whether the user has changed anything since, so that nothing is lost
+// without a word.
 
 #include <QByteArray>
 #include <QList>
@@ -126,10 +128,47 @@ public:
     const QString& currentLanguage() const { return text(Field::CurrentLanguage); }
     void setCurrentLanguage(const QString& fileName) { setText(Field::CurrentLanguage, fileName); }
 
+    // Whether a value a save writes has changed since the last load or save:
+    // the folders (added, removed, ticked), the packs' use marks, and the
+    // "Auto", "Mode", "Name" and "Calendar" keys. What is written at once by
+    // its owner (the language, the home address, the calendar styles, a
+    // pack's password), the caption corner, the folders' picture counts and
+    // whatever changes under a ProgramChange do not count.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // What the model holds is what the file holds: after a load, and after a
+    // save that worked.
+    void markSaved() { setUnsaved(false); }
+
+    // While one lives, changes are the program's own, not the user's: a
+    // one-off run's switches, or values their owner has just read from or
+    // written to the file. The unsaved state stays as it was.
+    class ProgramChange
+    {
+    public:
+        explicit ProgramChange(SettingsModel* model) : m_model(model)
+        {
+            if (m_model)
+                ++m_model->m_programChanges;
+        }
+        ~ProgramChange()
+        {
+            if (m_model)
+                --m_model->m_programChanges;
+        }
+        ProgramChange(const ProgramChange&) = delete;
+        ProgramChange& operator=(const ProgramChange&) = delete;
+
+    private:
+        SettingsModel* m_model;
+    };
+
 Q_SIGNALS:
     void changed(SettingsModel::Field field);
+    void unsavedChangesChanged(bool unsaved);
 
 private:
+    void setUnsaved(bool unsaved);
+
     template <typename T> void assign(T& member, const T& value, Field field);
 
     // One slot per field; each field uses the one its key's kind calls for.
@@ -137,4 +176,6 @@ private:
     QList<QString> m_texts;
     QList<FolderEntry> m_folders;
     QList<NetArchiveEntry> m_netArchive;
+    bool m_unsaved = false;
+    int m_programChanges = 0;
 };

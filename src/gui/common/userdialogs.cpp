@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -20,6 +21,23 @@ public:
         QMessageBox box(icon, title, text, yes | no, owner);
         box.setDefaultButton(no);
         return box.exec() == yes;
+    }
+
+    SaveAnswer askToSave(QWidget* owner, const SaveQuestion& question) override
+    {
+        QMessageBox box(QMessageBox::Warning, question.title, question.text, QMessageBox::NoButton,
+                        owner);
+        QPushButton* save = box.addButton(question.save, QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(question.discard, QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(question.cancel, QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            return SaveAnswer::Save;
+        if (box.clickedButton() == discard)
+            return SaveAnswer::Discard;
+        return SaveAnswer::Cancel;
     }
 
     void tell(QWidget* owner, QMessageBox::Icon icon, const QString& title,

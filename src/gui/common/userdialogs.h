@@ -23,12 +23,31 @@ public:
         OkCancel
     };
 
+    // A question about changes not yet saved, with its three buttons' captions.
+    struct SaveQuestion
+    {
+        QString title;
+        QString text;
+        QString save;
+        QString discard;
+        QString cancel;
+    };
+    enum class SaveAnswer
+    {
+        Save,
+        Discard,
+        Cancel
+    };
+
     virtual ~UserDialogs() = default;
 
     // `owner` is the window a box is centred on and blocks; null for none.
     // True for Yes or OK.
     virtual bool ask(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                      const QString& text, Buttons buttons) = 0;
+    // Save, go on without saving, or stay. Cancel is the default and Esc's
+    // answer, so a stray key neither loses the changes nor ends anything.
+    virtual SaveAnswer askToSave(QWidget* owner, const SaveQuestion& question) = 0;
     // A message with an OK button.
     virtual void tell(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                       const QString& text) = 0;

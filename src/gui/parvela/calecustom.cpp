@@ -69,17 +69,13 @@ void setTextColour(QLabel* label, const QColor& colour)
 class SystemPickers final : public CalendarPickers
 {
 public:
-    std::optional<FontChoice> pickFont(QWidget* parent, const QFont& font,
-                                       const QColor& colour) override
+    std::optional<QFont> pickFont(QWidget* parent, const QFont& font) override
     {
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, font, parent);
         if (!ok)
             return std::nullopt;
-        const QColor picked = QColorDialog::getColor(colour, parent);
-        if (!picked.isValid())
-            return std::nullopt;
-        return FontChoice{chosen, picked};
+        return chosen;
     }
 
     std::optional<QColor> pickColour(QWidget* parent, const QColor& initial,
@@ -435,27 +431,31 @@ void caleCUSTOM::impostaFONT(CalendarPart part)
 {
     const CalendarStyle& current = sourceLabel(part)->style();
     const QFont start = calendarFont(current);
-    const auto choice = m_pickers->pickFont(this, start, calendarColour(current.colour));
-    if (!choice)
+    const std::optional<QFont> font = m_pickers->pickFont(this, start);
+    if (!font)
         return;
+    // Cancelled, the colour picker leaves the colour as it was; the font the
+    // user has just chosen is kept all the same.
+    const std::optional<QColor> colour =
+        m_pickers->pickColour(this, calendarColour(current.colour), {});
 
     CalendarStyle chosen;
     // The picker shows a face's stand-in where the machine lacks the face:
     // left as it was, the stored name stays the designed one.
-    const QString family = choice->font.family();
+    const QString family = font->family();
     const bool sameFace = family.compare(current.face, Qt::CaseInsensitive) == 0 ||
                           family.compare(resolvedFamily(start), Qt::CaseInsensitive) == 0;
     chosen.face = sameFace ? current.face : family;
-    qreal points = choice->font.pointSizeF();
+    qreal points = font->pointSizeF();
     if (points <= 0)
-        points = QFontInfo(choice->font).pointSizeF();
+        points = QFontInfo(*font).pointSizeF();
     // Sizes go in tenths of a point.
     chosen.size = float(std::round(points * 10) / 10);
-    chosen.italic = choice->font.italic();
-    chosen.bold = choice->font.bold();
-    chosen.underline = choice->font.underline();
+    chosen.italic = font->italic();
+    chosen.bold = font->bold();
+    chosen.underline = font->underline();
     // Strikeout is not part of a style.
-    chosen.colour = choice->colour.isValid() ? calendarColourValue(choice->colour) : current.colour;
+    chosen.colour = colour && colour->isValid() ? calendarColourValue(*colour) : current.colour;
 
     lblREF->setStyle(chosen);
     applyStyle(part, lblREF->style());

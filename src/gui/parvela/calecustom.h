@@ -20,24 +20,20 @@ class QFrame;
 class QPushButton;
 
 // The two pickers the dialog opens, so that tests can answer in their place.
-// The real ones are Qt's font dialog followed by its colour dialog (Qt's font
-// dialog has no colour of its own), and its colour dialog for the shadow.
+// The real ones are Qt's font dialog and its colour dialog. A text's style is
+// picked with the font dialog followed by the colour dialog (Qt's font dialog
+// has no colour of its own); the shadow with the colour dialog alone.
 class CalendarPickers
 {
 public:
-    struct FontChoice
-    {
-        QFont font; // face, point size, italic, bold, underline (strikeout too, unused)
-        QColor colour;
-    };
-
     virtual ~CalendarPickers() = default;
 
-    // Starts from `font` and `colour`; nothing when the user cancelled or no
-    // picker could be shown.
-    virtual std::optional<FontChoice> pickFont(QWidget* parent, const QFont& font,
-                                               const QColor& colour) = 0;
-    // Starts from `initial`, with `customColours` (16) as the custom colours.
+    // Starts from `font` (face, point size, italic, bold, underline; strikeout
+    // is returned too, unused); nothing when the user cancelled or no picker
+    // could be shown.
+    virtual std::optional<QFont> pickFont(QWidget* parent, const QFont& font) = 0;
+    // Starts from `initial`, with `customColours` (16) as the custom colours;
+    // none given leaves the custom colours as they are.
     virtual std::optional<QColor> pickColour(QWidget* parent, const QColor& initial,
                                              const QList<QColor>& customColours) = 0;
 
@@ -89,7 +85,9 @@ public:
     // The styles on the sample: what OK saves.
     CalendarStyles sampleStyles() const;
 
-    // The font picker for one part of the sample (a click on that part).
+    // The font picker, then the colour picker, for one part of the sample (a
+    // click on that part). A cancelled font changes nothing; a cancelled
+    // colour keeps the font just chosen and the colour as it was.
     void impostaFONT(CalendarPart part);
     // The colour picker for the shadow (a click on the colour box).
     void pickShadowColour();

@@ -33,6 +33,10 @@ ParvelaApp::ParvelaApp(AppPaths paths, const Clock* clock, UserDialogs* dialogs,
       m_lock(m_paths.appFolder + QStringLiteral("Parvela.lock"))
 {
     m_lock.setStaleLockTime(0); // only a live process holds it; a crashed run's lock is taken over
+    // SIGTERM and the end of the session end the event loop without an exit
+    // request: the log still says what was lost.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ParvelaApp::noteDroppedChanges);
 }
 
 ParvelaApp::~ParvelaApp()
@@ -475,8 +479,16 @@ void ParvelaApp::showWindow()
     m_window->activateWindow();
 }
 
+void ParvelaApp::closeSecondaryWindows()
+{
+    if (m_about)
+        m_about->close();
+    m_window->closeViewers();
+}
+
 void ParvelaApp::hideWindow()
 {
+    closeSecondaryWindows();
     // Without a notification area a hidden window could never come back.
     // While waiting for one, Qt is not asked yet (see waitForTray).
     m_hasTray = m_waitingForTray ? TrayIcon::hostPresent() : TrayIcon::isAvailable();
@@ -488,10 +500,12 @@ void ParvelaApp::hideWindow()
 
 void ParvelaApp::toggleWindow()
 {
-    if (m_window->isVisible() && !m_window->isMinimized())
+    if (m_window->isVisible() && !m_window->isMinimized()) {
+        closeSecondaryWindows();
         m_window->hide();
-    else
+    } else {
         showWindow();
+    }
 }
 
 void ParvelaApp::openFavourites()
@@ -531,6 +545,11 @@ void ParvelaApp::langLEGGI(const QString& fileName)
     };
     take(m_texts.passwordText, "pswdREQms");
     take(m_texts.passwordTitle, "pswdREQmt");
+    take(m_texts.unsavedQuestion.title, "exitUNSAVEDmt");
+    take(m_texts.unsavedQuestion.text, "exitUNSAVEDms");
+    take(m_texts.unsavedQuestion.save, "exitSAVE");
+    take(m_texts.unsavedQuestion.discard, "exitDISCARD");
+    take(m_texts.unsavedQuestion.cancel, "exitCANCEL");
     const QString nextUpdate = texts->mainText(QStringLiteral("msgNEXTUPDATEms"));
     if (!nextUpdate.isEmpty()) {
         m_scheduler->setNextUpdateText(nextUpdate);
@@ -568,7 +587,7 @@ void ParvelaApp::customizeCalendar()
     m_changer.setCalendarStyles(iniREADfnt(ProfileFile(m_paths.settingsPath)));
 }
 
-void ParvelaApp::saveSettings()
+bool ParvelaApp::saveSettings()
 {
     ProfileFile file(m_paths.settingsPath);
     QString error;
@@ -577,7 +596,9 @@ void ParvelaApp::saveSettings()
         qCWarning(lcShell) << "settings not saved:" << error;
         m_dialogs->tell(m_window.get(), QMessageBox::Warning, QStringLiteral("Parvela"),
                         QStringLiteral("Impostazioni non salvate:\n%1").arg(error));
+        return false;
     }
+    return true;
 }
 
 void ParvelaApp::requestExit()
@@ -594,16 +615,55 @@ void ParvelaApp::requestExit()
 
 void ParvelaApp::exitNow()
 {
+    if (m_settings.hasUnsavedChanges()) {
+        switch (m_dialogs->askToSave(m_window.get(), m_texts.unsavedQuestion)) {
+        case UserDialogs::SaveAnswer::Save:
+            if (!saveSettings())
+                return; // told already; the changes are still there to save
+            break;
+        case UserDialogs::SaveAnswer::Discard:
+            qCInfo(lcShell) << "unsaved settings discarded at the user's word";
+            m_unsavedSettled = true;
+            break;
+        case UserDialogs::SaveAnswer::Cancel:
+            return;
+        }
+    }
     m_netChange.cancelDownload();
     requestExit();
+}
+
+void ParvelaApp::exitOnCommand()
+{
+    // Nobody is asked: the exit itself logs what it drops.
+    m_netChange.cancelDownload();
+    requestExit();
+}
+
+void ParvelaApp::changeOnceThenQuit()
+{
+    const SettingsModel::ProgramChange forThisRun(&m_settings);
+    m_settings.setChangeOnRun(true);
+    m_settings.setCloseOnChange(true);
+}
+
+void ParvelaApp::noteDroppedChanges()
+{
+    if (m_unsavedSettled || !m_settings.hasUnsavedChanges())
+        return;
+    m_unsavedSettled = true;
+    // Settings are saved only when the user asks; an exit nobody could be
+    // asked about keeps that rule, but not silently.
+    qCWarning(lcShell) << "unsaved settings changes dropped: they were never saved";
 }
 
 void ParvelaApp::quitNow()
 {
     if (!m_exitRequested)
         return;
+    noteDroppedChanges();
     m_scheduler->stop();
-    m_window->closeViewers();
+    closeSecondaryWindows();
     if (m_tray)
         m_tray->distruggiICONA();
     QCoreApplication::exit(0);

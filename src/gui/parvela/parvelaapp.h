@@ -128,8 +128,17 @@ public:
     // change under way is finished first.
     void requestExit();
     // The user's "Esci": as requestExit, but a download under way is given up
-    // rather than waited for (it may take minutes on a slow server).
+    // rather than waited for (it may take minutes on a slow server). With
+    // unsaved settings it first asks whether to save them: a save that fails,
+    // or Cancel, keeps the program running.
     void exitNow();
+    // An exit asked for from outside ("parvela --quit"): as exitNow, but with
+    // nobody to answer, unsaved settings are dropped and the log says so.
+    void exitOnCommand();
+
+    // A run that changes the wallpaper once and ends: change-on-start and
+    // change-and-quit for this run only, not a change of the user's to save.
+    void changeOnceThenQuit();
 
     // How long a Parvela started with the session waits for a notification
     // area before it shows its window, and how often it looks.
@@ -159,10 +168,16 @@ private:
     void onSettingChanged(SettingsModel::Field field);
     void showWindow();
     void hideWindow();
+    // The about box, the preview loader and the image viewer: they go
+    // before the settings window hides or the program ends.
+    void closeSecondaryWindows();
     void toggleWindow();
     void openFavourites();
-    void saveSettings();
+    // False when the file could not be written; the user has been told.
+    bool saveSettings();
     void quitNow();
+    // Says in the log that unsaved settings end with the program, once.
+    void noteDroppedChanges();
     void setRestingTrayIcon();
     void tellStartUpFailure(const QString& text);
 
@@ -171,6 +186,14 @@ private:
     {
         QString passwordTitle = QStringLiteral("Lista protetta");     // PasswordPromptTitle
         QString passwordText = QStringLiteral("Scrivi la password:"); // PasswordPromptText
+        UserDialogs::SaveQuestion unsavedQuestion = {
+            QStringLiteral("Impostazioni non salvate"), // exitUNSAVEDmt
+            QStringLiteral("Le impostazioni sono cambiate e non sono state salvate. "
+                           "Salvarle prima di uscire?"), // exitUNSAVEDms
+            QStringLiteral("&Salva"),                    // exitSAVE
+            QStringLiteral("&Non salvare"),              // exitDISCARD
+            QStringLiteral("Annulla"),                   // exitCANCEL
+        };
     };
 
     AppPaths m_paths;
@@ -209,5 +232,8 @@ private:
     // Started with the session before any notification area: see waitForTray.
     bool m_waitingForTray = false;
     bool m_exitRequested = false;
+    // The user answered the unsaved-settings question, or the log has told
+    // of the loss: either way nothing more is said.
+    bool m_unsavedSettled = false;
     WindowAtStart m_windowAtStart = WindowAtStart::Show;
 };

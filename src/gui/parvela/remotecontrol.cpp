@@ -5,7 +5,6 @@
 #include "gui/parvela/trayicon.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -77,11 +76,10 @@ control::Answer answerControlCommand(ParvelaApp& app, control::Command command)
         return {true, app.settings().autoEnabled() ? QStringLiteral("automatic changes on")
                                                    : QStringLiteral("automatic changes off")};
     case Command::Quit:
-        // After the answer has gone out.
-        QTimer::singleShot(0, action, [a = QPointer<QAction>(action)] {
-            if (a)
-                a->trigger();
-        });
+        // After the answer has gone out. The menu's "Esci" would ask about
+        // unsaved settings, with nobody at the desktop to answer: this exit
+        // does not ask.
+        QTimer::singleShot(0, &app, [&app] { app.exitOnCommand(); });
         return {true, QStringLiteral("Parvela is ending")};
     case Command::Status:
         break;

@@ -39,6 +39,7 @@
 #include "gui/parvela/statusbar.h"
 #include "gui/parvela/vekwip.h"
 #include "gui/parvela/viewer.h"
+#include "gui/parvela/wlpprv.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ void icnTRAY::closeViewers()
 {
     for (formPIPI* viewer : findChildren<formPIPI*>())
         viewer->close();
+    for (wlpPRV* loader : findChildren<wlpPRV*>())
+        loader->close();
 }
 
 void icnTRAY::fitLocalLists()
@@ -298,7 +301,7 @@ icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
 {
     Q_ASSERT(m_model);
     setObjectName(QStringLiteral("icnTRAY"));
-    setWindowTitle(QStringLiteral("Parvela"));
+    setWindowTitle(m_title);
     setFont(windowFont());
 
     m_background = new QWidget(this);
@@ -532,6 +535,7 @@ void icnTRAY::connectControls()
 {
     SettingsModel* const m = m_model;
     connect(m, &SettingsModel::changed, this, &icnTRAY::refreshField);
+    connect(m, &SettingsModel::unsavedChangesChanged, this, &icnTRAY::refreshUnsaved);
 
     connect(chkAUTO, &QCheckBox::toggled, m, &SettingsModel::setAutoEnabled);
     connect(chkRANDOM, &QCheckBox::toggled, m, &SettingsModel::setRandom);
@@ -817,6 +821,17 @@ void icnTRAY::refreshAll()
                     F::CaptionPosition, F::CalendarInsert, F::Months})
         refreshField(field);
     refreshEnabled();
+    refreshUnsaved();
+}
+
+void icnTRAY::refreshUnsaved()
+{
+    // The title too, not only the status bar, whose first panel the
+    // scheduler writes over every few seconds.
+    const bool unsaved = m_model->hasUnsavedChanges();
+    cmdSAVE->setEnabled(unsaved);
+    cmdSAVE->setDefault(unsaved);
+    setWindowTitle(unsaved ? u'*' + m_title : m_title);
 }
 
 void icnTRAY::refreshEnabled()

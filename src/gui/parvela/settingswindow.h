@@ -98,7 +98,8 @@ public:
     void setClock(const Clock* clock);
     // Shows a picture in the window's image viewer (showVIEWER).
     void showInViewer(const QString& path);
-    // The image viewers opened from the picture list.
+    // The window's secondary windows: the image viewer and any preview
+    // loader, whose transfer is given up.
     void closeViewers();
     // The listed controls take the button-face colour of the current scheme.
     void sistemaCOLORI();
@@ -154,6 +155,9 @@ private:
     void connectControls();
 
     void refreshField(SettingsModel::Field field);
+    // The save button, enabled and default, and a "*" before the title while
+    // the settings have changes not yet saved.
+    void refreshUnsaved();
     void refreshAll();
     void refreshMinutes();
     void refreshEnabled();
@@ -169,6 +173,8 @@ private:
 
     SettingsModel* m_model;
     UserDialogs* m_dialogs;
+    // The title without the unsaved-changes mark.
+    QString m_title = QStringLiteral("Parvela");
 
     // The controls, named as the rest of the program knows them; each one's
     // object name is that name, "(i)" added for the items of an array.

@@ -88,10 +88,10 @@ void wlpPRV::keyPressEvent(QKeyEvent* event)
 
 void wlpPRV::reject()
 {
-    // Esc or the close box: the transfer ends first, then the window.
-    if (m_download.isRunning()) {
-        m_download.cancel(); // its finished() closes the window
-        return;
-    }
+    // Esc, the close box or the settings window closing: the transfer ends
+    // first, then the window. The transfer's end closes it as well, but from
+    // inside a close already under way (the close box) that second close is
+    // refused, so the window goes here in every case.
+    m_download.cancel();
     QDialog::reject();
 }

@@ -2,8 +2,8 @@
 // wlpPRV, "Parvela loader": a small window that fetches one picture for a
 // preview (a pack's contact sheet or one picture of a pack), shows the
 // transfer's states meanwhile, keeps the bytes as AppFolder +
-// "FromNETtemp.jpg", shows them in the image viewer and closes itself. Esc
-// cancels the transfer and closes it.
+// "FromNETtemp.jpg", shows them in the image viewer and closes itself. Esc,
+// the close box or a close by its owner cancels the transfer and closes it.
 
 #include "core/net/download.h"
 

@@ -143,7 +143,7 @@ TEST(SettingsFile, EveryKeyComesBackFromTheFile)
     for (const char* folder : {"sea", "hills"})
         ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8(folder)));
     ProfileFile file(dir.filePath(QStringLiteral("Parvela.ini")));
-    auto saveAndLoad = [&](const SettingsModel& m, SettingsModel& back) {
+    auto saveAndLoad = [&](SettingsModel& m, SettingsModel& back) {
         QString error;
         ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
         // Keys a save does not write reach the file by other ways.
@@ -245,4 +245,30 @@ TEST(SettingsFile, ValuesOutsideAKeysRangeLoadAsItsDefault)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(SettingsFile, LoadAndSaveLeaveNoUnsavedChangesButAFailedSaveDoes)
+{
+    TempFolder dir;
+    const QString path = dir.filePath(QStringLiteral("Parvela.ini"));
+    ASSERT_TRUE(writeFile(path, "[Auto]\r\nEnabled=1\r\nMinutes=29\r\n"));
+    SettingsModel m;
+    m.setRandom(true);
+    ASSERT_TRUE(m.hasUnsavedChanges());
+    ProfileFile file(path);
+    iniLEGGI(m, file);
+    EXPECT_FALSE(m.hasUnsavedChanges()) << "a load is what the file holds";
+
+    m.setCalendarInsert(true);
+    ASSERT_TRUE(m.hasUnsavedChanges());
+    QString error;
+    ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
+    EXPECT_FALSE(m.hasUnsavedChanges());
+
+    // A folder where the file should be: the save fails and the change stays unsaved.
+    m.setCalendarInsert(false);
+    ProfileFile blocked(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked")));
+    EXPECT_FALSE(iniSALVA(m, blocked, &error));
+    EXPECT_TRUE(m.hasUnsavedChanges());
 }

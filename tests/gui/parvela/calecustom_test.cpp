@@ -22,10 +22,9 @@ namespace {
 class ScriptedPickers final : public CalendarPickers
 {
 public:
-    std::optional<FontChoice> pickFont(QWidget*, const QFont& font, const QColor& colour) override
+    std::optional<QFont> pickFont(QWidget*, const QFont& font) override
     {
         fontsAsked << font;
-        coloursAsked << colour;
         return fontAnswer;
     }
     std::optional<QColor> pickColour(QWidget*, const QColor& initial,
@@ -36,7 +35,7 @@ public:
         return colourAnswer;
     }
 
-    std::optional<FontChoice> fontAnswer;
+    std::optional<QFont> fontAnswer;
     std::optional<QColor> colourAnswer;
     QList<QFont> fontsAsked;
     QList<QColor> coloursAsked;
@@ -153,10 +152,47 @@ TEST_F(CaleCustomTest, AClickPicksTheFontOfThePartClicked)
         const CalendarStyle s = storedStyles().*c.style;
         EXPECT_EQ(pickers.fontsAsked[0].pointSizeF(), s.size) << c.label << c.index;
         EXPECT_EQ(pickers.fontsAsked[0].italic(), s.italic) << c.label << c.index;
-        EXPECT_EQ(pickers.coloursAsked[0], calendarColour(s.colour)) << c.label << c.index;
+        // A cancelled font asks no colour.
+        EXPECT_TRUE(pickers.coloursAsked.isEmpty()) << c.label << c.index;
     }
     // Cancelled every time: nothing changed.
     EXPECT_EQ(d->sampleStyles(), storedStyles());
+}
+
+TEST_F(CaleCustomTest, ACancelledColourKeepsTheFontJustChosen)
+{
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(15);
+    chosen.setBold(true);
+    const struct
+    {
+        CalendarPart part;
+        CalendarStyle CalendarStyles::*style;
+    } cases[] = {{CalendarPart::Title, &CalendarStyles::title},
+                 {CalendarPart::Weekday, &CalendarStyles::weekday},
+                 {CalendarPart::Day, &CalendarStyles::day},
+                 {CalendarPart::Today, &CalendarStyles::today}};
+    for (const auto& c : cases) {
+        auto d = open();
+        const CalendarStyle before = storedStyles().*c.style;
+        pickers.coloursAsked.clear();
+        pickers.fontAnswer = chosen;
+        pickers.colourAnswer = std::nullopt;
+        d->impostaFONT(c.part);
+        // The colour picker followed the font picker, from the style's colour.
+        ASSERT_EQ(pickers.coloursAsked.size(), 1);
+        EXPECT_EQ(pickers.coloursAsked[0], calendarColour(before.colour));
+
+        const CalendarStyle after = d->sampleStyles().*c.style;
+        EXPECT_EQ(after.face, QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(after.size, 15.0f);
+        EXPECT_TRUE(after.bold);
+        EXPECT_EQ(after.colour, before.colour);
+        // OK stores the new font with the old colour.
+        QTest::mouseClick(control<QPushButton>(d.get(), "cmdOK"), Qt::LeftButton);
+        EXPECT_EQ(readBack().*c.style, after);
+        ASSERT_TRUE(writeFile(settingsPath(), stored));
+    }
 }
 
 TEST_F(CaleCustomTest, TheDayStyleChangesEveryDayCellButToday)
@@ -167,7 +203,8 @@ TEST_F(CaleCustomTest, TheDayStyleChangesEveryDayCellButToday)
     chosen.setItalic(true);
     chosen.setBold(true);
     chosen.setStrikeOut(true);
-    pickers.fontAnswer = CalendarPickers::FontChoice{chosen, QColor(10, 20, 30)};
+    pickers.fontAnswer = chosen;
+    pickers.colourAnswer = QColor(10, 20, 30);
     d->impostaFONT(CalendarPart::Day);
 
     const CalendarStyle want{QStringLiteral("DejaVu Serif"),         12.3f, true, true, false,
@@ -202,7 +239,8 @@ TEST_F(CaleCustomTest, AFaceLeftAsThePickerShowedItKeepsItsDesignedName)
     // The picker shows Tahoma's stand-in and the user only changes the size.
     QFont shown(resolvedFamily(designedFont(TahomaFace, 11)));
     shown.setPointSizeF(14);
-    pickers.fontAnswer = CalendarPickers::FontChoice{shown, QColor(Qt::white)};
+    pickers.fontAnswer = shown;
+    pickers.colourAnswer = QColor(Qt::white);
     d->impostaFONT(CalendarPart::Title);
     EXPECT_EQ(d->sampleStyles().title.face, QStringLiteral("Tahoma"));
     EXPECT_EQ(d->sampleStyles().title.size, 14.0f);

@@ -7,6 +7,7 @@
 #include "core/net/netchange.h"
 #include "core/packs/packformat.h"
 #include "core/settings/profile.h"
+#include "gui/parvela/about.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/settingswindow.h"
@@ -14,6 +15,7 @@
 #include "gui/parvela/trayicon.h"
 #include "gui/parvela/vekwip.h"
 #include "gui/parvela/viewer.h"
+#include "gui/parvela/wlpprv.h"
 #include "support/childenvironment.h"
 #include "support/fixedclock.h"
 #include "support/httptestserver.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -41,9 +44,40 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// What the program's shell writes to the log while one lives.
+class ShellLog
+{
+public:
+    ShellLog() : m_previous(qInstallMessageHandler(&ShellLog::handle)) { s_lines = &lines; }
+    ~ShellLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    qsizetype count(const char* text) const
+    {
+        return std::count_if(lines.begin(), lines.end(), [text](const QString& line) {
+            return line.contains(QLatin1String(text));
+        });
+    }
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (s_lines && context.category && qstrcmp(context.category, "parvela.shell") == 0)
+            s_lines->append(text);
+    }
+    static inline QStringList* s_lines = nullptr;
+    QtMessageHandler m_previous;
+};
 
 class Controller : public ::testing::Test
 {
@@ -78,6 +112,11 @@ protected:
     {
         if (!ini.isEmpty() && !writeFile(home + QStringLiteral("/Parvela.ini"), ini))
             return ::testing::AssertionFailure() << "cannot write the settings file";
+        // A program that ended outside an event loop leaves Qt's mark to quit
+        // behind, which would end every later wait at once; one empty run of
+        // the loop clears it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         app = std::make_unique<ParvelaApp>(AppPaths::inFolder(home), clock, &dialogs);
         QSignalSpy ready(app.get(), &ParvelaApp::startUpFinished);
         if (!app->startUp())
@@ -141,6 +180,7 @@ TEST_F(Controller, SaveButtonWritesWhatTheUserChanged)
 TEST_F(Controller, ASaveThatCannotBeWrittenIsTold)
 {
     ASSERT_TRUE(start());
+    control<QCheckBox>(app->window(), "chkRANDOM")->click();
     const QString ini = home + QStringLiteral("/Parvela.ini");
     QFile::remove(ini);              // whatever start-up wrote
     ASSERT_TRUE(QDir().mkpath(ini)); // a folder where the file should go
@@ -155,6 +195,9 @@ TEST_F(Controller, ASaveThatCannotBeWrittenIsTold)
     EXPECT_GT(told[0].text.size(), QStringLiteral("Impostazioni non salvate:\n").size())
         << "the reason is missing";
     EXPECT_EQ(told[0].owner, app->window());
+    // Still there to be saved.
+    EXPECT_TRUE(app->settings().hasUnsavedChanges());
+    EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("*Parvela"));
 }
 
 TEST_F(Controller, TheFolderListAsksOverTheWindowThroughTheProgramsDialogs)
@@ -360,4 +403,161 @@ TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
     // Ending the program closes the viewer with the window.
     choose("M_END");
     EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(Controller, EsciWithUnsavedSettingsAsksAndDoesWhatTheAnswerSays)
+{
+    using Answer = UserDialogs::SaveAnswer;
+    const struct
+    {
+        const char* what;
+        Answer answer;
+        bool blockedSave; // the file cannot be written
+        bool ends;
+    } cases[] = {
+        {"save", Answer::Save, false, true},
+        {"save that fails", Answer::Save, true, false},
+        {"discard", Answer::Discard, false, true},
+        {"cancel", Answer::Cancel, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.calls.clear();
+        dialogs.saveAnswers = {c.answer};
+        ASSERT_TRUE(start());
+        const QString ini = home + QStringLiteral("/Parvela.ini");
+        const QByteArray before = readFile(ini);
+        control<QCheckBox>(app->window(), "chkAUTO")->click();
+        ASSERT_TRUE(app->settings().hasUnsavedChanges());
+        if (c.blockedSave) {
+            QFile::remove(ini);
+            ASSERT_TRUE(QDir().mkpath(ini));
+        }
+
+        choose("M_END");
+        const QList<RecordingDialogs::Call> asked =
+            dialogs.callsOf(RecordingDialogs::Call::AskToSave);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].owner, app->window());
+        // The built-in texts, as no language file was chosen.
+        EXPECT_EQ(asked[0].title, QStringLiteral("Impostazioni non salvate"));
+        EXPECT_EQ(asked[0].choices, (QStringList{"&Salva", "&Non salvare", "Annulla"}));
+        EXPECT_EQ(app->window()->exitRequested(), c.ends);
+        EXPECT_EQ(app->scheduler().isRunning(), !c.ends);
+        EXPECT_EQ(dialogs.callsOf(RecordingDialogs::Call::Tell).size(), c.blockedSave ? 1 : 0);
+        if (c.blockedSave) {
+            EXPECT_TRUE(app->settings().hasUnsavedChanges());
+            ASSERT_TRUE(QDir(ini).removeRecursively());
+        } else if (c.answer == Answer::Save) {
+            EXPECT_EQ(setting("Auto", "Enabled"), QStringLiteral("1"));
+            EXPECT_FALSE(app->settings().hasUnsavedChanges());
+        } else {
+            EXPECT_EQ(readFile(ini), before);
+        }
+        app.reset();
+    }
+}
+
+TEST_F(Controller, EsciWithNothingUnsavedAsksNothing)
+{
+    ASSERT_TRUE(start("[Auto]\r\nEnabled=0\r\n"));
+    control<QCheckBox>(app->window(), "chkRANDOM")->click();
+    QTest::mouseClick(control<QPushButton>(app->window(), "cmdSAVE"), Qt::LeftButton);
+    ASSERT_FALSE(app->settings().hasUnsavedChanges());
+    choose("M_END");
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    EXPECT_TRUE(app->window()->exitRequested());
+}
+
+// "parvela --quit" and the end of the session: nobody is asked, the changes
+// are dropped and the log says so. A change made from the tray menu counts:
+// it is the user's change of the same setting as the window's "auto" box.
+TEST_F(Controller, QuitFromOutsideAsksNothingAndLogsTheDroppedChanges)
+{
+    ASSERT_TRUE(start("[Auto]\r\nEnabled=0\r\n"));
+    choose("M_AUTO");
+    ASSERT_TRUE(app->settings().hasUnsavedChanges());
+    EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("*Parvela"));
+
+    ShellLog log;
+    app->exitOnCommand(); // what the control socket's --quit does
+    EXPECT_TRUE(app->window()->exitRequested());
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    EXPECT_EQ(setting("Auto", "Enabled"), QStringLiteral("0"));
+    EXPECT_EQ(log.count("unsaved settings changes dropped"), 1)
+        << log.lines.join(u'\n').toStdString();
+
+    // Also when the event loop just ends, as SIGTERM and the session's end
+    // have it.
+    app.reset();
+    ASSERT_TRUE(start("[Auto]\r\nEnabled=0\r\n"));
+    control<QCheckBox>(app->window(), "chkRANDOM")->click();
+    log.lines.clear();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(log.count("unsaved settings changes dropped"), 1)
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+}
+
+TEST_F(Controller, AOneOffChangeRunLeavesNothingUnsaved)
+{
+    ASSERT_TRUE(start("[Auto]\r\nChangeOnRun=0\r\nCloseOnChange=0\r\n"));
+    app->changeOnceThenQuit();
+    EXPECT_TRUE(app->settings().changeOnRun());
+    EXPECT_TRUE(app->settings().closeOnChange());
+    EXPECT_FALSE(app->settings().hasUnsavedChanges());
+    EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("Parvela"));
+    ShellLog log;
+    choose("M_END");
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    EXPECT_EQ(log.count("dropped"), 0);
+}
+
+TEST_F(Controller, ClosingTheWindowClosesTheViewerAndThePreviewLoader)
+{
+    const QString pics = dir.filePath(QStringLiteral("pics"));
+    ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {64, 48}, Qt::darkRed));
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    server.serveStalled(QStringLiteral("/slow.jpg"), "abc", 100000);
+
+    // The about box is modal: with it up, Esc reaches it and not the window.
+    const struct
+    {
+        const char* how;
+        std::function<void(ParvelaApp&)> close;
+        bool withAbout;
+    } ways[] = {
+        {"close box", [](ParvelaApp& a) { a.window()->close(); }, true},
+        {"Esc", [](ParvelaApp& a) { QTest::keyClick(a.window(), Qt::Key_Escape); }, false},
+        {"tray icon", [](ParvelaApp& a) { Q_EMIT a.tray()->leftPressed(); }, true},
+        {"Esci", [](ParvelaApp& a) { a.tray()->action(QStringLiteral("M_END"))->trigger(); }, true},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        ASSERT_TRUE(start());
+        icnTRAY* window = app->window();
+        window->showNormal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->showInViewer(pics + QStringLiteral("/only.jpg"));
+        app->openPreview(server.url(QStringLiteral("/slow.jpg")));
+        auto* viewer = window->findChild<formPIPI*>();
+        QPointer<wlpPRV> loader = window->findChild<wlpPRV*>();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_FALSE(loader.isNull());
+        ASSERT_TRUE(waitUntil(
+            [&] { return loader && loader->statusText() != QStringLiteral("..."); }, 5000));
+        ASSERT_TRUE(viewer->isVisible());
+        ASSERT_TRUE(loader->download().isRunning());
+        if (w.withAbout)
+            app->showAbout();
+
+        w.close(*app);
+        EXPECT_TRUE(!app->aboutBox() || !app->aboutBox()->isVisible());
+        EXPECT_FALSE(viewer->isVisible());
+        EXPECT_TRUE(!loader || !loader->isVisible());
+        EXPECT_TRUE(!loader || !loader->download().isRunning()) << "the transfer goes on";
+        app.reset();
+    }
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 #include "controls.h"
@@ -674,6 +675,7 @@ TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
 TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
 {
     enableAll();
+    model.setRandom(true); // saving is offered once there is something to save
     QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
     QSignalSpy save(window.get(), &icnTRAY::saveRequested);
     QSignalSpy web(window.get(), &icnTRAY::webPageRequested);
@@ -683,6 +685,59 @@ TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
     EXPECT_EQ(change.count(), 1);
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(web.count(), 1);
+}
+
+TEST_F(SettingsWindowTest, TheTitleAndTheSaveButtonShowUnsavedChanges)
+{
+    enableAll();
+    auto* save = ctl<QPushButton>("cmdSAVE");
+    auto expectSaved = [&](bool saved, const char* when) {
+        EXPECT_EQ(window->windowTitle(),
+                  saved ? QStringLiteral("Parvela") : QStringLiteral("*Parvela"))
+            << when;
+        EXPECT_EQ(save->isEnabled(), !saved) << when;
+        EXPECT_EQ(save->isDefault(), !saved) << when;
+    };
+    expectSaved(true, "at the start");
+
+    // What the user does in the window, each from a saved state.
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {
+        {"chkAUTO", [&] { ctl<QCheckBox>("chkAUTO")->click(); }},
+        {"chkRANDOM", [&] { ctl<QCheckBox>("chkRANDOM")->click(); }},
+        {"chkCALE", [&] { ctl<QCheckBox>("chkCALE")->click(); }},
+        {"chkSTART", [&] { ctl<QCheckBox>("chkSTART")->click(); }},
+        {"chkDUAL", [&] { ctl<QCheckBox>("chkDUAL")->click(); }},
+        {"Option1(1)", [&] { ctl<QRadioButton>("Option1", 1)->click(); }},
+        {"chkNET(1)", [&] { ctl<QRadioButton>("chkNET", 1)->click(); }},
+        {"cmbMESI",
+         [&] {
+             auto* months = ctl<QComboBox>("cmbMESI");
+             months->setCurrentIndex(months->currentIndex() + 1);
+         }},
+        {"cmbMINUTI",
+         [&] {
+             auto* minutes = ctl<QComboBox>("cmbMINUTI");
+             minutes->setFocus();
+             QTest::keyClick(minutes, Qt::Key_Down);
+         }},
+    };
+    for (const auto& e : edits) {
+        e.edit();
+        expectSaved(false, e.what);
+        model.markSaved(); // as a save that worked
+        expectSaved(true, e.what);
+    }
+
+    // The program's own changes leave the window as it was.
+    {
+        const SettingsModel::ProgramChange own(&model);
+        model.setCloseOnChange(true);
+    }
+    expectSaved(true, "a change of the program's");
 }
 
 // ------------------------------------------------------ closing, place, colours

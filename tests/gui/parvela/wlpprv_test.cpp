@@ -71,17 +71,26 @@ TEST(PreviewLoader, ShowsWhatArrivedAndClosesItself)
     }
 }
 
-TEST(PreviewLoader, EscCancelsATransferThatNeverEnds)
+TEST(PreviewLoader, EscOrACloseCancelsATransferThatNeverEnds)
 {
     TempFolder dir;
     HttpTestServer server;
     ASSERT_TRUE(server.listen());
     server.serveStalled(QStringLiteral("/slow.jpg"), "abc", 100000);
-    Loader l(dir);
-    ASSERT_TRUE(l.loader->updateIMAGE(server.url("/slow.jpg")));
-    ASSERT_TRUE(waitUntil([&] { return l.loader->statusText() != QStringLiteral("..."); }, 5000));
-    QTest::keyClick(l.loader.data(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !l.loader || !l.loader->isVisible(); }, 2000));
-    EXPECT_EQ(l.shown->count(), 0);
-    EXPECT_TRUE(l.owner.isVisible()); // Esc closes only the loader
+    // A close is the close box's, or the settings window's as it closes.
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "close");
+        Loader l(dir);
+        ASSERT_TRUE(l.loader->updateIMAGE(server.url("/slow.jpg")));
+        ASSERT_TRUE(
+            waitUntil([&] { return l.loader->statusText() != QStringLiteral("..."); }, 5000));
+        if (escape)
+            QTest::keyClick(l.loader.data(), Qt::Key_Escape);
+        else
+            l.loader->close();
+        ASSERT_TRUE(waitUntil([&] { return !l.loader || !l.loader->isVisible(); }, 2000));
+        EXPECT_TRUE(!l.loader || !l.loader->download().isRunning());
+        EXPECT_EQ(l.shown->count(), 0);
+        EXPECT_TRUE(l.owner.isVisible()); // only the loader closes
+    }
 }
