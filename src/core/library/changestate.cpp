@@ -106,8 +106,14 @@ ListPlace readPlace(Reader& in)
     return in.failed() ? ListPlace{} : place;
 }
 
-// A 64-bit hash of a key that is the same in every run and every build: it
-// orders the keys, so it must not change with Qt's per-process hash seed.
+// A 128-bit hash of a key, two 64-bit lanes, the same in every run and every
+// build: it orders the keys, so it must not follow Qt's per-process seed.
+struct KeyHash
+{
+    quint64 high, low;
+    friend auto operator<=>(const KeyHash&, const KeyHash&) = default;
+};
+
 inline quint64 mix(quint64 x)
 {
     x ^= x >> 33;
@@ -118,20 +124,22 @@ inline quint64 mix(quint64 x)
     return x;
 }
 
-quint64 keyHash(QStringView key)
+KeyHash keyHash(QStringView key)
 {
     const char16_t* p = key.utf16();
     const qsizetype n = key.size();
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
+    quint64 a = 0x9e3779b97f4a7c15ull ^ quint64(n);
+    quint64 b = 0x2545f4914f6cdd1dull + quint64(n);
     qsizetype i = 0;
     for (; i + 4 <= n; i += 4) {
         quint64 w;
         std::memcpy(&w, p + i, 8);
-        h = mix(h ^ w) + 0x9e3779b97f4a7c15ull;
+        a = mix(a ^ w) + 0x9e3779b97f4a7c15ull;
+        b = mix(b + w) ^ 0x2545f4914f6cdd1dull;
     }
     quint64 w = 0;
     std::memcpy(&w, p + i, size_t(n - i) * 2);
-    return mix(h ^ w);
+    return {mix(a ^ w), mix(b + w + 1)};
 }
 
 } // namespace
@@ -157,8 +165,7 @@ ChangeState decodeChangeState(const QByteArray& bytes)
         QByteArrayView(bytes).last(ChecksumSize))
         return {};
     Reader in(body);
-    if (in.take(sizeof Magic) != QByteArrayView(Magic, sizeof Magic) ||
-        in.u32() != FormatVersion)
+    if (in.take(sizeof Magic) != QByteArrayView(Magic, sizeof Magic) || in.u32() != FormatVersion)
         return {};
     ChangeState state;
     state.local = readPlace(in);
@@ -198,14 +205,14 @@ ListOrder::ListOrder(int count, const std::function<QString(int)>& key)
 {
     struct Item
     {
-        quint64 hash;
+        KeyHash hash;
         int row;
     };
     std::vector<Item> items(size_t(std::max(count, 0)));
     for (int row = 0; row < count; ++row)
         items[size_t(row)] = {keyHash(key(row)), row};
-    // Keys that share a hash (above all the same path listed twice) fall
-    // back on their text; the same text on the row, which only swaps equals.
+    // Keys that share a hash (the same path listed twice) fall back on their
+    // text, and the same text on the row, which only swaps equals.
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
@@ -213,20 +220,22 @@ ListOrder::ListOrder(int count, const std::function<QString(int)>& key)
         return c != 0 ? c < 0 : a.row < b.row;
     });
 
-    QCryptographicHash identity(QCryptographicHash::Sha256);
-    char b[4];
-    qToLittleEndian(quint32(count), b);
-    identity.addData(QByteArrayView(b, 4));
+    // The identity hashes the keys' own 128-bit hashes in that order rather
+    // than their text: a tenth of the bytes, so that a list of a million
+    // pictures costs little beside its walk; two lists that differ still
+    // differ here but for odds of 2^-128.
     m_rows.reserve(items.size());
+    QByteArray digests(qsizetype(items.size()) * 16 + 4, Qt::Uninitialized);
+    char* out = digests.data();
+    qToLittleEndian(quint32(count), out);
+    out += 4;
     for (const Item& item : items) {
         m_rows.push_back(item.row);
-        const QString k = key(item.row);
-        // The length first: no two lists of keys give the same bytes.
-        qToLittleEndian(quint32(k.size()), b);
-        identity.addData(QByteArrayView(b, 4));
-        identity.addData(QByteArrayView(reinterpret_cast<const char*>(k.utf16()), k.size() * 2));
+        qToLittleEndian(item.hash.high, out);
+        qToLittleEndian(item.hash.low, out + 8);
+        out += 16;
     }
-    m_identity = identity.result();
+    m_identity = QCryptographicHash::hash(digests, QCryptographicHash::Sha256);
 }
 
 ListPlace takePlace(const MarkedListModel& list, const ListOrder& order, const QString& current)
@@ -292,8 +301,8 @@ ListPlace takeLocalPlace(const ImageListModel& list, const ListOrder& order)
 void restoreLocalPlace(ImageListModel& list, const ListOrder& order, const ListPlace& place)
 {
     restoreMarks(list, order, place);
-    const int row =
-        findCurrentRow(list.entryCount(), [&list](int r) { return list.path(r); }, place);
+    const int row = findCurrentRow(
+        list.entryCount(), [&list](int r) { return list.path(r); }, place);
     if (row >= 0)
         list.setCurrentImageIndex(row + 1);
 }

@@ -9,7 +9,8 @@ QString netPictureKey(const NetPicture& picture)
 
 ListOrder netListOrder(const NetImageListModel& list)
 {
-    return ListOrder(list.entryCount(), [&list](int row) { return netPictureKey(list.picture(row)); });
+    return ListOrder(list.entryCount(),
+                     [&list](int row) { return netPictureKey(list.picture(row)); });
 }
 
 ListPlace takeNetPlace(const NetImageListModel& list, const ListOrder& order)

@@ -63,7 +63,8 @@ TEST(ChangeState, RoundTripThroughTheFile)
     ImageListModel list;
     ChangeState state = rememberedState(list);
     state.net.identity = QByteArray(32, '\x5a');
-    state.net.current = QStringLiteral("città.wlp") + QChar(u'\0') + QStringLiteral("http://h/ä.jpg");
+    state.net.current =
+        QStringLiteral("città.wlp") + QChar(u'\0') + QStringLiteral("http://h/ä.jpg");
     state.net.entryCount = 9;
     state.net.marks = QByteArray("\x81\x01", 2);
 
@@ -152,7 +153,8 @@ TEST(ChangeState, AnyDamageReadsAsNoState)
         qToLittleEndian(v, b.data());
         return b;
     };
-    const qsizetype countAt = keyLength + 4 + qFromLittleEndian<quint32>(body.constData() + keyLength);
+    const qsizetype countAt =
+        keyLength + 4 + qFromLittleEndian<quint32>(body.constData() + keyLength);
 
     const struct
     {
@@ -163,7 +165,8 @@ TEST(ChangeState, AnyDamageReadsAsNoState)
         {"only the magic", good.first(8)},
         {"cut short by a byte", good.chopped(1)},
         {"cut in the middle", good.first(good.size() / 2)},
-        {"one bit flipped", [&] {
+        {"one bit flipped",
+         [&] {
              QByteArray b = good;
              b[good.size() / 2] = char(b[good.size() / 2] ^ 0x10);
              return b;

@@ -12,7 +12,8 @@ std::vector<NetPicture> packsAB(bool withA = true)
 {
     std::vector<NetPicture> out;
     auto add = [&](const char* pack, const char* address) {
-        out.push_back({QString::fromLatin1(address), QStringLiteral("???"), QString::fromLatin1(pack)});
+        out.push_back(
+            {QString::fromLatin1(address), QStringLiteral("???"), QString::fromLatin1(pack)});
     };
     if (withA) {
         add("a.wlp", "http://h/1.jpg");
