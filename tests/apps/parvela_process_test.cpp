@@ -309,10 +309,10 @@ TEST_F(ParvelaProcess, OneShotChangesMoveOnFromRunToRun)
                                     "\r\nFolder1001=1\r\n" + more);
     };
     // The file name of the picture a run chose.
-    auto changeOnce = [&]() -> QString {
+    auto changeOnce = [&](const QStringList& arguments = {QStringLiteral("--change")}) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(PARVELA_EXE), {QStringLiteral("--change")});
+        p.start(QStringLiteral(PARVELA_EXE), arguments);
         if (!p.waitForFinished(30000)) {
             p.kill();
             p.waitForFinished();
@@ -342,6 +342,12 @@ TEST_F(ParvelaProcess, OneShotChangesMoveOnFromRunToRun)
         // Where the runs left off lives in a file of its own.
         EXPECT_EQ(readFile(ini()), settings);
         EXPECT_FALSE(readFile(home.filePath(QStringLiteral("Parvela.state"))).isEmpty());
+    }
+    {
+        SCOPED_TRACE("change on start, change and quit");
+        ASSERT_TRUE(useFolder("[Auto]\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"));
+        EXPECT_EQ(changeOnce({}), QStringLiteral("3.bmp"));
+        EXPECT_EQ(changeOnce({}), QStringLiteral("0.bmp"));
     }
     {
         SCOPED_TRACE("random order");
