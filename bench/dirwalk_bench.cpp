@@ -2,10 +2,12 @@
 // dirWALK and get_FILESnum side by side with the shell pipeline
 // `find DIR \( -iname '*.jpg' -o -iname '*.bmp' -o -iname '*.gif' \) | sort`,
 // medians of several repetitions on a warm cache, and the memory one returned
-// path costs while the list is held.
+// path costs while the list is held; and what working out the walked list's
+// identity and order for the state file (ListOrder) costs beside the walk.
 //
 // Usage: dirwalk_bench [--repetitions=N] [Google Benchmark flags]
 
+#include "core/library/changestate.h"
 #include "core/library/dirwalk.h"
 
 #include <QByteArray>
@@ -261,6 +263,15 @@ int main(int argc, char** argv)
             benchmark::DoNotOptimize(get_FILESnum(root));
     }));
 
+    const QStringList walkedList = dirWALK(root);
+    configure(benchmark::RegisterBenchmark("ListOrder", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const ListOrder order(int(walkedList.size()),
+                                  [&](int row) { return walkedList.at(row); });
+            benchmark::DoNotOptimize(order.identity().data());
+        }
+    }));
+
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -271,7 +282,7 @@ int main(int argc, char** argv)
     std::printf("\nSummary (medians of %d runs, warm cache, %ld pictures in %d folders)\n",
                 repetitions, tree.pictures, kTopFolders * kSubFolders + kTopFolders + 1);
     std::printf("  %-14s %10s %10s %12s\n", "", "median ms", "stddev ms", "vs find|sort");
-    for (const char* name : {"dirWALK", "find|sort", "get_FILESnum"}) {
+    for (const char* name : {"dirWALK", "find|sort", "get_FILESnum", "ListOrder"}) {
         const double t = reporter.medians[name];
         std::printf("  %-14s %10.1f %10.1f %11.2fx\n", name, t, reporter.spreads[name],
                     pipeline > 0 ? t / pipeline : 0.0);
@@ -281,6 +292,9 @@ int main(int argc, char** argv)
     std::printf("  resident set  %7.1f bytes/entry\n", memory.rssPerEntry);
     std::printf("  path text     %7.1f bytes/entry (UTF-16 characters alone)\n",
                 memory.textPerEntry);
+
+    std::printf("\nListOrder (the list's identity for the state file): %.1f%% of dirWALK\n",
+                walk > 0 ? 100.0 * reporter.medians["ListOrder"] / walk : 0.0);
 
     const bool fast = walk > 0 && pipeline > 0 && walk <= 1.2 * pipeline;
     std::printf("\ndirWALK within 1.2x of find|sort: %s (%.2fx)\n", fast ? "yes" : "NO",

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -346,4 +348,74 @@ TEST_F(ParvelaProcess, QuitFromTheCommandLineDropsUnsavedChangesAndSaysSo)
     const QByteArray err = p->readAllStandardError();
     EXPECT_TRUE(err.contains("unsaved settings changes dropped")) << err.constData();
     EXPECT_EQ(readFile(ini()), before) << "nothing is saved at exit";
+}
+
+TEST_F(ParvelaProcess, OneShotChangesMoveOnFromRunToRun)
+{
+    // `parvela --change` with none running changes once and ends; the next
+    // such run goes on from the picture the last one showed.
+    env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvela.shell.debug=true"));
+    TempFolder pictures;
+    auto addPicture = [&](int i) {
+        return writeSolidPicture(pictures.filePath(QStringLiteral("%1.bmp").arg(i)), {32, 24},
+                                 QColor::fromHsv(i * 25, 200, 200));
+    };
+    auto useFolder = [&](const QByteArray& more) {
+        return writeFile(ini(), "[Folders]\r\nNumber=1\r\nFolder0001=" + pictures.path().toUtf8() +
+                                    "\r\nFolder1001=1\r\n" + more);
+    };
+    // The file name of the picture a run chose.
+    auto changeOnce = [&](const QStringList& arguments = {QStringLiteral("--change")}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PARVELA_EXE), arguments);
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+            return QStringLiteral("(did not end)");
+        }
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("picture \\d+ \"[^\"]*/([^\"/]+)\"")).match(err);
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("(none) ") + err;
+    };
+
+    {
+        SCOPED_TRACE("list order");
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(addPicture(i));
+        ASSERT_TRUE(useFolder({}));
+        // A list seen for the first time starts as ever: the second picture.
+        QStringList shown{changeOnce()};
+        const QByteArray settings = readFile(ini());
+        shown << changeOnce() << changeOnce();
+        EXPECT_EQ(shown, QStringList({QStringLiteral("2.bmp"), QStringLiteral("3.bmp"),
+                                      QStringLiteral("1.bmp")}));
+        // A picture added in front: 1.bmp is still listed, so 2.bmp follows.
+        ASSERT_TRUE(addPicture(0));
+        EXPECT_EQ(changeOnce(), QStringLiteral("2.bmp"));
+        // Where the runs left off lives in a file of its own.
+        EXPECT_EQ(readFile(ini()), settings);
+        EXPECT_FALSE(readFile(home.filePath(QStringLiteral("Parvela.state"))).isEmpty());
+    }
+    {
+        SCOPED_TRACE("change on start, change and quit");
+        ASSERT_TRUE(useFolder("[Auto]\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"));
+        EXPECT_EQ(changeOnce({}), QStringLiteral("3.bmp"));
+        EXPECT_EQ(changeOnce({}), QStringLiteral("0.bmp"));
+    }
+    {
+        SCOPED_TRACE("random order");
+        for (int i = 4; i <= 11; ++i)
+            ASSERT_TRUE(addPicture(i));
+        ASSERT_TRUE(useFolder("[Auto]\r\nRandom=1\r\n"));
+        // Twelve pictures: the first seven changes (before the wipe) differ.
+        std::set<QString> shown;
+        for (int run = 0; run < 7; ++run)
+            shown.insert(changeOnce());
+        EXPECT_EQ(shown.size(), 7u)
+            << QStringList(shown.begin(), shown.end()).join(u' ').toStdString();
+    }
 }

@@ -274,6 +274,16 @@ void ImageListModel::setAllMarked(bool on)
     Q_EMIT dataChanged(index(0, 0), index(n - 1, ColumnCount - 1), {MarkRole});
 }
 
+void ImageListModel::setMarks(const std::vector<bool>& marks)
+{
+    const int n = entryCount();
+    m_marks.assign(size_t(n), false);
+    std::copy_n(marks.begin(), std::min(marks.size(), size_t(n)), m_marks.begin());
+    m_markedCount = int(std::count(m_marks.begin(), m_marks.end(), true));
+    if (n > 0)
+        Q_EMIT dataChanged(index(0, 0), index(n - 1, ColumnCount - 1), {MarkRole});
+}
+
 void ImageListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)

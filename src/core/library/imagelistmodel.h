@@ -49,6 +49,7 @@ public:
     bool isMarked(int row) const override;
     void setMarked(int row, bool on) override;
     void setAllMarked(bool on) override;
+    void setMarks(const std::vector<bool>& marks) override;
     int markedCount() const override { return m_markedCount; }
 
     // Orders the entries by the text of a column (NameColumn or PathColumn;

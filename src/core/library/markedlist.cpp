@@ -14,6 +14,12 @@ QVariant MarkedListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
+void MarkedListModel::setMarks(const std::vector<bool>& marks)
+{
+    for (int row = 0; row < entryCount(); ++row)
+        setMarked(row, size_t(row) < marks.size() && marks[size_t(row)]);
+}
+
 QVariant MarkedListModel::columnAlignment(int column) const
 {
     return QVariant::fromValue(Qt::Alignment(

@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <vector>
+
 class MarkedListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
     virtual void setMarked(int row, bool on) = 0;
     virtual void setAllMarked(bool on) = 0;
     virtual int markedCount() const = 0;
+    // Sets every mark at once, one per row (missing ones off): a list taking
+    // back its remembered marks.
+    virtual void setMarks(const std::vector<bool>& marks);
 
     int rowCount(const QModelIndex& parent = {}) const override
     {

@@ -3,8 +3,9 @@
 #include "core/library/imagelistmodel.h"
 #include "core/library/lviewprop.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
-#include <bit>
 #include <random>
 
 namespace {
@@ -79,9 +80,7 @@ int chooseNextPosition(MarkedListModel& list, int current, bool random, quint32 
     return k;
 }
 
-quint32 selectionSeed(int secondsSinceMidnight)
+quint32 selectionSeed()
 {
-    // The time of day as a single-precision real, its bits taken as the seed:
-    // every second of the day gives a seed of its own.
-    return std::bit_cast<quint32>(float(secondsSinceMidnight));
+    return QRandomGenerator::system()->generate();
 }

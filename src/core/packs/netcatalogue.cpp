@@ -156,7 +156,7 @@ void NetCatalogue::netCREAELENCOimg()
             continue; // gone since the list was made: nothing to add
         const QList<PackListEntry> entries = readPackListing(file, password);
         for (const PackListEntry& e : entries)
-            pictures.push_back({e.address, e.sizeText});
+            pictures.push_back({e.address, e.sizeText, pack.fileName});
     }
     m_pictures->setPictures(std::move(pictures));
     qCInfo(lcPacks) << "net pictures:" << m_pictures->entryCount();

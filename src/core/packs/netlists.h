@@ -71,6 +71,7 @@ struct NetPicture
 {
     QString address;
     QString sizeText; // from the pack list, or "???"
+    QString pack;     // the file name of the pack list it comes from
 };
 
 class NetImageListModel : public MarkedListModel

@@ -84,6 +84,10 @@ bool ParvelaApp::startUp()
     }
 
     setSettingsPath(m_paths.settingsPath);
+    // Where the last run's changes left off, before any list is built.
+    m_changeState = std::make_unique<ChangeStateKeeper>(
+        m_paths.appFolder + QStringLiteral("Parvela.state"), &m_images, &m_netPictures);
+    m_changeState->load();
     QString favouritesError;
     if (!m_paths.ensureFavouritesFolder(&favouritesError))
         qCWarning(lcShell).noquote() << favouritesError;
@@ -242,10 +246,10 @@ void ParvelaApp::cambiaDESKTOP()
     // picture is marked shown that never reaches the desktop.
     if (m_changer.isChanging())
         return;
-    const int seconds = m_clock->now().time().msecsSinceStartOfDay() / 1000;
-    const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed(seconds));
+    const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed());
     if (k == 0)
         return; // an empty list: nothing changes, the scheduled time stays
+    rememberPlace(false);
     m_window->selectPicture(k - 1);
     qCDebug(lcShell) << "picture" << k << m_images.path(k - 1);
     if (m_applyPicture)
@@ -271,13 +275,12 @@ void ParvelaApp::cambiaDESKTOPnet()
     // As on the local road: a request during a change chooses nothing.
     if (isChanging())
         return;
-    const int seconds = m_clock->now().time().msecsSinceStartOfDay() / 1000;
     const int current = std::max(m_netPictures.currentPosition(), 1);
-    const int k =
-        chooseNextPosition(m_netPictures, current, m_settings.random(), selectionSeed(seconds));
+    const int k = chooseNextPosition(m_netPictures, current, m_settings.random(), selectionSeed());
     if (k == 0)
         return; // an empty list: nothing changes, the scheduled time stays
     m_netPictures.setCurrentPosition(k);
+    rememberPlace(true);
     qCDebug(lcShell) << "net picture" << k << m_netPictures.picture(k - 1).address;
     if (m_applyNetPicture)
         m_applyNetPicture(k);
@@ -300,10 +303,21 @@ void ParvelaApp::applyNetPictureNow(int k)
         return;
     m_netPictures.setCurrentPosition(k);
     lvwSETchecked(m_netPictures, k, true);
+    rememberPlace(true);
     if (m_applyNetPicture)
         m_applyNetPicture(k);
     else
         cambiaWALLPAPERnet(k);
+}
+
+void ParvelaApp::rememberPlace(bool net)
+{
+    // The change goes ahead either way; only the next run would start afresh.
+    if (!m_changeState)
+        return;
+    QString error;
+    if (!(net ? m_changeState->saveNet(&error) : m_changeState->saveLocal(&error)))
+        qCWarning(lcShell).noquote() << "where the changes left off was not kept:" << error;
 }
 
 void ParvelaApp::openPreview(const QString& address)
@@ -419,7 +433,10 @@ void ParvelaApp::connectWindow()
     connect(folders, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
     connect(folders, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
     // A double-click applies at once; the next automatic change keeps its time.
-    connect(w->imageActions(), &ImageListActions::applyPicture, this, &ParvelaApp::cambiaWALLPAPER);
+    connect(w->imageActions(), &ImageListActions::applyPicture, this, [this](int k) {
+        rememberPlace(false);
+        cambiaWALLPAPER(k);
+    });
     w->imageActions()->setChangeBusy([this] { return isChanging(); });
 }
 

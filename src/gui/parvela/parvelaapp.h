@@ -12,6 +12,7 @@
 #include "core/packs/netlists.h"
 #include "core/settings/settingsmodel.h"
 #include "core/shell/apppaths.h"
+#include "core/shell/changestatekeeper.h"
 #include "core/shell/clock.h"
 #include "core/shell/scheduler.h"
 #include "core/wallpaper/wallpaperchanger.h"
@@ -35,8 +36,8 @@ class ParvelaApp : public QObject
 {
     Q_OBJECT
 public:
-    // Every "now" of the program (next change, status bar, favourite names,
-    // the random choice) comes from `clock`; every message, question, picker
+    // Every "now" of the program (next change, status bar, favourite names)
+    // comes from `clock`; every message, question, picker
     // and opened folder goes through `dialogs`.
     explicit ParvelaApp(AppPaths paths, const Clock* clock = &SystemClock::instance(),
                         UserDialogs* dialogs = &UserDialogs::system(), QObject* parent = nullptr);
@@ -180,6 +181,8 @@ private:
     void noteDroppedChanges();
     void setRestingTrayIcon();
     void tellStartUpFailure(const QString& text);
+    // Writes where the local (or net) list's changes left off.
+    void rememberPlace(bool net);
 
     // Texts a language file will supply; built-in until then.
     struct Texts
@@ -217,6 +220,7 @@ private:
     std::unique_ptr<NetCatalogue> m_catalogue;
     NetWallpaperChange m_netChange{&m_changer, &m_settings, m_paths, m_clock, &m_network};
     std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<ChangeStateKeeper> m_changeState;
     std::unique_ptr<icnTRAY> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     std::function<void(int)> m_applyPicture;

@@ -18,7 +18,7 @@ QStringList pictures(int n)
     return paths;
 }
 
-// Each change gets a seed of its own, as the time of day would give.
+// Each change gets a seed of its own, as selectionSeed gives.
 std::vector<int> changes(ImageListModel& list, const std::vector<bool>& randomOrder,
                          quint32 firstSeed = 1)
 {
@@ -194,11 +194,12 @@ TEST(ChooseNextPicture, LargeListNearlyAllShown)
     EXPECT_EQ(lvwCOUNTchecked(list), n - 5);
 }
 
-TEST(SelectionSeed, EverySecondOfTheDayHasItsOwnSeed)
+TEST(SelectionSeed, ChangesInTheSameSecondDrawApart)
 {
+    // A seed taken from the clock was the same for every change of one second,
+    // so runs started together drew the same picture.
     std::set<quint32> seeds;
-    for (int s = 0; s < 86400; ++s)
-        seeds.insert(selectionSeed(s));
-    EXPECT_EQ(seeds.size(), 86400u);
-    EXPECT_EQ(selectionSeed(45296), selectionSeed(45296));
+    for (int i = 0; i < 16; ++i)
+        seeds.insert(selectionSeed());
+    EXPECT_GT(seeds.size(), 8u);
 }

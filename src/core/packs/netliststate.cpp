@@ -1,0 +1,32 @@
+#include "core/packs/netliststate.h"
+
+#include "core/packs/netlists.h"
+
+QString netPictureKey(const NetPicture& picture)
+{
+    return picture.pack + QChar(u'\0') + picture.address;
+}
+
+ListOrder netListOrder(const NetImageListModel& list)
+{
+    return ListOrder(list.entryCount(),
+                     [&list](int row) { return netPictureKey(list.picture(row)); });
+}
+
+ListPlace takeNetPlace(const NetImageListModel& list, const ListOrder& order)
+{
+    const int current = list.currentPosition();
+    return takePlace(list, order,
+                     current >= 1 && current <= list.entryCount()
+                         ? netPictureKey(list.picture(current - 1))
+                         : QString());
+}
+
+void restoreNetPlace(NetImageListModel& list, const ListOrder& order, const ListPlace& place)
+{
+    restoreMarks(list, order, place);
+    const int row = findCurrentRow(
+        list.entryCount(), [&list](int r) { return netPictureKey(list.picture(r)); }, place);
+    if (row >= 0)
+        list.setCurrentPosition(row + 1);
+}

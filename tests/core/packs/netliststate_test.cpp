@@ -1,0 +1,62 @@
+#include "core/packs/netliststate.h"
+
+#include "core/library/lviewprop.h"
+#include "core/packs/netlists.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Packs a and b, three pictures each; b repeats an address of a.
+std::vector<NetPicture> packsAB(bool withA = true)
+{
+    std::vector<NetPicture> out;
+    auto add = [&](const char* pack, const char* address) {
+        out.push_back(
+            {QString::fromLatin1(address), QStringLiteral("???"), QString::fromLatin1(pack)});
+    };
+    if (withA) {
+        add("a.wlp", "http://h/1.jpg");
+        add("a.wlp", "http://h/2.jpg");
+        add("a.wlp", "http://h/3.jpg");
+    }
+    add("b.wlp", "http://h/1.jpg");
+    add("b.wlp", "http://h/4.jpg");
+    add("b.wlp", "http://h/5.jpg");
+    return out;
+}
+
+} // namespace
+
+TEST(NetListState, PlaceIsKnownByPackAndAddress)
+{
+    NetImageListModel before;
+    before.setPictures(packsAB());
+    lvwSETchecked(before, 2, true);
+    lvwSETchecked(before, 4, true); // b's 1.jpg, not a's
+    before.setCurrentPosition(5);   // b's 4.jpg
+    const ListPlace place = takeNetPlace(before, netListOrder(before));
+
+    const struct
+    {
+        const char* what;
+        std::vector<NetPicture> pictures;
+        std::vector<int> marked;
+        int current;
+    } cases[] = {
+        {"the same packs", packsAB(), {2, 4}, 5},
+        {"pack a no longer in use", packsAB(false), {}, 2},
+    };
+    for (const auto& c : cases) {
+        NetImageListModel after;
+        after.setPictures(c.pictures);
+        restoreNetPlace(after, netListOrder(after), place);
+        std::vector<int> marked;
+        for (int k = 1; k <= after.entryCount(); ++k) {
+            if (lvwIsCHECKED(after, k))
+                marked.push_back(k);
+        }
+        EXPECT_EQ(marked, c.marked) << c.what;
+        EXPECT_EQ(after.currentPosition(), c.current) << c.what;
+    }
+}
