@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Decode + compose + save of one wallpaper ("FromNET.bmp"), side by side with
 // ImageMagick doing the same fit-and-save and with libjpeg-turbo's djpeg
 // decoding at the same scale (the floor: no program can decode faster).

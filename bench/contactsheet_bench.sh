@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Contact sheet of a folder: "tessorin sheet" against ImageMagick's montage
 # making the same 5-column sheet, on 50 and 200 generated photo-like 1920x1080
 # JPEGs, on 200 noisy ones, and on 50 copies of one 6000x4000 photo. Wall

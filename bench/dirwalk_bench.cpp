@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Folder walk figures on a generated tree of 100,000 files in 1,000 folders:
 // dirWALK and get_FILESnum side by side with the shell pipeline
 // `find DIR \( -iname '*.jpg' -o -iname '*.bmp' -o -iname '*.gif' \) | sort`,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long the picture list takes to show N entries after a walk: the model
 // filled, the view laid out and painted, the columns fitted; and what one
 // entry costs in memory. Runs on the offscreen platform.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One wallpaper change from the internet, as Parvela makes it: the address is
 // downloaded into memory, kept as "FromNET.jpg", decoded, composed for the
 // screen and saved as "FromNET.bmp"; the desktop is a setter that takes the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A wallpaper change from the internet against its floor, in turns: Parvela's
 # net change of a 6000 x 4000 JPEG served from 127.0.0.1 (download into
 # memory, "FromNET.jpg", decode, compose for 1920 x 1080, "FromNET.bmp"),

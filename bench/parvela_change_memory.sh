@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Resident memory of Parvela around wallpaper changes, on a private Xvfb with
 # a tray host and the X11 wallpaper backend: once idle before the first
 # change, once all changes have ended, and the peak during the changes.

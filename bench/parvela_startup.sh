@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up and idle figures of Parvela on a private Xvfb with a tray host:
 #   - time from process start to its tray icon docked in the tray host,
 #   - time from process start to the end of start-up (window hidden again),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak run: many wallpaper changes in one Parvela, to see that nothing piles up.
 # Parvela runs on a private Xvfb (1920x1080x24) with trayer as tray host and
 # the X11 root-window backend; each change is asked for with `parvela

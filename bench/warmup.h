@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What a running Parvela has loaded long before its first change: the JPEG
 // plugin and the font database. The benchmarks load them first, so that a

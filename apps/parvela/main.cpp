@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/lang/languagefiles.h"
 #include "core/logging.h"
 #include "core/shell/apppaths.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/creator/tessorincli.h"
 #include "core/shell/datafolders.h"
 #include "gui/common/signalquit.h"

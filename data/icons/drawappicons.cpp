@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Draws the programs' application icons as PNG files at the sizes desktops
 // ask for, from the same drawing code as Parvela's notification icon:
 //   drawappicons <output folder>  ->  <folder>/<N>x<N>/apps/{parvela,tessorin}.png

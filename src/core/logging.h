@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One logging category per subsystem, quiet by default (warnings only).
 // Turn one up with QT_LOGGING_RULES, e.g. "parvela.wallpaper.debug=true".

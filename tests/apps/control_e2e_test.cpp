@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Parvela driven from the command line, as real processes on a private X
 // server with a tray host: a running Parvela answers --status, --change,
 // --toggle-auto and --quit; only its own user reaches its socket; with none

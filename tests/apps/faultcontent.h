@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The two contents the writer loop (faultwriter.cpp) alternates between, and
 // that the kill tests compare what a kill leaves with.

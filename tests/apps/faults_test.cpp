@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What faults leave behind, for the files the two programs write: a full disk,
 // a kill at a random moment, a folder removed while it is walked, a picture
 // removed between the listing and the change. Every time the earlier file is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves the settings, or writes a pack list, over and over, alternating the
 // two contents of faultcontent.h, until it is killed. The kill tests start it,
 // stop it before one of its writes takes the file's name and kill it there.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End to end from the internet: Tessorin makes a pack list for a folder that
 // the test's server publishes, Parvela finds it in its folder ticked, starts
 // with the internet source, downloads the second picture, sets it on the root

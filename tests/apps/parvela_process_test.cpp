@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Parvela as a real process on a private X server with a tray host.
 
 #include "support/testfiles.h"

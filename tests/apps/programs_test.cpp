@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Parvela and Tessorin as real processes on the private X server: each shows
 // its window and a termination signal ends it cleanly.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tessorin's command line as scripts meet it: a real process with no display,
 // its exit codes and its outputs.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The xvfb-tray test main: a tray host is running before the first test, so a
 // tray icon really docks and is drawn.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End to end: Parvela starts with one ticked folder of three pictures, changes
 // the wallpaper once at start-up and quits; the root window of the X server
 // then shows the second picture, fitted, exactly as "FromNET.bmp" holds it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The xvfb test main and XvfbSession: tests draw on a private X server of
 // their own, whatever a session starts ends with it, and the programs tests
 // start see nothing of the desktop of whoever runs them.

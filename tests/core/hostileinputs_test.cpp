@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Input made to hurt: pictures that claim far more than they hold, pack lists
 // and lines of absurd size, settings and language files built to be slow,
 // folder trees that loop, file names with bytes no text can hold, and picture

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pack cipher: deciphering what was enciphered under the same key gives
 // the text back, for any key and text, and neither changes the length.
 

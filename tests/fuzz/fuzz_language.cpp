@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A language file from a stranger: every text of the window, the menus and
 // the hover balloons read from it, as loading a language does.
 

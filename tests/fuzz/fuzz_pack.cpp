@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The three reader passes of a pack list, as Parvela runs them on a file from
 // a stranger: the catalogue, then the listing and the base address, each with
 // the password the catalogue found and with none (a plain pack, or a

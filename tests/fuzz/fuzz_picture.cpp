@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture loader on raw bytes, as a wallpaper change or a downloaded
 // picture meets them: any target size and load scope, any bytes. It must
 // refuse or decode without crashing, and never ask for more memory than its

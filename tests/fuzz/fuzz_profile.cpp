@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Settings and language files from a stranger or a hand edit: parse, read
 // every key, write one entry, parse the result again. The written entry must
 // read back as a read gives it, and every other entry must read as before.

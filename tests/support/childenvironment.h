@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The environment of every program a test starts. It is built from nothing,
 // not trimmed from the test process's own: whatever the desktop of the person

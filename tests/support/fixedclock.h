@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A clock that stands still at the time the test sets, and moves only when
 // the test moves it.

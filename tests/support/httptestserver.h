@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A small HTTP/1.1 server for tests, on 127.0.0.1 and a free port, run by the
 // test's own event loop (no thread): it answers only while the test waits in

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main of every test executable. The build picks the application type:
 // core tests get a QGuiApplication and widget tests a QApplication, both on the
 // offscreen platform; xvfb tests get a QApplication on a private Xvfb of their

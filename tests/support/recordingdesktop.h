@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A desktop that notes what each change hands it (the bitmap's path, its
 // pixels, the style, whether it spans the screens) and can refuse or hold a

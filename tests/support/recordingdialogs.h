@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A UserDialogs that shows nothing: it writes down every question, message,
 // folder request and open, and answers from what the test scripted.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The file list Tessorin and its renamer work from: the plain files of one
 // folder that match a pattern such as "*.jpg", sorted by name without regard

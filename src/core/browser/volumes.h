@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The "drives" of the disk browser and the renamer's drive list: the mounted
 // volumes a user keeps files on (pseudo file systems such as proc, sysfs or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The contact sheet of a pack ("wlp_preview.jpg"): a thumbnail of each
 // picture, five to a row, on a grey sheet 560 pixels wide, written as a JPEG

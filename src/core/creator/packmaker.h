@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What Tessorin makes from a folder, shared by its window and its command
 // line: the proposed pack address and file name, the pack list itself, and

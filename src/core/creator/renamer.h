@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Gives every listed file of a folder a numbered name: prefix, a four-digit
 // running number and the last four characters of the old name. Renaming

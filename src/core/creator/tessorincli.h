@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Tessorin's command line, for publishers who script their packs:
 //   tessorin make FOLDER --url URL [--name NAME] [--prefix P] [--pattern GLOB]

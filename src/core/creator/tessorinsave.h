@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Tessorin.save": the site address and the pack prefix remembered between
 // runs, one line "address§prefix" ending in CR LF.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Language files ("*.lang"): which ones exist (the user's in AppFolder and
 // those installed with the program), where a named one is, the texts it gives

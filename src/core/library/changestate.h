@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the changes of a picture list left off, kept across runs so that a
 // Parvela that changes once and ends still moves on at its next start: the

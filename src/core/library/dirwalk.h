@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Walking folder trees for pictures. Safe to call from a worker thread.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The folder list ("usa", "cartella", "immagini") as a view of the settings'
 // folder entries: the check box is the use mark and the user may tick it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The local picture list: one entry per picture file found in the ticked
 // folders, in walk order, each with an invisible "shown" mark, and the

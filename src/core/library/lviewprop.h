@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The mark operations shared by the four lists, with 1-based positions.
 // Positions outside the list read as unmarked and are otherwise ignored.

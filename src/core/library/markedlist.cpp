@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/library/markedlist.h"
 
 QVariant MarkedListModel::headerData(int section, Qt::Orientation orientation, int role) const

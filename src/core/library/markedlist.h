@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A list model whose entries each carry one on/off mark: the use check box of
 // the folder and pack lists, the invisible "shown" mark of the picture lists.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Choosing the next local picture, in list order or at random without
 // repeats until nearly all have been shown.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One HTTP(S) GET of a picture into memory, reported through the transfer
 // states the status bar and the preview loader show (00 icNone … 12

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A wallpaper change from the internet: the picture's address is fetched
 // into memory, its bytes are kept unchanged as AppFolder + "FromNET.jpg",

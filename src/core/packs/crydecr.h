@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The pack cipher: a keyed byte shift over Windows-1252 bytes. Not
 // cryptography; it only has to give the same bytes in both programs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The catalogue of the internet page: lists the pack lists ("*.wlp") of
 // Parvela's folder with the packs remembered in use, asks for the password of

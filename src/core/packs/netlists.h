@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The two lists of the internet page: the pack lists found in Parvela's
 // folder, each with its use mark, and the pictures of the packs in use, each

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the changes of the net picture list left off (see ChangeState): an
 // entry is known by its pack and its address, so the same address in two

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/packs/packformat.h"
 
 #include "core/settings/cp1252.h"

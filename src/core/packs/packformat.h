@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Pack lists ("*.wlp"): the writer and the three reader passes. A pack list is
 // Windows-1252 bytes in CR LF lines; image lines are "address§size", and in a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Files replaced in one step: the new bytes go to a temporary file beside the
 // old one, which takes the file's name only once every byte is written. A

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calendar's fonts and colours in section "Calendar" of "Parvela.ini":
 // six keys a style ("fntANNOnome" ... "fntMESEHIcolore") and "fntSHADOW",

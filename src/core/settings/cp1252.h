@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Windows-1252 text, as used by settings, language files and pack lists made on
 // Windows, and the read rule for local text files (valid UTF-8 is UTF-8,

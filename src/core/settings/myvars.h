@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Small helpers shared across the program: language-file reads, file tests and
 // the bracketed display name of a picture.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The remembered state of one pack list, one key per pack file name in the
 // settings file's section "NetArchive": "0" (or nothing) when the pack is not

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Profile files (settings and language files): "[section]" lines and
 // "key=value" entries, names matched without regard to case, missing reads as

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Loading the settings model from "Parvela.ini" and writing it back, key by
 // key as settingskeys.h declares them.

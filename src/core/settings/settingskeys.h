@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The keys of "Parvela.ini", each declared once: section and name, how the
 // value is written, its default and valid range, and the settings model value

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The settings Parvela runs on. The settings window shows and edits them;
 // the scheduler, the composer and the lists read them. Loaded once from

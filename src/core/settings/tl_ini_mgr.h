@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Typed access to the settings file at SettingsPath(). Reads never fail: any
 // trouble reads as empty, and the typed readers then give their default or 0.

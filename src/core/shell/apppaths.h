@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where Parvela keeps its files: the settings, language files, pack lists,
 // favourites, the composed wallpaper and the trigger file all live in one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Starting Parvela with the desktop session: an XDG autostart entry,
 // $XDG_CONFIG_HOME/autostart/parvela.desktop, that runs the program with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Keeps where the changes of the two picture lists left off in the state
 // file of AppFolder ("Parvela.state"), apart from the settings: read once at

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where "now" comes from. Everything that reads the time takes a Clock, so
 // tests fix the time instead of waiting for it.

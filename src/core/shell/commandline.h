@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Parvela's command line: start the program (with the session or by hand),
 // send a command to the Parvela already running, or turn autostart on or off.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Control of a running Parvela from another process: the command line, a
 // keyboard shortcut or a script. The running program listens on a local

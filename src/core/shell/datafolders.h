@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Files installed with the programs, found from where the executable is, so
 // that an installation moved to another prefix keeps working: the programs

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Decides when the wallpaper changes. A 5-second timer calls tick(); every
 // change, whatever asked for it, goes through cambiaADESSO(). The clock and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Starts the desktop's screen saver now. Asynchronous and silent: a desktop
 // without one simply does nothing.

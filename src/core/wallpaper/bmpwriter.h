@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Writes an image as a 24-bit Windows bitmap (bottom-up rows of blue, green,
 // red, padded to four bytes): the wallpaper file every desktop accepts.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The month calendars on the wallpaper: the Monday-first table of a month's
 // days (buildMonthGrid), where each text of a month goes (layoutMonth) and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // scriviTESTI: writes the picture's name in the chosen corner and the credit
 // line in the bottom-right corner of the wallpaper, each first in black and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wallpaper composer: draws a decoded picture onto the screen canvas
 // (fitted by its longer side) or onto its own canvas, writes the name and

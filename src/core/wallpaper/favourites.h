@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Favourites: a picture the user likes, saved as a JPEG in the favourites
 // folder under a name taken from the local date and time.

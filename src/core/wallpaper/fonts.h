@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The faces the programs were designed with and what stands in for them where
 // a machine lacks them: one table, handed to Qt's own font substitution, so

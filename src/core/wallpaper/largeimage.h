@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Images of many megabytes whose memory the kernel may back with 2 MiB pages.
 // Touching a freshly allocated 8 to 24 MB picture costs one page fault per

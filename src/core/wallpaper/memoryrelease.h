@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A change decodes and composes tens of megabytes on worker threads. Once it
 // has ended, that memory goes back to the system, so that the program sits

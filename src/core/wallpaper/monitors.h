@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // cMonitors and cMonitor: the monitors of the desktop with their rectangles,
 // work areas and names, and the virtual screen that holds them all. Figures

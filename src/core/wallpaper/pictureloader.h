@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Decodes a picture (BMP, JPEG, GIF or any format Qt reads) upright and no
 // larger than the wallpaper needs: a JPEG that will be shrunk onto the canvas

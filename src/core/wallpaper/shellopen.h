@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Opens a web address, a "mailto:" link, a folder or a file with the
 // desktop's default program.

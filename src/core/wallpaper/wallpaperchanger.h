@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one road from a picture to the desktop: the settings and the screens
 // make the job, a worker decodes and composes the picture, saves

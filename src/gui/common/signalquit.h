@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Makes SIGTERM, SIGINT and SIGHUP end the Qt event loop as a normal quit does,

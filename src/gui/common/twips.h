@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Window geometry is designed in twips (1/1440 inch); these convert with the
 // logical DPI of the screen a widget is on (15 twips per pixel at 96 DPI).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one seam between the programs and the user's desktop: questions,
 // messages, the folder picker and opening a file or address with its usual

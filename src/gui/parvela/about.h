@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // About, Parvela's about box: the program's picture, name and version, and
 // three link buttons (mail to the maker, the program's page, the maker's home

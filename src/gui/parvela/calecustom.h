@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // caleCUSTOM: the calendar's fonts and colours chosen on a sample month. A
 // click on a part of the sample (title, weekday row, a day, today) picks its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The hover balloon. CTooltipCLS is one balloon attached to one control: it
 // watches the pointer on the control by itself, shows a bold title with an

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The folder list's actions: adding a folder through the folder picker (only
 // one that holds JPEG pictures), removing the selected one after a question,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The picture list's mouse actions: a header click sorts by name (first
 // descending, then flipping), a double-click applies the selected picture at

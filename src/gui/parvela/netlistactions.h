@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The mouse on the internet page's two lists. A press selects the entry under
 // the pointer (a picture pressed becomes the one net changes go on from); a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Parvela's running program: brings the settings, the window, the tray icon
 // and the scheduler up in order, routes every command between them, and

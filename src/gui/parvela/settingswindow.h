@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // icnTRAY, Parvela's settings window: shows and edits the SettingsModel, lays
 // itself out in twips at any size, and turns the user's keys, buttons, right

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The settings window's status bar: panel 1 text (next change time), panel 2
 // the busy indicator, panel 3 the current date, panel 4 the current time.

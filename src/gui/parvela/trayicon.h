@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Parvela's notification-area icon and its menu mMenu: shows the program's
 // state (manual, automatic, changing), turns clicks on the icon and menu

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The pictures of Parvela's notification icon, drawn in code: a framed
 // landscape (manual), the same with a clock badge (automatic), and a dusk

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The busy indicator: a small animated control in three styles (0 filler
 // ring, 1 rolling ring, 2 bouncing bar in a trough), drawn with QPainter.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // formPIPI, the image viewer: a small black tool window showing one picture
 // fitted to its area. A press on the picture saves it as a favourite, a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // wlpPRV, "Parvela loader": a small window that fetches one picture for a
 // preview (a pack's contact sheet or one picture of a pack), shows the

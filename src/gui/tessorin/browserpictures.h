@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk browser's nine built-in 24 x 24 pictures (drives, folders, the
 // generic document and program), drawn in code so they stay sharp at any

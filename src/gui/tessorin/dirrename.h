@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // dirRENAME, the files renamer: a modal tool window of Tessorin that gives
 // every listed file of a chosen folder a numbered name (prefix, running

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk browser control: one tree of the mounted volumes, the user's two
 // document folders, their folders and (optionally) files, filled lazily as

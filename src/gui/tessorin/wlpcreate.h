@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Tessorin's window: pick a folder of pictures in the disk browser, fill in
 // the site address, prefix and name, and make the pack list and its contact

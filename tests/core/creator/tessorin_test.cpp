@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tessorin's core: the file list, the proposals, the remembered fields, and
 // the command line writing packs that Parvela's readers read back.
 

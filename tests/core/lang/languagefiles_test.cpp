@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Language files: which are listed and where each is found, what one gives,
 // the first start's choice, the choice remembered at once, and the files
 // shipped with the program.

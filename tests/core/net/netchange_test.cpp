@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A wallpaper change from the internet against a server on 127.0.0.1: the
 // states the status bar sees, what "FromNET.jpg" holds afterwards, what the
 // desktop was handed (the canvas the layout asks for), and what is kept in

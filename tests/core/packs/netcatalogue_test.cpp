@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The internet page's catalogue: which packs come up ticked, when the
 // password is asked for, what is remembered in "NetArchive", and what a pack
 // that cannot be read does to the rest.

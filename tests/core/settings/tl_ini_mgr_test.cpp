@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/settings/tl_ini_mgr.h"
 
 #include "support/testfiles.h"

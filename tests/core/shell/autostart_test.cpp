@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The XDG autostart entry behind "parvela --autostart on|off".
 
 #include "core/shell/autostart.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs that each change once and end, as `parvela --change` does: every run
 // reads where the one before left off, once its lists are built.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Parvela's command line: what each form asks for, and which are refused.
 
 #include "core/shell/commandline.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The control socket: where it lives, and what the server does with requests
 // a well-behaved client never sends.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Installed data is found beside the executable, wherever the prefix was moved.
 
 #include "core/shell/datafolders.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Extend on dual screen" with two 1280 x 1024 screens side by side (the
 // offscreen platform's configuration file two_screens.json): the screen
 // canvas covers the virtual screen and is handed over as spanned; without

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one table of designed faces and stand-ins, as Qt resolves it: a font
 // asked for by its designed name is drawn with the best stand-in installed.
 

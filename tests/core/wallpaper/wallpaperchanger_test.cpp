@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The change pipeline with a desktop that only notes what it is handed: the
 // job made from the settings and the screens, one change at a time, and the
 // desktop's refusal carried back to whoever asked.

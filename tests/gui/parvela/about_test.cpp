@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The about box: its version text, its place over the settings window, its
 // links and Esc; and the settings window's web page button.
 

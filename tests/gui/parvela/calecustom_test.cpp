@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calendar dialog: which sample texts a pick changes, what OK, Cancel,
 // Esc and Reset store, the shadow colour, captions and placement. The font
 // and colour pickers are scripted.

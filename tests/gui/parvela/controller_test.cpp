@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the user does through the settings window and the tray menu, carried
 // out by the running program on the offscreen platform: each command is
 // followed to its effect (the settings file, the end of the program, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The settings window's controls, reached by their object names (the names
 // the program knows them by, "(i)" added for the items of an array), as a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hover balloon: one for the whole program, rebuilt only when the pointer
 // reaches another control, the option groups' rule, its delays, its lines,
 // its colours, its place on the screen, and that it never takes the keyboard.

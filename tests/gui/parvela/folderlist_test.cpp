@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/parvela/folderlist.h"
 
 #include "core/library/folderlistmodel.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Languages in the running program: the menu, a choice applied to every text
 // at once and remembered, what start-up loads, the calendar dialog's file, and
 // the shipped languages at the window's fixed size.

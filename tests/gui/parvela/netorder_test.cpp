@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which picture of the net list a change takes: in list order from the
 // selected entry, at random without repeats, and by double-click; and what a
 // request during a change leaves alone.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The internet page of the settings window: what a press on each list
 // selects and offers, the save button's two presses, the controls the source
 // switch enables, and where the password box goes.

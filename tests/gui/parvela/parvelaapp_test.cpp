@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The running program without a notification area, on the offscreen
 // platform: start-up builds the picture list, and every change goes through
 // the local choice.

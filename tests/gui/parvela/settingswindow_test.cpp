@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings window: its layout at any size, its binding to the settings
 // model, its keys, right-button areas, hover resets and closing rule.
 

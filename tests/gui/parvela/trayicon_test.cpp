@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TrayIcon under a real XEmbed tray (trayer on a private Xvfb): the icon docks
 // and shows each state's picture, clicks on it reach the right signals, the
 // menu pops up at the pointer and its entries emit their commands.

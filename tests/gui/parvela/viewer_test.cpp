@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/parvela/viewer.h"
 
 #include "gui/common/twips.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The preview loader: fetches one address into "FromNETtemp.jpg", hands it to
 // the viewer and closes; a failed transfer shows nothing; Esc during a
 // transfer that never ends cancels it and closes the loader at once.

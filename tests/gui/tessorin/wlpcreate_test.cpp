@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tessorin's window driven as a user would: choose a folder in the browser,
 // make the pack and its sheet, use the test buttons, close.
 

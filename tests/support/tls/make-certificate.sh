@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the test HTTPS server's self-signed certificate (server.crt) and key
 # (server.key): CN=127.0.0.1, valid 2020-2120, so the tests pass on any clock.
 # Plain `openssl req -x509` cannot date the certificate back, so `openssl ca`

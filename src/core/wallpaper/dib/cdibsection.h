@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An off-screen 24-bit bitmap: three bytes per pixel in blue, green, red order,
 // rows padded to a multiple of four bytes. Any picture can be copied into it,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Decodes a JPEG straight to the size it will be drawn at. libjpeg reads the
 // scanlines already reduced by 1/2, 1/4 or 1/8, a band of rows at a time, and

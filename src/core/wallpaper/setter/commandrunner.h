@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one way the wallpaper backends start other programs: a program and a list
 // of arguments, never a shell line. Tests swap in the recording runner to see

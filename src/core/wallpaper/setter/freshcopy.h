@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The copy of the wallpaper handed to the desktop. Desktops ignore a setting
 // that did not change, and the composer writes the same file at every change,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wallpaper of the desktops that keep it in GSettings: GNOME (and Budgie
 // and Unity, which share its schema), Cinnamon and MATE, through the

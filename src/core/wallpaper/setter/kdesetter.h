@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wallpaper of KDE Plasma: a desktop script, sent over the session bus to
 // the Plasma shell, that puts the picture on every desktop.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wallpaper of LXQt, whose desktop is pcmanfm-qt: a second pcmanfm-qt
 // passes the picture to the running one.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Makes a BMP file the desktop wallpaper, whatever the desktop: one small
 // contract with one backend per desktop behind it, and the chooser that picks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wallpaper of any X window manager: the picture becomes the root
 // window's background pixmap, published in _XROOTPMAP_ID and ESETROOT_PMAP_ID

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The wallpaper of XFCE, through `xfconf-query` on the "xfce4-desktop"
 // channel: every monitor and workspace the desktop keeps a picture for gets

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/wallpaper/bmpwriter.h"
 
 #include "support/testfiles.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/wallpaper/bmpwriter.h"
 #include "core/wallpaper/composer.h"
 #include "core/wallpaper/monitors.h"

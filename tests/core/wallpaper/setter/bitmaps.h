@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Pictures for the wallpaper setter tests, written as the BMP files the
 // composer hands over.

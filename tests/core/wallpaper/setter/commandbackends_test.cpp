@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The backends for desktops this machine does not run, seen through the
 // commands they would run.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The GSettings desktops for real: gsettings and dconf on a private session
 // bus, with schemas of their own for the desktops this machine lacks.
 

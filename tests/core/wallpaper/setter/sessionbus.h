@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A private D-Bus session bus with folders of its own for settings, data and
 // runtime files, so that the desktop services it starts on demand (dconf,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The root-window backend on a real X server: what the server shows and which
 // pixmaps it keeps.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // XFCE for real: xfconf-query against xfconfd on a private session bus.
 
 #include "core/wallpaper/setter/commandrunner.h"
