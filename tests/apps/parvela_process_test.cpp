@@ -155,6 +155,21 @@ protected:
                waitUntil([&] { return visibleWindowsOf(env, p->processId()).isEmpty(); }, 5000);
     }
 
+    // Waits for the end of start-up with the program still running; `shown`
+    // is set if any window of it showed meanwhile.
+    bool waitForStartUpWatchingWindows(QProcess* p, bool* shown)
+    {
+        QByteArray err;
+        waitUntil(
+            [&] {
+                *shown = *shown || !visibleWindowsOf(env, p->processId()).isEmpty();
+                err += p->readAllStandardError();
+                return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
+            },
+            15000);
+        return err.contains("start-up finished") && p->state() == QProcess::Running;
+    }
+
     QString ini() const { return home.filePath(QStringLiteral("Parvela.ini")); }
 
     TempFolder home;
@@ -280,15 +295,7 @@ TEST_F(ParvelaProcess, StartedWithTheSessionItNeverShowsItsWindow)
 {
     QProcess* p = start({QStringLiteral("--session")});
     bool shown = false;
-    QByteArray err;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            shown = shown || !visibleWindowsOf(env, p->processId()).isEmpty();
-            err += p->readAllStandardError();
-            return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
-        },
-        15000));
-    ASSERT_EQ(p->state(), QProcess::Running);
+    ASSERT_TRUE(waitForStartUpWatchingWindows(p, &shown));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(waitUntil([&] { return trayIconOf(env, p->processId()).has_value(); }, 10000));
     ::kill(pid_t(p->processId()), SIGTERM);
@@ -307,15 +314,7 @@ TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificat
 
     QProcess* p = start({QStringLiteral("--session")});
     bool shown = false;
-    QByteArray err;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            shown = shown || !visibleWindowsOf(env, p->processId()).isEmpty();
-            err += p->readAllStandardError();
-            return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
-        },
-        15000));
-    ASSERT_EQ(p->state(), QProcess::Running);
+    ASSERT_TRUE(waitForStartUpWatchingWindows(p, &shown));
     QTest::qWait(1000);
     ASSERT_TRUE(late.startTrayHost(&error)) << qPrintable(error);
     EXPECT_TRUE(waitUntil(
