@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QMap>
 #include <QPixmap>
 #include <QProcess>
@@ -206,22 +205,6 @@ QImage noise(QSize size, quint32 seed)
             return ::testing::AssertionFailure() << "line " << i << " of " << path.toStdString()
                                                  << " is " << listing[i].address.toStdString();
     }
-    return ::testing::AssertionSuccess();
-}
-
-// A JPEG that decodes to its end: libjpeg fills a cut file with grey and
-// still answers with a picture, so the end marker is looked at too.
-::testing::AssertionResult jpegIsWhole(const QString& path, QSize size)
-{
-    const QByteArray bytes = readFile(path);
-    if (!bytes.endsWith("\xff\xd9"))
-        return ::testing::AssertionFailure()
-               << path.toStdString() << " has no end marker (" << bytes.size() << " bytes)";
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull() || image.size() != size)
-        return ::testing::AssertionFailure()
-               << path.toStdString() << " does not decode: " << reader.errorString().toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -438,8 +421,9 @@ TEST(Faults, AnUnwrittenBitmapSaysTheSystemsReason)
             earlier = readFile(bitmap);
         }
         ASSERT_TRUE(root.handOver());
-        if (c.readOnly)
+        if (c.readOnly) {
             ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
         const QStringList command = c.readOnly ? asUnprivileged(QStringLiteral(FAULTWRITER_EXE),
                                                                 {QStringLiteral("bitmap"), bitmap})
                                                : QStringList{QStringLiteral(FAULTWRITER_EXE),

@@ -17,7 +17,7 @@ QStringList textsOf(const QList<RecordingDialogs::Call>& calls)
 bool RecordingDialogs::ask(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                            const QString& text, Buttons buttons)
 {
-    calls.append({Call::Ask, icon, title, text, buttons, owner, {}});
+    calls.append({Call::Ask, icon, title, text, buttons, owner, {}, {}});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
@@ -29,8 +29,8 @@ UserDialogs::SaveAnswer RecordingDialogs::askToSave(QWidget* owner, const SaveQu
               question.text,
               Buttons::YesNo,
               owner,
-              {}};
-    call.choices = {question.save, question.discard, question.cancel};
+              {},
+              {question.save, question.discard, question.cancel}};
     calls.append(call);
     return saveAnswers.isEmpty() ? SaveAnswer::Cancel : saveAnswers.takeFirst();
 }
@@ -38,26 +38,33 @@ UserDialogs::SaveAnswer RecordingDialogs::askToSave(QWidget* owner, const SaveQu
 void RecordingDialogs::tell(QWidget* owner, QMessageBox::Icon icon, const QString& title,
                             const QString& text)
 {
-    calls.append({Call::Tell, icon, title, text, Buttons::YesNo, owner, {}});
+    calls.append({Call::Tell, icon, title, text, Buttons::YesNo, owner, {}, {}});
 }
 
 QString RecordingDialogs::pickFolder(QWidget* owner, const QString& prompt, const QString& start)
 {
-    calls.append({Call::PickFolder, QMessageBox::NoIcon, prompt, start, Buttons::YesNo, owner, {}});
+    calls.append(
+        {Call::PickFolder, QMessageBox::NoIcon, prompt, start, Buttons::YesNo, owner, {}, {}});
     return folders.isEmpty() ? QString() : folders.takeFirst();
 }
 
 bool RecordingDialogs::open(const QString& pathOrUrl)
 {
-    calls.append({Call::Open, QMessageBox::NoIcon, {}, pathOrUrl, Buttons::YesNo, nullptr, {}});
+    calls.append({Call::Open, QMessageBox::NoIcon, {}, pathOrUrl, Buttons::YesNo, nullptr, {}, {}});
     return openSucceeds;
 }
 
 std::optional<QString> RecordingDialogs::askPassword(QWidget* owner, const QString& title,
                                                      const QString& prompt, QPoint topLeft)
 {
-    calls.append(
-        {Call::Password, QMessageBox::NoIcon, title, prompt, Buttons::OkCancel, owner, topLeft});
+    calls.append({Call::Password,
+                  QMessageBox::NoIcon,
+                  title,
+                  prompt,
+                  Buttons::OkCancel,
+                  owner,
+                  topLeft,
+                  {}});
     return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
 }
 

@@ -32,9 +32,9 @@ protected:
     {
         packs.setPacks({{QStringLiteral("01_sea.wlp"), 3, {}, {}, true},
                         {QStringLiteral("02_empty.wlp"), 0, {}, {}, false}});
-        pictures.setPictures({{QStringLiteral("http://x/sea/1.jpg"), QStringLiteral("1,000")},
-                              {QStringLiteral("http://x/sea/2.jpg"), QStringLiteral("2,000")},
-                              {QStringLiteral("http://x/sea/3.jpg"), QStringLiteral("???")}});
+        pictures.setPictures({{QStringLiteral("http://x/sea/1.jpg"), QStringLiteral("1,000"), {}},
+                              {QStringLiteral("http://x/sea/2.jpg"), QStringLiteral("2,000"), {}},
+                              {QStringLiteral("http://x/sea/3.jpg"), QStringLiteral("???"), {}}});
         window.attachNetLists(&packs, &pictures, [](int row) {
             return row == 0 ? QStringLiteral("http://x/sea/wlp_preview.jpg") : QString();
         });
