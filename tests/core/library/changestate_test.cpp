@@ -2,7 +2,6 @@
 
 #include "core/library/changestate.h"
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
 
 #include "support/testfiles.h"
 
@@ -46,7 +45,7 @@ ChangeState rememberedState(ImageListModel& list)
 {
     list.setPaths(pictures(20));
     for (int k : {2, 5, 11, 17, 20})
-        lvwSETchecked(list, k, true);
+        list.setMarked(k - 1, true);
     list.setCurrentImageIndex(7);
     return {takeLocalPlace(list, localListOrder(list)), {}};
 }
@@ -97,7 +96,7 @@ TEST(ChangeState, PlaceFollowsThePicturesWhateverTheirOrder)
     after.setPaths(shuffled);
     restoreLocalPlace(after, localListOrder(after), state.local);
     EXPECT_EQ(markedPaths(after), markedPaths(before));
-    EXPECT_EQ(lvwCOUNTchecked(after), 5);
+    EXPECT_EQ(after.markedCount(), 5);
     EXPECT_EQ(currentPath(after), currentPath(before));
 
     // Sorted by the user, the list is still the same one, its marks too.
@@ -129,7 +128,7 @@ TEST(ChangeState, AChangedListStartsItsMarksAfresh)
         ImageListModel after;
         after.setPaths(c.paths);
         restoreLocalPlace(after, localListOrder(after), state.local);
-        EXPECT_EQ(lvwCOUNTchecked(after), 0) << c.what;
+        EXPECT_EQ(after.markedCount(), 0) << c.what;
         EXPECT_EQ(currentPath(after), c.currentKept ? current : QString()) << c.what;
         if (!c.currentKept) {
             EXPECT_EQ(after.currentImageIndex(), -1) << c.what;

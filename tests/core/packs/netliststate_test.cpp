@@ -2,7 +2,6 @@
 
 #include "core/packs/netliststate.h"
 
-#include "core/library/lviewprop.h"
 #include "core/packs/netlists.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +33,9 @@ TEST(NetListState, PlaceIsKnownByPackAndAddress)
 {
     NetImageListModel before;
     before.setPictures(packsAB());
-    lvwSETchecked(before, 2, true);
-    lvwSETchecked(before, 4, true); // b's 1.jpg, not a's
-    before.setCurrentPosition(5);   // b's 4.jpg
+    before.setMarked(1, true);
+    before.setMarked(3, true);    // b's 1.jpg, not a's
+    before.setCurrentPosition(5); // b's 4.jpg
     const ListPlace place = takeNetPlace(before, netListOrder(before));
 
     const struct
@@ -55,7 +54,7 @@ TEST(NetListState, PlaceIsKnownByPackAndAddress)
         restoreNetPlace(after, netListOrder(after), place);
         std::vector<int> marked;
         for (int k = 1; k <= after.entryCount(); ++k) {
-            if (lvwIsCHECKED(after, k))
+            if (after.isMarked(k - 1))
                 marked.push_back(k);
         }
         EXPECT_EQ(marked, c.marked) << c.what;
