@@ -5,6 +5,7 @@
 // start see nothing of the desktop of whoever runs them.
 
 #include "support/childenvironment.h"
+#include "support/processresult.h"
 #include "support/testfiles.h"
 #include "support/xvfbsession.h"
 
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMap>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -70,13 +70,10 @@ QStringList childProcesses()
 // What `program` prints when run with `env`; empty when it fails.
 QByteArray outputOf(const QString& program, const QProcessEnvironment& env)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, {});
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    const ProcessResult run = runProcess(program, {}, env, 10000);
+    if (run.code != 0)
         return {};
-    return process.readAllStandardOutput();
+    return run.out.toUtf8();
 }
 
 // The environment a child started with `env` really has, name to value.
