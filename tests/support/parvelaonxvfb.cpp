@@ -20,9 +20,7 @@ ParvelaOnXvfb::ParvelaOnXvfb(const QString& home, const XvfbSession* session)
 {
 }
 
-ParvelaOnXvfb::ParvelaOnXvfb(const QProcessEnvironment& environment) : m_environment(environment)
-{
-}
+ParvelaOnXvfb::ParvelaOnXvfb(const QProcessEnvironment& environment) : m_environment(environment) {}
 
 ParvelaOnXvfb::~ParvelaOnXvfb()
 {
@@ -78,11 +76,11 @@ bool ParvelaOnXvfb::waitForEnd(int timeoutMs)
     if (!start(arguments))
         return ::testing::AssertionFailure() << "Parvela did not start";
     if (!waitForEnd(timeoutMs))
-        return ::testing::AssertionFailure()
-               << "change-and-quit did not end the program\n" << log().constData();
+        return ::testing::AssertionFailure() << "change-and-quit did not end the program\n"
+                                             << log().constData();
     if (exitCode() != 0)
-        return ::testing::AssertionFailure()
-               << "Parvela ended with " << exitCode() << "\n" << log().constData();
+        return ::testing::AssertionFailure() << "Parvela ended with " << exitCode() << "\n"
+                                             << log().constData();
     return ::testing::AssertionSuccess();
 }
 

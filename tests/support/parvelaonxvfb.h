@@ -28,7 +28,8 @@ QProcessEnvironment parvelaEnvironment(const QString& home,
 class ParvelaOnXvfb
 {
 public:
-    explicit ParvelaOnXvfb(const QString& home, const XvfbSession* session = XvfbSession::primary());
+    explicit ParvelaOnXvfb(const QString& home,
+                           const XvfbSession* session = XvfbSession::primary());
     explicit ParvelaOnXvfb(const QProcessEnvironment& environment);
     ~ParvelaOnXvfb();
     ParvelaOnXvfb(const ParvelaOnXvfb&) = delete;
