@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -271,4 +272,38 @@ TEST(ChildEnvironment, NothingOfTheDevelopersDesktopReachesAChild)
                   (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner).toInt());
     }
     EXPECT_EQ(environmentSeenBy(xvfb.environment()).value("XDG_RUNTIME_DIR"), xvfb.runtimeDir());
+}
+
+// A test that runs a program hears its code and both streams, and a program
+// that hangs or crashes ends the wait with -1 instead of hanging the test.
+TEST(RunProcess, GivesTheCodeAndStreamsAndNeverWaitsPastItsLimit)
+{
+    const TempFolder root;
+    const QProcessEnvironment env = childEnvironment(root.path());
+    const struct
+    {
+        const char* what;
+        QString script;
+        int timeoutMs;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"both streams and the code", QStringLiteral("cat; echo said >&2; exit 3"), 10000, 3,
+         "given", "said\n"},
+        {"past the limit", QStringLiteral("exec sleep 30"), 300, -1, "", ""},
+        {"killed by a signal", QStringLiteral("kill -KILL $$"), 10000, -1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessResult r = runProcess(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script}, env, c.timeoutMs, "given");
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, QLatin1String(c.out));
+        EXPECT_EQ(r.err, QLatin1String(c.err));
+    }
+    EXPECT_EQ(runProcess(QStringLiteral("/nonexistent/program"), {}, env).code, -1);
 }
