@@ -5,8 +5,8 @@
 // --toggle-auto and --quit; only its own user reaches its socket; with none
 // running, --change changes the wallpaper once and ends.
 
+#include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
-#include "support/xvfbsession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -25,13 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
 
 class ParvelaControl : public ::testing::Test
 {
@@ -45,68 +37,31 @@ protected:
         ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/2.bmp"), {640, 360}, Qt::blue));
         ASSERT_TRUE(writeFile(ini(), "[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() +
                                          "\r\nFolder1001=1\r\n"));
-        env = XvfbSession::primary()->environment();
-        env.insert(QStringLiteral("PARVELA_HOME"), home());
-        env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
+        resident.useRootWindow();
         // A runtime folder of the test's own, which other users may pass
         // through but not list: only the socket's own mode keeps them out.
         ASSERT_TRUE(QDir().mkpath(runtime()));
         ASSERT_TRUE(QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner |
                                                          QFile::ExeOwner | QFile::ExeGroup |
                                                          QFile::ExeOther));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-    }
-
-    void TearDown() override
-    {
-        if (resident.state() != QProcess::NotRunning) {
-            resident.kill();
-            resident.waitForFinished();
-        }
+        resident.environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
     }
 
     QString home() const { return dir.filePath(QStringLiteral("home")); }
     QString ini() const { return home() + QStringLiteral("/Parvela.ini"); }
     QString runtime() const { return dir.filePath(QStringLiteral("run")); }
 
-    Outcome parvela(const QStringList& arguments, const QStringList& prefix = {})
+    ProcessResult parvela(const QStringList& arguments, const QStringList& prefix = {})
     {
-        QProcess p;
-        p.setProcessEnvironment(env);
         if (prefix.isEmpty())
-            p.start(QStringLiteral(PARVELA_EXE), arguments);
-        else
-            p.start(prefix.first(),
-                    prefix.mid(1) + QStringList{QStringLiteral(PARVELA_EXE)} + arguments);
-        Outcome r;
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
+            return resident.run(arguments);
+        return runProcess(prefix.first(),
+                          prefix.mid(1) + QStringList{ParvelaOnXvfb::program()} + arguments,
+                          resident.environment());
     }
 
     // Starts the resident Parvela and waits until its start-up is over.
-    bool startResident()
-    {
-        QProcessEnvironment e = env;
-        e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvela.shell.debug=true"));
-        resident.setProcessEnvironment(e);
-        resident.start(QStringLiteral(PARVELA_EXE), {});
-        QByteArray err;
-        return waitUntil(
-                   [&] {
-                       err += resident.readAllStandardError();
-                       return err.contains("start-up finished") ||
-                              resident.state() == QProcess::NotRunning;
-                   },
-                   20000) &&
-               resident.state() == QProcess::Running;
-    }
+    bool startResident() { return resident.start() && resident.waitForStartUp(); }
 
     QString socketFile() const
     {
@@ -122,8 +77,7 @@ protected:
     }
 
     TempFolder dir;
-    QProcessEnvironment env;
-    QProcess resident;
+    ParvelaOnXvfb resident{home()};
 };
 
 } // namespace
@@ -133,7 +87,7 @@ TEST_F(ParvelaControl, ARunningParvelaAnswersTheCommandLine)
     ASSERT_TRUE(startResident());
     const QByteArray settings = readFile(ini());
 
-    Outcome r = parvela({QStringLiteral("--status")});
+    ProcessResult r = parvela({QStringLiteral("--status")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("source: local folders; automatic: off; next change: none; "
                                     "picture: none yet; autostart: off\n"));
@@ -144,7 +98,7 @@ TEST_F(ParvelaControl, ARunningParvelaAnswersTheCommandLine)
     EXPECT_EQ(r.out, QStringLiteral("changing the wallpaper\n"));
     ASSERT_TRUE(waitUntil(
         [&] {
-            const Outcome s = parvela({QStringLiteral("--status")});
+            const ProcessResult s = parvela({QStringLiteral("--status")});
             return s.out.contains(QStringLiteral("2.bmp")) && !s.out.contains(u"under way");
         },
         20000));
@@ -166,7 +120,7 @@ TEST_F(ParvelaControl, ARunningParvelaAnswersTheCommandLine)
     r = parvela({QStringLiteral("--quit")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, QStringLiteral("Parvela is ending\n"));
-    ASSERT_TRUE(resident.waitForFinished(10000));
+    ASSERT_TRUE(resident.process().waitForFinished(10000));
     EXPECT_EQ(resident.exitCode(), 0);
 
     r = parvela({QStringLiteral("--status")});
@@ -195,7 +149,7 @@ TEST_F(ParvelaControl, OnlyItsOwnUserReachesTheSocket)
     for (const QString& folder : {dir.path(), home()})
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ExeGroup |
                                                       QFile::ExeOther));
-    const Outcome other =
+    const ProcessResult other =
         parvela({QStringLiteral("--status")},
                 {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                  QStringLiteral("--clear-groups")});
@@ -207,7 +161,7 @@ TEST_F(ParvelaControl, OnlyItsOwnUserReachesTheSocket)
 
 TEST_F(ParvelaControl, ChangeWithNoneRunningChangesOnceAndEnds)
 {
-    const Outcome r = parvela({QStringLiteral("--change")});
+    const ProcessResult r = parvela({QStringLiteral("--change")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("wallpaper changed\n"));
     EXPECT_EQ(rootCentre(), qRgb(0, 0, 255));
@@ -233,15 +187,13 @@ TEST(ParvelaCommandLine, HelpVersionAndWrongLines)
         {{QStringLiteral("--change"), QStringLiteral("--quit")}, 2, "", "parvela: give one"},
     };
     for (const auto& c : cases) {
-        QProcess p;
         // No display: none of these needs one.
-        p.setProcessEnvironment(QProcessEnvironment());
-        p.start(QStringLiteral(PARVELA_EXE), c.arguments);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const ProcessResult r =
+            runProcess(ParvelaOnXvfb::program(), c.arguments, QProcessEnvironment(), 10000);
+        const QString& out = r.out;
+        const QString& err = r.err;
         const std::string label = c.arguments.join(u' ').toStdString();
-        EXPECT_EQ(p.exitCode(), c.code) << label;
+        EXPECT_EQ(r.code, c.code) << label;
         // An empty expectation means nothing at all on that channel.
         const auto begins = [](const QString& text, const char* head) {
             return *head ? text.startsWith(QLatin1String(head)) : text.isEmpty();

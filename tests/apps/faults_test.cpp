@@ -13,8 +13,8 @@
 #include "core/settings/settingsmodel.h"
 #include "core/wallpaper/bmpwriter.h"
 #include "faultcontent.h"
+#include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
-#include "support/xvfbsession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -80,45 +80,26 @@ struct Outcome
     QString message; // the error a core call returned, or a program's error stream
 };
 
-struct Ran
+// `program` with `arguments`, run with its files limited to `blocks` 512-byte
+// blocks and SIGXFSZ ignored, as on a disk with that much room left; as it
+// stands when `blocks` is negative.
+QStringList withFileLimit(const QString& program, const QStringList& arguments, int blocks)
 {
-    int code = -1; // -1: did not end by itself
-    QString out;
-    QString err;
-};
+    if (blocks < 0)
+        return QStringList{program} + arguments;
+    return QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
+                       program} +
+           arguments;
+}
 
-// Runs a program to its end. With `blocks` set, it runs with its files
-// limited to that many 512-byte blocks and SIGXFSZ ignored, as on a disk
-// with that much room left.
-Ran runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-               int blocks = -1, const QByteArray& input = {})
+// Runs a program to its end, with `blocks` as in withFileLimit().
+ProcessResult runProgram(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& env, int blocks = -1,
+                         const QByteArray& input = {})
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (blocks < 0) {
-        p.start(program, arguments);
-    } else {
-        p.start(QStringLiteral("/bin/sh"),
-                QStringList{
-                    QStringLiteral("-c"),
-                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
-                    program} +
-                    arguments);
-    }
-    Ran r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    const QStringList command = withFileLimit(program, arguments, blocks);
+    return runProcess(command.first(), command.mid(1), env, 60000, input);
 }
 
 // Every file under `folder`, by its path relative to it, with its bytes.
@@ -245,8 +226,7 @@ public:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = XvfbSession::primary()->environment();
-        env.insert(QStringLiteral("PARVELA_HOME"), home());
+        QProcessEnvironment env = parvelaEnvironment(home());
         env.insert(QStringLiteral("TESSORIN_HOME"), root.filePath(QStringLiteral("tessorin")));
         return env;
     }
@@ -323,8 +303,8 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          {}},
         {"parvela --change with room for a part of the bitmap",
          [](const EarlierFiles& f) {
-             const Ran r = runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--change")},
-                                      f.environment(), 64);
+             const ProcessResult r = runProgram(QStringLiteral(PARVELA_EXE),
+                                                {QStringLiteral("--change")}, f.environment(), 64);
              return Outcome{r.code == 0, r.err};
          },
          [](const EarlierFiles& f) {
@@ -335,10 +315,11 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          {}},
         {"tessorin make with no room at all",
          [](const EarlierFiles& f) {
-             const Ran r = runProgram(QStringLiteral(TESSORIN_EXE),
-                                      {QStringLiteral("make"), f.pics(), QStringLiteral("--url"),
-                                       kSite, QStringLiteral("--yes")},
-                                      f.environment(), 0);
+             const ProcessResult r =
+                 runProgram(QStringLiteral(TESSORIN_EXE),
+                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite,
+                             QStringLiteral("--yes")},
+                            f.environment(), 0);
              return Outcome{r.code == 0, r.err};
          },
          [](const EarlierFiles& f) {
@@ -349,10 +330,11 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          {}},
         {"tessorin make with room for the pack list but not the sheet",
          [](const EarlierFiles& f) {
-             const Ran r = runProgram(QStringLiteral(TESSORIN_EXE),
-                                      {QStringLiteral("make"), f.pics(), QStringLiteral("--url"),
-                                       kSite, QStringLiteral("--yes")},
-                                      f.environment(), 4);
+             const ProcessResult r =
+                 runProgram(QStringLiteral(TESSORIN_EXE),
+                            {QStringLiteral("make"), f.pics(), QStringLiteral("--url"), kSite,
+                             QStringLiteral("--yes")},
+                            f.environment(), 4);
              EXPECT_TRUE(r.out.contains(QStringLiteral("WLP file created"))) << r.out.toStdString();
              return Outcome{r.code == 0, r.err};
          },
@@ -431,8 +413,8 @@ TEST(Faults, AnUnwrittenBitmapSaysTheSystemsReason)
         if (command.isEmpty())
             GTEST_SKIP() << "root writes any folder, and there is no setpriv to give it up";
 
-        const Ran r = runProgram(command.first(), command.mid(1),
-                                 XvfbSession::primary()->environment(), c.blocks);
+        const ProcessResult r = runProgram(command.first(), command.mid(1),
+                                           XvfbSession::primary()->environment(), c.blocks);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(r.code, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write %1: %2").arg(bitmap, c.reason)))
@@ -512,16 +494,10 @@ TEST(Faults, TheRenamerFinishesOrPutsEveryNameBack)
             if (command.isEmpty())
                 GTEST_SKIP() << "root writes any folder, and there is no setpriv to give it up";
             p.start(command.first(), command.mid(1));
-        } else if (c.blocks < 0) {
-            p.start(QStringLiteral(TESSORIN_EXE), arguments);
         } else {
-            p.start(
-                QStringLiteral("/bin/sh"),
-                QStringList{
-                    QStringLiteral("-c"),
-                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(c.blocks),
-                    QStringLiteral(TESSORIN_EXE)} +
-                    arguments);
+            const QStringList command =
+                withFileLimit(QStringLiteral(TESSORIN_EXE), arguments, c.blocks);
+            p.start(command.first(), command.mid(1));
         }
         QByteArray out;
         ASSERT_TRUE(waitUntil([&] {
@@ -657,7 +633,7 @@ TEST(Faults, AKillBeforeTheRenameLeavesTheEarlierFileWhole)
     // --yes: every run after the first replaces the pack list of the one before.
     const QStringList make = {QStringLiteral("make"), pics, QStringLiteral("--url"), kSite,
                               QStringLiteral("--yes")};
-    const Ran first =
+    const ProcessResult first =
         runProgram(QStringLiteral(TESSORIN_EXE), make, XvfbSession::primary()->environment());
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     ASSERT_TRUE(writeFile(sixth, sixthBytes));
@@ -895,32 +871,12 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
                               "[Language]\r\nCurrent=italiano.lang\r\n[Folders]\r\nNumber=1\r\n"
                               "Folder0001=" +
                                   pics.toUtf8() + "\r\nFolder1001=1\r\n"));
-        QProcessEnvironment env = XvfbSession::primary()->environment();
-        env.insert(QStringLiteral("PARVELA_HOME"), home);
-        env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
-
-        QProcessEnvironment residentEnv = env;
-        residentEnv.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("parvela.shell.debug=true"));
-        QProcess resident;
-        resident.setProcessEnvironment(residentEnv);
-        resident.start(QStringLiteral(PARVELA_EXE), {});
-        QByteArray log;
-        auto logHas = [&](const char* text) {
-            return waitUntil(
-                       [&] {
-                           log += resident.readAllStandardError();
-                           return log.contains(text) || resident.state() == QProcess::NotRunning;
-                       },
-                       20000) &&
-                   log.contains(text);
-        };
-        auto status = [&] {
-            return runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--status")}, env).out;
-        };
+        ParvelaOnXvfb resident(home);
+        resident.useRootWindow();
+        ASSERT_TRUE(resident.start());
+        auto status = [&] { return resident.run({QStringLiteral("--status")}, 60000).out; };
         auto changeAndWait = [&] {
-            const Ran r =
-                runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--change")}, env);
+            const ProcessResult r = resident.run({QStringLiteral("--change")}, 60000);
             EXPECT_EQ(r.code, 0) << r.err.toStdString();
             EXPECT_EQ(r.out, QStringLiteral("changing the wallpaper\n"));
             return waitUntil([&] { return !status().contains(QStringLiteral("under way")); },
@@ -930,7 +886,7 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
             const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             return shown.pixel(shown.width() / 2, shown.height() / 2) | 0xff000000u;
         };
-        ASSERT_TRUE(logHas("start-up finished")) << log.constData();
+        ASSERT_TRUE(resident.waitForLog("start-up finished")) << resident.log().constData();
 
         ASSERT_TRUE(changeAndWait());
         ASSERT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
@@ -939,10 +895,11 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
 
         ASSERT_TRUE(c.spoil(pics));
         ASSERT_TRUE(changeAndWait());
-        ASSERT_TRUE(logHas("wallpaper not changed:")) << log.constData();
+        ASSERT_TRUE(resident.waitForLog("wallpaper not changed:")) << resident.log().constData();
+        const QByteArray log = resident.log();
         const QByteArray said = log.mid(log.indexOf("wallpaper not changed:"));
         EXPECT_TRUE(said.left(said.indexOf('\n')).contains("3.bmp")) << said.constData();
-        EXPECT_EQ(resident.state(), QProcess::Running);
+        EXPECT_TRUE(resident.isRunning());
         EXPECT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
         EXPECT_TRUE(readFile(bitmap) == shownBitmap);
         EXPECT_EQ(rootCentre(), blue);
@@ -954,13 +911,9 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
         const QRgb now = rootCentre();
         EXPECT_TRUE(now == red || now == green) << std::hex << now;
 
-        const Ran quit = runProgram(QStringLiteral(PARVELA_EXE), {QStringLiteral("--quit")}, env);
+        const ProcessResult quit = resident.run({QStringLiteral("--quit")}, 60000);
         EXPECT_EQ(quit.code, 0);
         EXPECT_TRUE(resident.waitForFinished(10000));
         EXPECT_EQ(resident.exitCode(), 0);
-        if (resident.state() != QProcess::NotRunning) {
-            resident.kill();
-            resident.waitForFinished();
-        }
     }
 }

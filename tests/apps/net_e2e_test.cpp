@@ -7,15 +7,14 @@
 
 #include "support/childenvironment.h"
 #include "support/httptestserver.h"
+#include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
-#include "support/xvfbsession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -35,12 +34,11 @@ TEST(NetEndToEnd, ChangeOnStartFromAPackMadeByTessorin)
         ASSERT_TRUE(writeSolidPicture(folder + u'/' + name, {1600, 1200}, colours[i]));
         server.serve(u"/001_Sea/" + name, readFile(folder + u'/' + name), "image/jpeg");
     }
-    QProcess tessorin;
-    tessorin.setProcessEnvironment(childEnvironment(dir.filePath(QStringLiteral("tessorin-root"))));
-    tessorin.start(QStringLiteral(TESSORIN_EXE),
-                   {QStringLiteral("make"), folder, QStringLiteral("--url"), server.url("/")});
-    ASSERT_TRUE(tessorin.waitForFinished(60000));
-    ASSERT_EQ(tessorin.exitCode(), 0) << tessorin.readAllStandardError().constData();
+    const ProcessResult tessorin =
+        runProcess(QStringLiteral(TESSORIN_EXE),
+                   {QStringLiteral("make"), folder, QStringLiteral("--url"), server.url("/")},
+                   childEnvironment(dir.filePath(QStringLiteral("tessorin-root"))), 60000);
+    ASSERT_EQ(tessorin.code, 0) << tessorin.err.toStdString();
 
     const QString home = dir.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
@@ -49,19 +47,10 @@ TEST(NetEndToEnd, ChangeOnStartFromAPackMadeByTessorin)
                           "[Auto]\r\nFromTheNet=True\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"
                           "[NetArchive]\r\n001_Sea.wlp=1\r\n"));
 
-    QProcessEnvironment env = XvfbSession::primary()->environment();
-    env.insert(QStringLiteral("PARVELA_HOME"), home);
-    env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
-    QProcess parvela;
-    parvela.setProcessEnvironment(env);
-    parvela.setProcessChannelMode(QProcess::ForwardedChannels);
-    parvela.start(QStringLiteral(PARVELA_EXE), {});
-    ASSERT_TRUE(parvela.waitForStarted(10000));
-    // The server answers from this test's event loop: wait while running it.
-    ASSERT_TRUE(waitUntil([&] { return parvela.state() == QProcess::NotRunning; }, 60000))
-        << "change-and-quit did not end the program";
-    EXPECT_EQ(parvela.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(parvela.exitCode(), 0);
+    ParvelaOnXvfb parvela(home);
+    parvela.useRootWindow();
+    // The server answers from this test's event loop, which runs meanwhile.
+    ASSERT_TRUE(parvela.runToEnd(60000));
 
     // Sequential order from a fresh list: the second picture.
     EXPECT_EQ(server.requestCount(QStringLiteral("/001_Sea/2.jpg")), 1);

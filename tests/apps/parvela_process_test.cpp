@@ -2,11 +2,10 @@
 
 // Parvela as a real process on a private X server with a tray host.
 
+#include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
-#include "support/xvfbsession.h"
 
 #include <QMap>
-#include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTest>
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <set>
 
@@ -23,12 +21,11 @@ namespace {
 
 QStringList xdotoolSearch(const QProcessEnvironment& env, const QStringList& args)
 {
-    QProcess x;
-    x.setProcessEnvironment(env);
-    x.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + args);
-    if (!x.waitForFinished(5000) || x.exitCode() != 0)
+    const ProcessResult found = runProcess(QStringLiteral("xdotool"),
+                                           QStringList{QStringLiteral("search")} + args, env, 5000);
+    if (found.code != 0)
         return {};
-    return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return found.out.split(u'\n', Qt::SkipEmptyParts);
 }
 
 struct WindowInfo
@@ -44,13 +41,11 @@ QList<WindowInfo> visibleWindows(const QProcessEnvironment& env, qint64 pid)
     for (const QString& id : xdotoolSearch(env, {QStringLiteral("--onlyvisible"),
                                                  QStringLiteral("--pid"), QString::number(pid),
                                                  QStringLiteral("--name"), QStringLiteral(".")})) {
-        QProcess x;
-        x.setProcessEnvironment(env);
-        x.start(QStringLiteral("xdotool"),
-                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        x.waitForFinished(5000);
+        const ProcessResult geometry = runProcess(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env, 5000);
         QMap<QString, int> v;
-        for (const QString& line : QString::fromLatin1(x.readAllStandardOutput()).split(u'\n')) {
+        for (const QString& line : geometry.out.split(u'\n')) {
             const QStringList kv = line.split(u'=');
             if (kv.size() == 2)
                 v[kv[0]] = kv[1].toInt();
@@ -111,70 +106,37 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(XvfbSession::primary(), nullptr);
-        env = XvfbSession::primary()->environment();
-        env.insert(QStringLiteral("PARVELA_HOME"), home.path());
+        env = parvelaEnvironment(home.path());
     }
 
-    void TearDown() override
+    ParvelaOnXvfb* start(const QStringList& arguments = {})
     {
-        for (auto& p : processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
-
-    QProcess* start(const QStringList& arguments = {})
-    {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment e = env;
-        // The program says on stderr when its start-up is over.
-        e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvela.shell.debug=true"));
-        p->setProcessEnvironment(e);
-        p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(QStringLiteral(PARVELA_EXE), arguments);
-        p->waitForStarted(10000);
-        processes.push_back(std::move(p));
+        processes.push_back(std::make_unique<ParvelaOnXvfb>(env));
+        processes.back()->start(arguments);
         return processes.back().get();
     }
 
     // Start-up shows the window near the bottom right, builds the lists and
     // hides it again; from then on the program lives in the tray.
-    bool waitForStartUp(QProcess* p)
+    bool waitForStartUp(ParvelaOnXvfb* p)
     {
-        QByteArray err;
-        const bool done = waitUntil(
-            [&] {
-                err += p->readAllStandardError();
-                return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
-            },
-            15000);
-        return done && p->state() == QProcess::Running &&
+        return p->waitForStartUp(15000) &&
                waitUntil([&] { return visibleWindowsOf(env, p->processId()).isEmpty(); }, 5000);
     }
 
     // Waits for the end of start-up with the program still running; `shown`
     // is set if any window of it showed meanwhile.
-    bool waitForStartUpWatchingWindows(QProcess* p, bool* shown)
+    bool waitForStartUpWatchingWindows(ParvelaOnXvfb* p, bool* shown)
     {
-        QByteArray err;
-        waitUntil(
-            [&] {
-                *shown = *shown || !visibleWindowsOf(env, p->processId()).isEmpty();
-                err += p->readAllStandardError();
-                return err.contains("start-up finished") || p->state() == QProcess::NotRunning;
-            },
-            15000);
-        return err.contains("start-up finished") && p->state() == QProcess::Running;
+        return p->waitForStartUp(
+            15000, [&] { *shown = *shown || !visibleWindowsOf(env, p->processId()).isEmpty(); });
     }
 
     QString ini() const { return home.filePath(QStringLiteral("Parvela.ini")); }
 
     TempFolder home;
     QProcessEnvironment env;
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<ParvelaOnXvfb>> processes;
 };
 
 } // namespace
@@ -194,7 +156,7 @@ TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
         env.insert(QStringLiteral("PARVELA_HOME"), folder.path());
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
         const QString settings = folder.filePath(QStringLiteral("Parvela.ini"));
-        QProcess* p = start();
+        ParvelaOnXvfb* p = start();
         ASSERT_TRUE(waitForStartUp(p));
         const QByteArray bytes = readFile(settings);
         EXPECT_TRUE(bytes.startsWith("[Internet]\r\nhomeURL=")) << bytes.constData();
@@ -202,8 +164,7 @@ TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
             QByteArray("\r\n[Language]\r\nCurrent=") + c.language + QByteArray("\r\n");
         EXPECT_TRUE(bytes.endsWith(language)) << bytes.constData();
         EXPECT_EQ(bytes.count('\n'), 4) << bytes.constData();
-        ::kill(pid_t(p->processId()), SIGTERM);
-        ASSERT_TRUE(p->waitForFinished(5000));
+        ASSERT_TRUE(p->terminate());
         EXPECT_EQ(p->exitCode(), 0);
         EXPECT_EQ(readFile(settings), bytes); // nothing is saved at exit
     }
@@ -211,11 +172,11 @@ TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
 
 TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)
 {
-    QProcess* first = start();
+    ParvelaOnXvfb* first = start();
     ASSERT_TRUE(waitForStartUp(first));
     const QByteArray before = readFile(ini());
 
-    QProcess* second = start();
+    ParvelaOnXvfb* second = start();
     QList<WindowInfo> boxes;
     ASSERT_TRUE(waitUntil(
         [&] { return !(boxes = visibleWindowsOf(env, second->processId())).isEmpty(); }, 15000));
@@ -233,43 +194,41 @@ TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)
             return second->waitForFinished(300);
         },
         30000));
-    ASSERT_EQ(second->state(), QProcess::NotRunning);
+    ASSERT_FALSE(second->isRunning());
     EXPECT_NE(second->exitCode(), 0);
 
-    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(first->isRunning());
     EXPECT_EQ(readFile(ini()), before);
 }
 
 TEST_F(ParvelaProcess, ChangeAndQuitEndsAfterLoading)
 {
     ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nCloseOnChange=1\r\n"));
-    QProcess* p = start();
-    ASSERT_TRUE(p->waitForFinished(15000)) << "change-and-quit did not end the program";
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 0);
+    ParvelaOnXvfb parvela(env);
+    EXPECT_TRUE(parvela.runToEnd(15000));
 }
 
 TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
 {
     // Automatic mode shows that the scheduler keeps running with the window closed.
     ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nEnabled=1\r\n"));
-    QProcess* p = start();
+    ParvelaOnXvfb* p = start();
     ASSERT_TRUE(waitForStartUp(p));
 
     // Bring the window back through the tray icon: a click on it.
     std::optional<WindowInfo> icon;
     ASSERT_TRUE(
         waitUntil([&] { return (icon = trayIconOf(env, p->processId())).has_value(); }, 10000));
-    QProcess click;
-    click.setProcessEnvironment(env);
     const QPoint centre = icon->geometry.center();
     // The pointer then leaves the icon, or its tooltip would count as one more
     // window of the program's when it shows.
-    click.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(centre.x()),
-                 QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1"),
-                 QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
-    ASSERT_TRUE(click.waitForFinished(5000));
+    const ProcessResult click =
+        runProcess(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(centre.x()),
+                    QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1"),
+                    QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")},
+                   env, 5000);
+    ASSERT_NE(click.code, -1);
     QList<WindowInfo> windows;
     ASSERT_TRUE(waitUntil(
         [&] { return !(windows = visibleWindowsOf(env, p->processId())).isEmpty(); }, 10000))
@@ -285,21 +244,19 @@ TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
         30000));
     EXPECT_TRUE(trayIconOf(env, p->processId()).has_value());
     QTest::qWait(500);
-    EXPECT_EQ(p->state(), QProcess::Running);
-    ::kill(pid_t(p->processId()), SIGTERM);
-    ASSERT_TRUE(p->waitForFinished(5000));
+    EXPECT_TRUE(p->isRunning());
+    ASSERT_TRUE(p->terminate());
     EXPECT_EQ(p->exitCode(), 0);
 }
 
 TEST_F(ParvelaProcess, StartedWithTheSessionItNeverShowsItsWindow)
 {
-    QProcess* p = start({QStringLiteral("--session")});
+    ParvelaOnXvfb* p = start({QStringLiteral("--session")});
     bool shown = false;
     ASSERT_TRUE(waitForStartUpWatchingWindows(p, &shown));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(waitUntil([&] { return trayIconOf(env, p->processId()).has_value(); }, 10000));
-    ::kill(pid_t(p->processId()), SIGTERM);
-    ASSERT_TRUE(p->waitForFinished(5000));
+    ASSERT_TRUE(p->terminate());
 }
 
 TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificationArea)
@@ -309,10 +266,9 @@ TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificat
     XvfbSession late;
     QString error;
     ASSERT_TRUE(late.start(&error)) << qPrintable(error);
-    env = late.environment();
-    env.insert(QStringLiteral("PARVELA_HOME"), home.path());
+    env = parvelaEnvironment(home.path(), &late);
 
-    QProcess* p = start({QStringLiteral("--session")});
+    ParvelaOnXvfb* p = start({QStringLiteral("--session")});
     bool shown = false;
     ASSERT_TRUE(waitForStartUpWatchingWindows(p, &shown));
     QTest::qWait(1000);
@@ -325,28 +281,24 @@ TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificat
         10000))
         << "the icon did not go into the notification area that started later";
     EXPECT_FALSE(shown) << "the window showed before the notification area came up";
-    ::kill(pid_t(p->processId()), SIGTERM);
-    ASSERT_TRUE(p->waitForFinished(5000));
+    ASSERT_TRUE(p->terminate());
 }
 
 TEST_F(ParvelaProcess, QuitFromTheCommandLineDropsUnsavedChangesAndSaysSo)
 {
     ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nEnabled=0\r\n"));
-    QProcess* p = start();
+    ParvelaOnXvfb* p = start();
     ASSERT_TRUE(waitForStartUp(p));
     const QByteArray before = readFile(ini());
     auto command = [&](const char* option) {
-        QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(PARVELA_EXE), {QString::fromLatin1(option)});
-        return client.waitForFinished(10000) && client.exitCode() == 0;
+        return p->run({QString::fromLatin1(option)}, 10000).code == 0;
     };
     // The tray's switch, the user's change of a saved setting.
     ASSERT_TRUE(command("--toggle-auto"));
     ASSERT_TRUE(command("--quit"));
     ASSERT_TRUE(p->waitForFinished(10000)) << "--quit did not end the program";
     EXPECT_EQ(p->exitCode(), 0);
-    const QByteArray err = p->readAllStandardError();
+    const QByteArray err = p->log();
     EXPECT_TRUE(err.contains("unsaved settings changes dropped")) << err.constData();
     EXPECT_EQ(readFile(ini()), before) << "nothing is saved at exit";
 }
@@ -368,18 +320,13 @@ TEST_F(ParvelaProcess, OneShotChangesMoveOnFromRunToRun)
     };
     // The file name of the picture a run chose.
     auto changeOnce = [&](const QStringList& arguments = {QStringLiteral("--change")}) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(PARVELA_EXE), arguments);
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
+        const ProcessResult r = runProcess(ParvelaOnXvfb::program(), arguments, env);
+        if (r.code == -1)
             return QStringLiteral("(did not end)");
-        }
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString& err = r.err;
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("picture \\d+ \"[^\"]*/([^\"/]+)\"")).match(err);
-        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(r.code, 0) << err.toStdString();
         return m.hasMatch() ? m.captured(1) : QStringLiteral("(none) ") + err;
     };
 

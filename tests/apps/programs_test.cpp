@@ -3,6 +3,7 @@
 // Parvela and Tessorin as real processes on the private X server: each shows
 // its window and a termination signal ends it cleanly.
 
+#include "support/processresult.h"
 #include "support/testfiles.h"
 #include "support/xvfbsession.h"
 
@@ -29,13 +30,12 @@ struct ProgramCase
 // The pids of the visible windows titled exactly `title`.
 QStringList windowPids(const QProcessEnvironment& env, const QString& title)
 {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(env);
-    xdotool.start("xdotool",
-                  {"search", "--onlyvisible", "--name", '^' + title + '$', "getwindowpid", "%@"});
-    if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
+    const ProcessResult found = runProcess(
+        "xdotool", {"search", "--onlyvisible", "--name", '^' + title + '$', "getwindowpid", "%@"},
+        env, 5000);
+    if (found.code != 0)
         return {};
-    return QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return found.out.split('\n', Qt::SkipEmptyParts);
 }
 
 // Names the case in test listings (and so in ctest's test names).

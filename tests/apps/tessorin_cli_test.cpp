@@ -5,42 +5,23 @@
 
 #include "core/packs/packformat.h"
 #include "support/childenvironment.h"
+#include "support/processresult.h"
 #include "support/testfiles.h"
 
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result tessorin(const QStringList& args, const QByteArray& input = {})
+ProcessResult tessorin(const QStringList& args, const QByteArray& input = {})
 {
     // No display at all, as in a script run over ssh or from cron.
     TempFolder root;
-    QProcess p;
-    p.setProcessEnvironment(childEnvironment(root.path()));
-    p.start(TESSORIN_EXE, args);
-    if (!p.waitForStarted(10000))
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return runProcess(TESSORIN_EXE, args, childEnvironment(root.path()), 60000, input);
 }
 
 } // namespace
@@ -54,10 +35,10 @@ TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
                                       QColor::fromHsv(i * 40, 200, 200)));
     }
 
-    const Result made = tessorin(
+    const ProcessResult made = tessorin(
         {"make", folder, "--url", "https://example.org/packs/", "--password-stdin"}, "pass word\n");
-    ASSERT_EQ(made.code, 0) << made.err.constData();
-    EXPECT_TRUE(made.out.contains("WLP file created")) << made.out.constData();
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.contains("WLP file created")) << made.out.toStdString();
     const PackCatalogue catalogue = readPackCatalogue(folder + "/001_Night.wlp");
     EXPECT_EQ(catalogue.imageCount, 7);
     EXPECT_EQ(catalogue.password, "pass word");
@@ -65,24 +46,23 @@ TEST(TessorinProcess, MakesAProtectedPackWithoutADisplay)
 
     // Answered as parvela answers them: on the output stream, status 0.
     for (const char* option : {"--version", "-v"}) {
-        const Result version = tessorin({option});
-        EXPECT_EQ(version.code, 0) << option << version.err.constData();
-        EXPECT_TRUE(QRegularExpression("^tessorin \\d+\\.\\d+(\\.\\d+)*\n$")
-                        .match(QString::fromUtf8(version.out))
-                        .hasMatch())
-            << option << ": " << version.out.constData();
-        EXPECT_TRUE(version.err.isEmpty()) << version.err.constData();
+        const ProcessResult version = tessorin({option});
+        EXPECT_EQ(version.code, 0) << option << version.err.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression("^tessorin \\d+\\.\\d+(\\.\\d+)*\n$").match(version.out).hasMatch())
+            << option << ": " << version.out.toStdString();
+        EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
     }
-    const Result help = tessorin({"--help"});
+    const ProcessResult help = tessorin({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith("Usage:"));
-    EXPECT_TRUE(help.err.isEmpty()) << help.err.constData();
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
 
-    const Result wrong = tessorin({"make", folder});
+    const ProcessResult wrong = tessorin({"make", folder});
     EXPECT_EQ(wrong.code, 2);
     EXPECT_TRUE(wrong.err.contains("--url"));
 
-    const Result failed = tessorin({"sheet", dir.filePath("nowhere")});
+    const ProcessResult failed = tessorin({"sheet", dir.filePath("nowhere")});
     EXPECT_EQ(failed.code, 1);
 }
 
@@ -110,11 +90,11 @@ TEST(TessorinProcess, WrongCommandLinesEndWithStatusTwo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Result r = tessorin(c.args, "pass\n");
+        const ProcessResult r = tessorin(c.args, "pass\n");
         EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(r.err.startsWith("tessorin: ")) << r.err.constData();
-        EXPECT_TRUE(r.err.contains(c.says)) << r.err.constData();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+        EXPECT_TRUE(r.err.startsWith("tessorin: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.jpg"});
 }

@@ -4,14 +4,13 @@
 // the wallpaper once at start-up and quits; the root window of the X server
 // then shows the second picture, fitted, exactly as "FromNET.bmp" holds it.
 
+#include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
-#include "support/xvfbsession.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRect>
 #include <QScreen>
 
@@ -30,15 +29,14 @@ QImage picture(QColor colour)
 QRect trayPanel(const QProcessEnvironment& env)
 {
     QRect area;
-    QProcess x;
-    x.setProcessEnvironment(env);
-    x.start(QStringLiteral("sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("for w in $(xdotool search --onlyvisible --class trayer); do "
-                            "xdotool getwindowgeometry --shell $w; done")});
-    x.waitForFinished(5000);
+    const ProcessResult found =
+        runProcess(QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("for w in $(xdotool search --onlyvisible --class trayer); do "
+                                   "xdotool getwindowgeometry --shell $w; done")},
+                   env, 5000);
     int vx = 0, vy = 0, vw = 0;
-    for (const QString& line : QString::fromLatin1(x.readAllStandardOutput()).split(u'\n')) {
+    for (const QString& line : found.out.split(u'\n')) {
         const QStringList kv = line.split(u'=');
         if (kv.size() != 2)
             continue;
@@ -72,16 +70,9 @@ TEST(WallpaperEndToEnd, ChangeOnStartAndQuitSetsTheSecondPicture)
                   "[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() +
                       "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\nCloseOnChange=1\r\n"));
 
-    QProcessEnvironment env = XvfbSession::primary()->environment();
-    env.insert(QStringLiteral("PARVELA_HOME"), home);
-    env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(PARVELA_EXE), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(p.waitForFinished(30000)) << "change-and-quit did not end the program";
-    EXPECT_EQ(p.exitCode(), 0);
+    ParvelaOnXvfb parvela(home);
+    parvela.useRootWindow();
+    ASSERT_TRUE(parvela.runToEnd(30000));
 
     const QImage bmp(home + QStringLiteral("/FromNET.bmp"));
     ASSERT_FALSE(bmp.isNull());
@@ -89,7 +80,7 @@ TEST(WallpaperEndToEnd, ChangeOnStartAndQuitSetsTheSecondPicture)
         QImage::Format_RGB32);
     ASSERT_EQ(bmp.size(), root.size());
     // Every pixel but those under the tray host's panel is the bitmap's.
-    const QRect panel = trayPanel(env);
+    const QRect panel = trayPanel(parvela.environment());
     const QImage expected = bmp.convertToFormat(QImage::Format_RGB32);
     int differing = 0;
     for (int y = 0; y < root.height(); ++y) {

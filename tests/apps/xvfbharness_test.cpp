@@ -5,18 +5,19 @@
 // start see nothing of the desktop of whoever runs them.
 
 #include "support/childenvironment.h"
+#include "support/processresult.h"
 #include "support/testfiles.h"
 #include "support/xvfbsession.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMap>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -70,13 +71,10 @@ QStringList childProcesses()
 // What `program` prints when run with `env`; empty when it fails.
 QByteArray outputOf(const QString& program, const QProcessEnvironment& env)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, {});
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    const ProcessResult run = runProcess(program, {}, env, 10000);
+    if (run.code != 0)
         return {};
-    return process.readAllStandardOutput();
+    return run.out.toUtf8();
 }
 
 // The environment a child started with `env` really has, name to value.
@@ -274,4 +272,38 @@ TEST(ChildEnvironment, NothingOfTheDevelopersDesktopReachesAChild)
                   (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner).toInt());
     }
     EXPECT_EQ(environmentSeenBy(xvfb.environment()).value("XDG_RUNTIME_DIR"), xvfb.runtimeDir());
+}
+
+// A test that runs a program hears its code and both streams, and a program
+// that hangs or crashes ends the wait with -1 instead of hanging the test.
+TEST(RunProcess, GivesTheCodeAndStreamsAndNeverWaitsPastItsLimit)
+{
+    const TempFolder root;
+    const QProcessEnvironment env = childEnvironment(root.path());
+    const struct
+    {
+        const char* what;
+        QString script;
+        int timeoutMs;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"both streams and the code", QStringLiteral("cat; echo said >&2; exit 3"), 10000, 3,
+         "given", "said\n"},
+        {"past the limit", QStringLiteral("exec sleep 30"), 300, -1, "", ""},
+        {"killed by a signal", QStringLiteral("kill -KILL $$"), 10000, -1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessResult r = runProcess(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script}, env, c.timeoutMs, "given");
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, QLatin1String(c.out));
+        EXPECT_EQ(r.err, QLatin1String(c.err));
+    }
+    EXPECT_EQ(runProcess(QStringLiteral("/nonexistent/program"), {}, env).code, -1);
 }

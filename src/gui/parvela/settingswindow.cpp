@@ -839,34 +839,11 @@ void icnTRAY::refreshUnsaved()
 void icnTRAY::refreshEnabled()
 {
     const bool net = m_model->fromTheNet();
-    lvwELE->setEnabled(featureAvailable(Feature::FolderLists));
-    lvwIMGl->setEnabled(featureAvailable(Feature::FolderLists));
-    lvwARC->setEnabled(featureAvailable(Feature::NetLists));
-    lvwIMG->setEnabled(featureAvailable(Feature::NetLists));
-    chkNET[1]->setEnabled(featureAvailable(Feature::NetSource));
-    chkSAVE->setEnabled(featureAvailable(Feature::NetSave) && net);
-    cmdSAVENET->setEnabled(featureAvailable(Feature::NetSave) && net);
-    cmdNET->setEnabled(featureAvailable(Feature::WebPage));
-    const bool calendar = featureAvailable(Feature::Calendar);
-    chkCALE->setEnabled(calendar);
-    cmbMESI->setEnabled(calendar && m_model->calendarInsert());
-    lblMESI->setEnabled(calendar && m_model->calendarInsert());
-    for (int i = 0; i < 4; ++i)
-        Option1[i]->setEnabled(featureAvailable(Feature::DesktopLayout));
-    chkDUAL->setEnabled(featureAvailable(Feature::DesktopLayout));
+    chkSAVE->setEnabled(net);
+    cmdSAVENET->setEnabled(net);
+    cmbMESI->setEnabled(m_model->calendarInsert());
+    lblMESI->setEnabled(m_model->calendarInsert());
     chkQUIT->setEnabled(m_model->changeOnRun());
-}
-
-void icnTRAY::setFeatureAvailable(Feature feature, bool available)
-{
-    const unsigned bit = 1u << unsigned(feature);
-    m_available = available ? (m_available | bit) : (m_available & ~bit);
-    refreshEnabled();
-}
-
-bool icnTRAY::featureAvailable(Feature feature) const
-{
-    return m_available & (1u << unsigned(feature));
 }
 
 void icnTRAY::attivaCONTROLLIauto(bool on)

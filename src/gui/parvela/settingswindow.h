@@ -39,20 +39,6 @@ class icnTRAY : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Groups of controls whose behaviour is wired up by later work. Each starts
-    // unavailable (disabled); its controls show the model's values all along.
-    enum class Feature
-    {
-        FolderLists,  // lvwELE, lvwIMGl
-        NetLists,     // lvwARC, lvwIMG
-        NetSource,    // chkNET(1)
-        NetSave,      // chkSAVE, cmdSAVENET (also need the internet source)
-        WebPage,      // cmdNET
-        Calendar,     // chkCALE, and cmbMESI/lblMESI while chkCALE is ticked
-        DesktopLayout // Option1(0..3), chkDUAL
-    };
-    Q_ENUM(Feature)
-
     // The window's questions, pickers and opened files, and those of the
     // lists and viewers it owns, go through `dialogs`.
     explicit icnTRAY(SettingsModel* model, UserDialogs* dialogs = &UserDialogs::system(),
@@ -61,8 +47,19 @@ public:
 
     SettingsModel* settings() const { return m_model; }
 
-    void setFeatureAvailable(Feature feature, bool available);
-    bool featureAvailable(Feature feature) const;
+    // Every group of controls is always available now. Only ParvelaApp still
+    // says so at start-up; these go with those calls.
+    enum class Feature
+    {
+        FolderLists,
+        NetLists,
+        NetSource,
+        NetSave,
+        WebPage,
+        Calendar,
+        DesktopLayout
+    };
+    void setFeatureAvailable(Feature, bool) {}
 
     // The window's layout, as on every resize; also run after the source switch.
     void layoutWindow();
@@ -239,6 +236,5 @@ private:
     QButtonGroup* m_sourceGroup = nullptr;
     QButtonGroup* m_layoutGroup = nullptr;
     QButtonGroup* m_cornerGroup = nullptr;
-    unsigned m_available = 0;
     bool m_exitRequested = false;
 };

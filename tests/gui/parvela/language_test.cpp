@@ -285,7 +285,6 @@ TEST(ShippedLanguagesOnTheWindow, EveryCaptionFitsTheWindowsFixedLayout)
         SCOPED_TRACE(file.fileName.toStdString());
         SettingsModel model;
         icnTRAY window(&model);
-        window.setFeatureAvailable(icnTRAY::Feature::Calendar, true);
         model.setChangeOnRun(true);
         window.applyLanguage(readLanguageTexts(file.path));
         window.show();

@@ -38,9 +38,6 @@ protected:
         window.attachNetLists(&packs, &pictures, [](int row) {
             return row == 0 ? QStringLiteral("http://x/sea/wlp_preview.jpg") : QString();
         });
-        for (auto f :
-             {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource, icnTRAY::Feature::NetSave})
-            window.setFeatureAvailable(f, true);
         settings.setFromTheNet(true);
         window.show();
         actions = window.netActions();

@@ -33,12 +33,6 @@
 
 namespace {
 
-using Feature = icnTRAY::Feature;
-
-constexpr Feature AllFeatures[] = {Feature::FolderLists,  Feature::NetLists, Feature::NetSource,
-                                   Feature::NetSave,      Feature::WebPage,  Feature::Calendar,
-                                   Feature::DesktopLayout};
-
 class SettingsWindowTest : public ::testing::Test
 {
 protected:
@@ -49,12 +43,6 @@ protected:
         window = std::make_unique<icnTRAY>(&model);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void enableAll()
-    {
-        for (Feature f : AllFeatures)
-            window->setFeatureAvailable(f, true);
     }
 
     void resizeTo(int width, int height)
@@ -269,8 +257,6 @@ TEST(SettingsWindowStart, ShowsTheLoadedSettingsAndWhatDependsOnThem)
     model.setCalendarInsert(false);
     model.setMonthsIndex(0);
     icnTRAY window(&model);
-    for (Feature f : AllFeatures)
-        window.setFeatureAvailable(f, true);
 
     EXPECT_EQ(window.font().pointSize(), 9);
     // Tahoma, drawn with what the font table gives in its place.
@@ -294,7 +280,7 @@ TEST(SettingsWindowStart, ShowsTheLoadedSettingsAndWhatDependsOnThem)
     EXPECT_EQ(control<QComboBox>(&window, "cmbMESI")->currentText(), "1");
 }
 
-TEST_F(SettingsWindowTest, LaterFeaturesStartDisabledButShowTheirValues)
+TEST_F(SettingsWindowTest, EveryGroupOfControlsIsEnabledAndShowsItsValues)
 {
     model.setDesktopMode(2);
     model.setDualScreen(true);
@@ -307,21 +293,16 @@ TEST_F(SettingsWindowTest, LaterFeaturesStartDisabledButShowTheirValues)
                               ctl("cmdNET"),     ctl("chkCALE"),    ctl("cmbMESI"),
                               ctl("Option1", 2), ctl("chkDUAL"),    ctl("chkNET", 1)};
     for (QWidget* w : later)
-        EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
+        EXPECT_TRUE(w->isEnabled()) << qPrintable(w->objectName());
     EXPECT_TRUE(ctl<QRadioButton>("Option1", 2)->isChecked());
     EXPECT_TRUE(ctl<QCheckBox>("chkDUAL")->isChecked());
     EXPECT_TRUE(ctl<QRadioButton>("chkNET", 1)->isChecked());
     EXPECT_TRUE(ctl<QCheckBox>("chkSAVE")->isChecked());
     EXPECT_TRUE(ctl<QCheckBox>("chkCALE")->isChecked());
-
-    enableAll();
-    for (QWidget* w : later)
-        EXPECT_TRUE(w->isEnabled()) << qPrintable(w->objectName());
 }
 
 TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
 {
-    enableAll();
     model.setFromTheNet(true); // chkSAVE is usable only with the internet source
     struct Case
     {
@@ -366,7 +347,6 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
 
 TEST_F(SettingsWindowTest, DependentControlsFollowTheirSwitches)
 {
-    enableAll();
     model.setAutoEnabled(true);
     model.setChangeOnRun(true);
     model.setCalendarInsert(true);
@@ -391,7 +371,6 @@ TEST_F(SettingsWindowTest, DependentControlsFollowTheirSwitches)
 
 TEST_F(SettingsWindowTest, SourceAndLayoutOptionsFollowTheModelBothWays)
 {
-    enableAll();
     QSignalSpy changes(&model, &SettingsModel::changed);
 
     ctl<QRadioButton>("chkNET", 1)->click();
@@ -426,7 +405,6 @@ TEST_F(SettingsWindowTest, TheIndicatorStaysWithTheInternetSourceAfterWorkWhileT
     // The window waits in the notification area while the lists are rebuilt
     // and pictures download: afterwards the indicator is back as the chosen
     // source wants it, not as hidden as the window was.
-    enableAll();
     model.setFromTheNet(true);
     window->hide();
     vekWIP* pBAR = ctl<MainStatusBar>("sBAR")->indicator();
@@ -577,7 +555,6 @@ TEST_F(SettingsWindowTest, EscAsksToHideAndOtherKeysReachTheControls)
 
 TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
 {
-    enableAll();
     const struct
     {
         QWidget* target;
@@ -626,16 +603,11 @@ TEST_F(SettingsWindowTest, RightButtonOnTheCalendarSwitchAsksForItsDialog)
     QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
     QSignalSpy calendar(window.get(), &icnTRAY::calendarDialogRequested);
     QTest::mousePress(ctl<QCheckBox>("chkCALE"), Qt::RightButton, {}, QPoint(4, 4));
-    EXPECT_EQ(calendar.count(), 0); // not while the calendar is unavailable
-
-    window->setFeatureAvailable(Feature::Calendar, true);
-    QTest::mousePress(ctl<QCheckBox>("chkCALE"), Qt::RightButton, {}, QPoint(4, 4));
     EXPECT_EQ(calendar.count(), 1);
     EXPECT_EQ(menu.count(), 0);
     EXPECT_FALSE(ctl<QCheckBox>("chkCALE")->isChecked());
 
     QSignalSpy folders(window.get(), &icnTRAY::folderMenuRequested);
-    window->setFeatureAvailable(Feature::FolderLists, true);
     QTest::mousePress(ctl<QTreeView>("lvwELE")->viewport(), Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(folders.count(), 1);
     EXPECT_EQ(menu.count(), 0);
@@ -676,7 +648,6 @@ TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
 
 TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
 {
-    enableAll();
     model.setRandom(true); // saving is offered once there is something to save
     QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
     QSignalSpy save(window.get(), &icnTRAY::saveRequested);
@@ -691,7 +662,6 @@ TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
 
 TEST_F(SettingsWindowTest, TheTitleAndTheSaveButtonShowUnsavedChanges)
 {
-    enableAll();
     auto* save = ctl<QPushButton>("cmdSAVE");
     auto expectSaved = [&](bool saved, const char* when) {
         EXPECT_EQ(window->windowTitle(),

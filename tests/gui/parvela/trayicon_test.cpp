@@ -6,6 +6,7 @@
 
 #include "gui/parvela/trayicon.h"
 #include "gui/parvela/trayicons.h"
+#include "support/processresult.h"
 #include "support/testfiles.h"
 #include "support/xvfbsession.h"
 
@@ -79,10 +80,8 @@ bool showsState(const TrayIcon& tray, int state)
 // Runs xdotool on the test's display; false when it fails.
 bool xdotool(const QStringList& args)
 {
-    QProcess x;
-    x.setProcessEnvironment(XvfbSession::primary()->environment());
-    x.start(QStringLiteral("xdotool"), args);
-    return x.waitForFinished(10000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+    return runProcess(QStringLiteral("xdotool"), args, XvfbSession::primary()->environment(), 10000)
+               .code == 0;
 }
 
 // Moves the pointer to `at` and clicks `button` (1 left, 2 middle, 3 right)
