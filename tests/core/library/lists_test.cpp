@@ -2,6 +2,7 @@
 
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistmodel.h"
+#include "core/packs/netlists.h"
 #include "core/settings/settingsmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -99,6 +100,38 @@ TEST(ImageListModel, MarkOperations)
     m.setAllMarked(false);
     EXPECT_EQ(m.markedCount(), 0);
     EXPECT_FALSE(m.isMarked(4));
+}
+
+// The local and the internet picture lists keep their shown marks alike: the
+// same rules, the same notices.
+TEST(ShownMarks, BothPictureListsKeepThemAlike)
+{
+    ImageListModel local;
+    local.setPaths(pictures(4));
+    NetImageListModel net;
+    std::vector<NetPicture> netPictures(4);
+    net.setPictures(std::move(netPictures));
+
+    for (ShownMarkListModel* list : std::initializer_list<ShownMarkListModel*>{&local, &net}) {
+        SCOPED_TRACE(list->metaObject()->className());
+        QSignalSpy changes(list, &QAbstractItemModel::dataChanged);
+        list->setMarked(2, true);
+        list->setMarked(2, true); // no change, no notice
+        list->setMarked(4, true); // outside: ignored
+        EXPECT_EQ(list->markedCount(), 1);
+        EXPECT_TRUE(list->data(list->index(2, 0), ShownMarkListModel::MarkRole).toBool());
+        list->setAllMarked(true);
+        EXPECT_EQ(list->markedCount(), 4);
+        list->setAllMarked(true);      // already so: no notice
+        list->setMarks({false, true}); // the rest off
+        EXPECT_EQ(list->markedCount(), 1);
+        EXPECT_TRUE(list->isMarked(1));
+        EXPECT_FALSE(list->isMarked(3));
+        EXPECT_EQ(changes.count(), 3); // one per operation that changed something
+    }
+    net.setPictures(std::vector<NetPicture>(2));
+    EXPECT_EQ(net.markedCount(), 0);
+    EXPECT_FALSE(net.isMarked(1));
 }
 
 TEST(ImageListModel, RebuildDropsMarksAndCurrentIndex)
