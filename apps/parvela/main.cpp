@@ -2,11 +2,11 @@
 
 #include "core/lang/languagefiles.h"
 #include "core/logging.h"
-#include "core/shell/apppaths.h"
 #include "core/shell/autostart.h"
 #include "core/shell/commandline.h"
 #include "core/shell/control.h"
-#include "core/shell/datafolders.h"
+#include "core/util/apppaths.h"
+#include "core/util/datafolders.h"
 #include "gui/common/signalquit.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/remotecontrol.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/creator/tessorincli.h"
-#include "core/shell/datafolders.h"
+#include "core/util/datafolders.h"
 #include "gui/common/signalquit.h"
 #include "gui/tessorin/wlpcreate.h"
 

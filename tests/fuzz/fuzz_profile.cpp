@@ -4,8 +4,8 @@
 // every key, write one entry, parse the result again. The written entry must
 // read back as a read gives it, and every other entry must read as before.
 
-#include "core/settings/cp1252.h"
 #include "core/settings/profile.h"
+#include "core/util/cp1252.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,7 +4,7 @@
 // A clock that stands still at the time the test sets, and moves only when
 // the test moves it.
 
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 
 class FixedClock final : public Clock
 {

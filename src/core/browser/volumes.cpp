@@ -2,7 +2,7 @@
 
 #include "core/browser/volumes.h"
 
-#include "core/settings/myvars.h"
+#include "core/util/fileutil.h"
 
 #include <QDir>
 #include <QFile>

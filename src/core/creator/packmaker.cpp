@@ -3,8 +3,8 @@
 #include "core/creator/packmaker.h"
 
 #include "core/packs/packformat.h"
-#include "core/settings/myvars.h"
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
+#include "core/util/fileutil.h"
 
 #include <QDir>
 #include <QFileInfo>

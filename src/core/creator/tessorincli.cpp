@@ -7,7 +7,7 @@
 #include "core/creator/packmaker.h"
 #include "core/creator/renamer.h"
 
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

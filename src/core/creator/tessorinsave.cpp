@@ -2,8 +2,8 @@
 
 #include "core/creator/tessorinsave.h"
 
-#include "core/settings/cp1252.h"
-#include "core/settings/myvars.h"
+#include "core/util/atomicfile.h"
+#include "core/util/cp1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "core/lang/languagefiles.h"
 
 #include "core/logging.h"
-#include "core/settings/myvars.h"
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
-#include "core/shell/datafolders.h"
+#include "core/util/datafolders.h"
+#include "core/util/fileutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -195,6 +195,13 @@ QList<LanguageFile> LanguageFiles::list() const
     for (LanguageFile& f : files)
         f.caption = readText(QStringLiteral("Language"), QStringLiteral("Lang"), f.path);
     return files;
+}
+
+QString langREADstr(QStringView section, QStringView key, const QString& path)
+{
+    QString v = ProfileFile(path).read(section, key);
+    v.replace(QChar(0x00A7), QStringLiteral("\r\n"));
+    return v;
 }
 
 QString LanguageFiles::pathOf(const QString& fileName) const

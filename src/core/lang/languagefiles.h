@@ -11,11 +11,16 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
 class ProfileFile;
 class SettingsModel;
+
+// A value of the profile file at path (no default: empty when missing), with
+// every "§" turned into CR LF: language files carry line breaks that way.
+QString langREADstr(QStringView section, QStringView key, const QString& path);
 
 // The keys a language file is read for, section by section. langLEGGI reads
 // "Main" and "Menu"; the calendar dialog reads "Calendario" itself.

@@ -4,7 +4,7 @@
 
 #include "core/library/imagelistmodel.h"
 #include "core/library/markedlist.h"
-#include "core/settings/myvars.h"
+#include "core/util/atomicfile.h"
 
 #include <QCryptographicHash>
 #include <QFile>

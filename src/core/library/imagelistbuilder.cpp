@@ -4,8 +4,8 @@
 
 #include "core/library/dirwalk.h"
 #include "core/library/imagelistmodel.h"
-#include "core/settings/myvars.h"
 #include "core/settings/settingsmodel.h"
+#include "core/util/fileutil.h"
 
 #include <QLocale>
 #include <QPromise>

@@ -210,7 +210,7 @@ std::vector<int> sortedOrder(const QStringList& paths, int column, Qt::SortOrder
 } // namespace
 
 ImageListModel::ImageListModel(QObject* parent)
-    : MarkedListModel({QString(), QStringLiteral("immagine"), QString()}, parent)
+    : ShownMarkListModel({QString(), QStringLiteral("immagine"), QString()}, parent)
 {
 }
 
@@ -226,8 +226,7 @@ void ImageListModel::setPaths(QStringList paths)
         paths = std::move(ordered);
     }
     m_paths = std::move(paths);
-    m_marks.assign(m_paths.size(), false);
-    m_markedCount = 0;
+    clearMarks(size_t(m_paths.size()));
     m_current = -1;
     endResetModel();
 }
@@ -250,42 +249,6 @@ QString ImageListModel::fileName(int row) const
     return full.mid(full.lastIndexOf(u'/') + 1);
 }
 
-bool ImageListModel::isMarked(int row) const
-{
-    return row >= 0 && row < entryCount() && m_marks[size_t(row)];
-}
-
-void ImageListModel::setMarked(int row, bool on)
-{
-    if (row < 0 || row >= entryCount() || m_marks[size_t(row)] == on)
-        return;
-    m_marks[size_t(row)] = on;
-    m_markedCount += on ? 1 : -1;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), {MarkRole});
-}
-
-void ImageListModel::setAllMarked(bool on)
-{
-    const int n = entryCount();
-    if (m_markedCount == (on ? n : 0))
-        return;
-    m_marks.assign(size_t(n), on);
-    m_markedCount = on ? n : 0;
-    // One signal for the whole list; the marks are not drawn, so views have
-    // nothing to repaint.
-    Q_EMIT dataChanged(index(0, 0), index(n - 1, ColumnCount - 1), {MarkRole});
-}
-
-void ImageListModel::setMarks(const std::vector<bool>& marks)
-{
-    const int n = entryCount();
-    m_marks.assign(size_t(n), false);
-    std::copy_n(marks.begin(), std::min(marks.size(), size_t(n)), m_marks.begin());
-    m_markedCount = int(std::count(m_marks.begin(), m_marks.end(), true));
-    if (n > 0)
-        Q_EMIT dataChanged(index(0, 0), index(n - 1, ColumnCount - 1), {MarkRole});
-}
-
 void ImageListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
@@ -301,16 +264,14 @@ void ImageListModel::sort(int column, Qt::SortOrder order)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QStringList paths;
     paths.reserve(n);
-    std::vector<bool> marks(static_cast<size_t>(n));
     std::vector<int> newRow(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const int from = rows[size_t(i)];
         paths.append(std::move(m_paths[from]));
-        marks[size_t(i)] = m_marks[size_t(from)];
         newRow[size_t(from)] = i;
     }
     m_paths = std::move(paths);
-    m_marks = std::move(marks);
+    reorderMarks(rows);
 
     // Selections and the view's current entry follow their entries.
     const QModelIndexList before = persistentIndexList();

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-class ImageListModel : public MarkedListModel
+class ImageListModel : public ShownMarkListModel
 {
     Q_OBJECT
 public:
@@ -31,7 +31,6 @@ public:
     };
     // The full path of an entry, for views and actions.
     static constexpr int PathRole = Qt::UserRole + 1;
-    static constexpr int MarkRole = Qt::UserRole + 2;
 
     explicit ImageListModel(QObject* parent = nullptr);
 
@@ -48,11 +47,6 @@ public:
     void setCurrentImageIndex(int position) { m_current = position; }
 
     int entryCount() const override { return int(m_paths.size()); }
-    bool isMarked(int row) const override;
-    void setMarked(int row, bool on) override;
-    void setAllMarked(bool on) override;
-    void setMarks(const std::vector<bool>& marks) override;
-    int markedCount() const override { return m_markedCount; }
 
     // Orders the entries by the text of a column (NameColumn or PathColumn;
     // the empty EntryColumn leaves the order as it is), marks moving with
@@ -72,8 +66,6 @@ public:
 
 private:
     QStringList m_paths;
-    std::vector<bool> m_marks;
-    int m_markedCount = 0;
     int m_current = -1;
     bool m_sorted = false;
     int m_sortColumn = NameColumn;

@@ -3,7 +3,6 @@
 #pragma once
 // A list model whose entries each carry one on/off mark: the use check box of
 // the folder and pack lists, the invisible "shown" mark of the picture lists.
-// The LViewPROP operations work on any of them.
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -16,7 +15,8 @@ class MarkedListModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Rows are 0-based here; the LViewPROP operations take 1-based positions.
+    // Rows are 0-based; a row outside the list reads as unmarked and is
+    // otherwise ignored.
     virtual int entryCount() const = 0;
     virtual bool isMarked(int row) const = 0;
     virtual void setMarked(int row, bool on) = 0;
@@ -86,4 +86,36 @@ protected:
     // Sets the mark of a row; false when the row is out of range or already
     // had that state.
     virtual bool writeMark(int row, bool on) = 0;
+};
+
+// A marked list whose marks are its own: the invisible "shown" mark of the
+// local and the internet picture lists, kept beside the entries with a running
+// count, so counting stays cheap on a list of a million entries.
+class ShownMarkListModel : public MarkedListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int MarkRole = Qt::UserRole + 2;
+
+    bool isMarked(int row) const override;
+    void setMarked(int row, bool on) override;
+    // One notice for the whole list, not one per entry.
+    void setAllMarked(bool on) override;
+    void setMarks(const std::vector<bool>& marks) override;
+    int markedCount() const override { return m_markedCount; }
+
+protected:
+    using MarkedListModel::MarkedListModel;
+
+    // Every mark off, one per entry: for a list that has just taken new
+    // entries (called between beginResetModel and endResetModel).
+    void clearMarks(size_t count);
+    // The marks in a new order: the mark of row fromRows[i] goes to row i.
+    void reorderMarks(const std::vector<int>& fromRows);
+
+private:
+    void noteMarksChanged(int firstRow, int lastRow);
+
+    std::vector<bool> m_marks;
+    int m_markedCount = 0;
 };

@@ -3,9 +3,10 @@
 #include "core/net/netchange.h"
 
 #include "core/logging.h"
-#include "core/settings/myvars.h"
 #include "core/settings/settingsmodel.h"
-#include "core/shell/clock.h"
+#include "core/util/atomicfile.h"
+#include "core/util/clock.h"
+#include "core/util/fileutil.h"
 #include "core/wallpaper/wallpaperchanger.h"
 
 #include <QDir>

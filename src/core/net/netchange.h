@@ -9,7 +9,7 @@
 // follows count as one.
 
 #include "core/net/download.h"
-#include "core/shell/apppaths.h"
+#include "core/util/apppaths.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -4,11 +4,11 @@
 
 #include "core/logging.h"
 #include "core/packs/packformat.h"
-#include "core/settings/cp1252.h"
-#include "core/settings/myvars.h"
 #include "core/settings/netarchive.h"
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
+#include "core/util/cp1252.h"
+#include "core/util/fileutil.h"
 
 #include <QDir>
 #include <QFile>

@@ -105,7 +105,7 @@ QVariant NetPackListModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------- pictures
 
 NetImageListModel::NetImageListModel(QObject* parent)
-    : MarkedListModel(
+    : ShownMarkListModel(
           {QString(), QStringLiteral("immagine"), QStringLiteral("dimensioni"), QString()}, parent)
 {
 }
@@ -114,8 +114,7 @@ void NetImageListModel::setPictures(std::vector<NetPicture> pictures)
 {
     beginResetModel();
     m_pictures = std::move(pictures);
-    m_marks.assign(m_pictures.size(), false);
-    m_markedCount = 0;
+    clearMarks(m_pictures.size());
     m_current = m_pictures.empty() ? 0 : 1;
     endResetModel();
     Q_EMIT currentPositionChanged(m_current);
@@ -127,26 +126,6 @@ void NetImageListModel::setCurrentPosition(int position)
         return;
     m_current = position;
     Q_EMIT currentPositionChanged(m_current);
-}
-
-bool NetImageListModel::isMarked(int row) const
-{
-    return row >= 0 && row < entryCount() && m_marks[size_t(row)];
-}
-
-void NetImageListModel::setMarked(int row, bool on)
-{
-    if (row < 0 || row >= entryCount() || m_marks[size_t(row)] == on)
-        return;
-    m_marks[size_t(row)] = on;
-    m_markedCount += on ? 1 : -1;
-    Q_EMIT dataChanged(index(row, EntryColumn), index(row, EntryColumn), {MarkRole});
-}
-
-void NetImageListModel::setAllMarked(bool on)
-{
-    for (int row = 0; row < entryCount(); ++row)
-        setMarked(row, on);
 }
 
 int NetImageListModel::columnCount(const QModelIndex& parent) const
@@ -170,7 +149,7 @@ QVariant NetImageListModel::data(const QModelIndex& index, int role) const
             return QString();
         }
     case MarkRole:
-        return bool(m_marks[size_t(index.row())]);
+        return isMarked(index.row());
     case Qt::TextAlignmentRole:
         return columnAlignment(index.column());
     default:

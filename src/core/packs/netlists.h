@@ -76,7 +76,7 @@ struct NetPicture
     QString pack;     // the file name of the pack list it comes from
 };
 
-class NetImageListModel : public MarkedListModel
+class NetImageListModel : public ShownMarkListModel
 {
     Q_OBJECT
 public:
@@ -88,7 +88,6 @@ public:
         SpareColumn = 3, // never shown
         ColumnCount = 4
     };
-    static constexpr int MarkRole = Qt::UserRole + 2;
 
     explicit NetImageListModel(QObject* parent = nullptr);
 
@@ -102,10 +101,6 @@ public:
     void setCurrentPosition(int position);
 
     int entryCount() const override { return int(m_pictures.size()); }
-    bool isMarked(int row) const override;
-    void setMarked(int row, bool on) override;
-    void setAllMarked(bool on) override;
-    int markedCount() const override { return m_markedCount; }
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -118,7 +113,5 @@ protected:
 
 private:
     std::vector<NetPicture> m_pictures;
-    std::vector<bool> m_marks;
-    int m_markedCount = 0;
     int m_current = 0;
 };

@@ -2,8 +2,8 @@
 
 #include "core/settings/profile.h"
 
-#include "core/settings/cp1252.h"
-#include "core/settings/myvars.h"
+#include "core/util/atomicfile.h"
+#include "core/util/cp1252.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "core/settings/settingsfile.h"
 
-#include "core/settings/myvars.h"
 #include "core/settings/netarchive.h"
+#include "core/settings/profilenumbers.h"
 #include "core/settings/settingsmodel.h"
-#include "core/settings/tl_ini_mgr.h"
+#include "core/util/fileutil.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/shell/scheduler.h"
 
 #include "core/logging.h"
-#include "core/settings/myvars.h"
 #include "core/settings/settingsmodel.h"
+#include "core/util/fileutil.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // change, whatever asked for it, goes through cambiaADESSO(). The clock and
 // the actions are injected, so the whole logic runs in tests without waiting.
 
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "core/wallpaper/bmpwriter.h"
 
-#include "core/settings/atomicfile.h"
+#include "core/util/atomicfile.h"
 
 #include <QImage>
 #include <QImageWriter>

@@ -2,7 +2,7 @@
 
 #include "core/wallpaper/calendar.h"
 
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 #include "core/wallpaper/fonts.h"
 
 #include <QLocale>

@@ -7,6 +7,21 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+std::optional<QString> bracketNAME(const QString& text)
+{
+    QChar sep;
+    if (text.contains(u'\\'))
+        sep = u'\\';
+    else if (text.contains(u'/'))
+        sep = u'/';
+    else
+        return QStringLiteral("[]");
+    const QString last = text.section(sep, -1);
+    if (last.size() < 4)
+        return std::nullopt;
+    return u'[' + last.chopped(4) + u']';
+}
+
 namespace {
 
 struct Measured

@@ -10,7 +10,15 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
+
+// "[" + last component without its last four characters + "]", split at "\"
+// when the text holds one, else at "/"; "[]" when it holds neither. Empty
+// (no value) when the last component is shorter than four characters: the
+// caller decides what that means.
+std::optional<QString> bracketNAME(const QString& pathOrAddress);
 
 // Where the copies go, in twips: top-left corners of the text lines.
 struct CaptionPlacement

@@ -2,7 +2,6 @@
 
 #include "core/wallpaper/composer.h"
 
-#include "core/settings/myvars.h"
 #include "core/wallpaper/caption.h"
 #include "core/wallpaper/largeimage.h"
 

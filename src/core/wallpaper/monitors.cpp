@@ -3,7 +3,6 @@
 #include "core/wallpaper/monitors.h"
 
 #include <QGuiApplication>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -80,12 +79,10 @@ void cMonitors::Refresh()
 void cMonitors::fill(const QList<ScreenFigures>& screens)
 {
     m_monitors.clear();
-    m_depths.clear();
     m_twipsPerPixelX = m_twipsPerPixelY = 15.0;
     const ScreenFigures* primary = nullptr;
     for (const ScreenFigures& f : screens) {
         m_monitors.append(cMonitor(f));
-        m_depths.append(f.depth);
         if (f.primary && !primary)
             primary = &f;
     }
@@ -140,19 +137,6 @@ int cMonitors::VirtualScreenTop() const
     return std::min_element(m_monitors.cbegin(), m_monitors.cend(),
                             [](const cMonitor& a, const cMonitor& b) { return a.Top() < b.Top(); })
         ->Top();
-}
-
-bool cMonitors::AllMonitorsSame() const
-{
-    return std::adjacent_find(m_depths.cbegin(), m_depths.cend(), std::not_equal_to<int>()) ==
-           m_depths.cend();
-}
-
-std::optional<cMonitor> cMonitors::MonitorForWindow(const QWindow* window) const
-{
-    if (!window || !window->screen())
-        return std::nullopt;
-    return cMonitor(ScreenFigures::of(window->screen()));
 }
 
 std::optional<cMonitor> cMonitors::MonitorForPoint(int x, int y) const

@@ -13,8 +13,6 @@
 
 #include <optional>
 
-class QWindow;
-
 // What one screen reports, in Qt's terms: geometries in device-independent
 // pixels (top-left corners in device pixels, as Qt keeps them) and the scale
 // between the two. Tests build these by hand; Refresh() takes them from Qt.
@@ -88,12 +86,8 @@ public:
     int VirtualScreenLeft() const;
     int VirtualScreenTop() const;
 
-    int DisplayMonitorCount() const { return MonitorCount(); }
-    bool AllMonitorsSame() const;
-
-    // The monitor that holds the window (its screen) or the point, given in
-    // device pixels of the virtual screen; nothing when none does.
-    std::optional<cMonitor> MonitorForWindow(const QWindow* window) const;
+    // The monitor that holds the point, given in device pixels of the virtual
+    // screen; nothing when none does.
     std::optional<cMonitor> MonitorForPoint(int x, int y) const;
 
     // The primary monitor's size; an empty size when there is no monitor.
@@ -108,7 +102,6 @@ private:
     QRect virtualRect() const;
 
     QList<cMonitor> m_monitors;
-    QList<int> m_depths;
     double m_twipsPerPixelX = 15.0;
     double m_twipsPerPixelY = 15.0;
 };

@@ -4,7 +4,7 @@
 
 #include "core/logging.h"
 #include "core/settings/settingsmodel.h"
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 #include "core/wallpaper/bmpwriter.h"
 #include "core/wallpaper/favourites.h"
 #include "core/wallpaper/memoryrelease.h"

@@ -7,7 +7,7 @@
 // at a time; the last picture decoded for a change is remembered for the
 // favourites.
 
-#include "core/shell/apppaths.h"
+#include "core/util/apppaths.h"
 #include "core/wallpaper/calendar.h"
 #include "core/wallpaper/composer.h"
 #include "core/wallpaper/setter/wallpapersetter.h"

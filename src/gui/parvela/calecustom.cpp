@@ -2,9 +2,10 @@
 
 #include "gui/parvela/calecustom.h"
 
+#include "core/lang/languagefiles.h"
 #include "core/logging.h"
-#include "core/settings/calendarstyles.h"
-#include "core/settings/myvars.h"
+#include "core/util/fileutil.h"
+#include "core/wallpaper/calendarstyles.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
 

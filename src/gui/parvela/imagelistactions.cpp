@@ -3,8 +3,7 @@
 #include "gui/parvela/imagelistactions.h"
 
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
-#include "core/settings/myvars.h"
+#include "core/util/fileutil.h"
 #include "gui/parvela/ctooltip.h"
 #include "gui/parvela/listevents.h"
 
@@ -53,7 +52,7 @@ void ImageListActions::applySelected()
         return;
     const int position = current.row() + 1;
     m_model->setCurrentImageIndex(position);
-    lvwSETchecked(*m_model, position, true);
+    m_model->setMarked(position - 1, true);
     Q_EMIT applyPicture(position);
 }
 

@@ -2,7 +2,7 @@
 
 #include "gui/parvela/statusbar.h"
 
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/vekwip.h"
 

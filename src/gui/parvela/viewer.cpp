@@ -3,7 +3,7 @@
 #include "gui/parvela/viewer.h"
 
 #include "core/logging.h"
-#include "core/settings/myvars.h"
+#include "core/util/fileutil.h"
 #include "core/wallpaper/pictureloader.h"
 #include "gui/common/twips.h"
 

@@ -3,7 +3,8 @@
 #include "gui/parvela/wlpprv.h"
 
 #include "core/logging.h"
-#include "core/settings/myvars.h"
+#include "core/util/atomicfile.h"
+#include "core/util/fileutil.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/vekwip.h"

@@ -8,9 +8,9 @@
 #include "core/creator/packmaker.h"
 #include "core/creator/tessorinsave.h"
 #include "core/packs/packformat.h"
-#include "core/settings/myvars.h"
-#include "core/shell/apppaths.h"
-#include "core/shell/clock.h"
+#include "core/util/apppaths.h"
+#include "core/util/clock.h"
+#include "core/util/fileutil.h"
 #include "gui/tessorin/dirrename.h"
 #include "gui/tessorin/qzbrowsedisk2.h"
 

@@ -6,10 +6,9 @@
 
 #include "core/lang/languagefiles.h"
 
-#include "core/settings/cp1252.h"
-#include "core/settings/myvars.h"
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
+#include "core/util/cp1252.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -269,3 +268,18 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
 }
 
 } // namespace
+
+TEST(LangRead, SectionSignBecomesALineBreakInEitherEncoding)
+{
+    TempFolder dir;
+    const QString utf8 = dir.filePath(QStringLiteral("it.lang"));
+    const QString ansi = dir.filePath(QStringLiteral("old.lang"));
+    ASSERT_TRUE(writeFile(utf8, "[Messages]\r\nmsg=prima\xC2\xA7seconda \xC3\xA8\r\n"));
+    ASSERT_TRUE(writeFile(ansi, "[Messages]\r\nmsg=prima\xA7seconda \xE8\r\n"));
+    const QString expected = QStringLiteral("prima\r\nseconda \u00E8");
+    EXPECT_EQ(langREADstr(u"messages", u"MSG", utf8), expected);
+    EXPECT_EQ(langREADstr(u"messages", u"MSG", ansi), expected);
+    EXPECT_EQ(langREADstr(u"messages", u"none", ansi), QString());
+    EXPECT_EQ(langREADstr(u"messages", u"msg", dir.filePath(QStringLiteral("missing.lang"))),
+              QString());
+}

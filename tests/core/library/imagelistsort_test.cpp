@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -165,8 +164,8 @@ TEST(ImageListSort, MarksAndSelectionsMoveWithTheirEntriesButThePositionStays)
     m.setPaths(inFolder({"c.jpg", "a.jpg", "d.jpg", "b.jpg"}));
     EXPECT_FALSE(m.isSorted());
     EXPECT_EQ(m.sortOrder(), Qt::AscendingOrder);
-    lvwSETchecked(m, 1, true); // c
-    lvwSETchecked(m, 4, true); // b
+    m.setMarked(0, true); // c
+    m.setMarked(3, true); // b
     m.setCurrentImageIndex(3);
     const QPersistentModelIndex selected(m.index(1, ImageListModel::NameColumn)); // a
 
@@ -175,9 +174,9 @@ TEST(ImageListSort, MarksAndSelectionsMoveWithTheirEntriesButThePositionStays)
     EXPECT_TRUE(m.isSorted());
     EXPECT_EQ(m.sortOrder(), Qt::DescendingOrder);
     const bool marked[] = {false, true, true, false};
-    for (int position = 1; position <= 4; ++position)
-        EXPECT_EQ(lvwIsCHECKED(m, position), marked[position - 1]) << position;
-    EXPECT_EQ(lvwCOUNTchecked(m), 2);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(m.isMarked(row), marked[row]) << row;
+    EXPECT_EQ(m.markedCount(), 2);
     EXPECT_EQ(m.currentImageIndex(), 3); // a position: now b, the next in order is a
     EXPECT_EQ(selected.row(), 3);
 }
@@ -195,7 +194,7 @@ TEST(ImageListSort, ARebuildComesInTheChosenOrder)
                inFolder({"d.jpg"}, QStringLiteral("/more")));
     EXPECT_EQ(names(m), (QStringList{"e.jpg", "d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
     EXPECT_EQ(m.currentImageIndex(), -1);
-    EXPECT_EQ(lvwCOUNTchecked(m), 0);
+    EXPECT_EQ(m.markedCount(), 0);
 }
 
 TEST(ImageListSort, AMillionEntries)
@@ -210,14 +209,14 @@ TEST(ImageListSort, AMillionEntries)
     }
     ImageListModel m;
     m.setPaths(std::move(paths));
-    lvwSETchecked(m, 1, true); // IMG_0
+    m.setMarked(0, true); // IMG_0
     m.sort(ImageListModel::NameColumn, Qt::AscendingOrder);
     for (int row : {0, 1, 9, 10, 123'456, n - 1})
         ASSERT_EQ(m.fileName(row), QStringLiteral("IMG_%1.JPG").arg(row));
-    EXPECT_TRUE(lvwIsCHECKED(m, 1));
-    EXPECT_EQ(lvwCOUNTchecked(m), 1);
+    EXPECT_TRUE(m.isMarked(0));
+    EXPECT_EQ(m.markedCount(), 1);
 
     m.sort(ImageListModel::NameColumn, Qt::DescendingOrder);
     EXPECT_EQ(m.fileName(0), QStringLiteral("IMG_999999.JPG"));
-    EXPECT_TRUE(lvwIsCHECKED(m, n));
+    EXPECT_TRUE(m.isMarked(n - 1));
 }

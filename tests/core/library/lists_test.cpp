@@ -2,7 +2,7 @@
 
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
+#include "core/packs/netlists.h"
 #include "core/settings/settingsmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -71,34 +71,67 @@ TEST(ImageListModel, ShowsNameAndKeepsPath)
     EXPECT_EQ(m.fileName(99), QString());
 }
 
-TEST(LViewPROP, MarkOperationsWithOneBasedPositions)
+TEST(ImageListModel, MarkOperations)
 {
     ImageListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    lvwSETALLchecked(m, true); // empty list: nothing happens
-    EXPECT_EQ(lvwCOUNTchecked(m), 0);
+    m.setAllMarked(true); // empty list: nothing happens
+    EXPECT_EQ(m.markedCount(), 0);
 
     m.setPaths(pictures(5));
-    lvwSETchecked(m, 1, true);
-    lvwSETchecked(m, 5, true);
-    lvwSETchecked(m, 5, true); // twice counts once
-    for (int outside : {0, -1, 6, INT_MIN, INT_MAX})
-        lvwSETchecked(m, outside, true);
-    EXPECT_EQ(lvwCOUNTchecked(m), 2);
+    m.setMarked(0, true);
+    m.setMarked(4, true);
+    m.setMarked(4, true); // twice counts once
+    for (int outside : {-1, 5, INT_MIN, INT_MAX})
+        m.setMarked(outside, true);
+    EXPECT_EQ(m.markedCount(), 2);
     const bool expected[] = {false, true, false, false, false, true, false};
-    for (int position = 0; position <= 6; ++position)
-        EXPECT_EQ(lvwIsCHECKED(m, position), expected[position]) << position;
-    EXPECT_FALSE(lvwIsCHECKED(m, INT_MIN));
+    for (int row = -1; row <= 5; ++row)
+        EXPECT_EQ(m.isMarked(row), expected[row + 1]) << row;
+    EXPECT_FALSE(m.isMarked(INT_MIN));
+    EXPECT_FALSE(m.isMarked(INT_MAX));
     EXPECT_TRUE(m.data(m.index(4, 1), ImageListModel::MarkRole).toBool());
     EXPECT_FALSE(m.data(m.index(3, 1), ImageListModel::MarkRole).toBool());
 
-    lvwSETchecked(m, 1, false);
-    EXPECT_EQ(lvwCOUNTchecked(m), 1);
-    lvwSETALLchecked(m, true);
-    EXPECT_EQ(lvwCOUNTchecked(m), 5);
-    lvwSETALLchecked(m, false);
-    EXPECT_EQ(lvwCOUNTchecked(m), 0);
-    EXPECT_FALSE(lvwIsCHECKED(m, 5));
+    m.setMarked(0, false);
+    EXPECT_EQ(m.markedCount(), 1);
+    m.setAllMarked(true);
+    EXPECT_EQ(m.markedCount(), 5);
+    m.setAllMarked(false);
+    EXPECT_EQ(m.markedCount(), 0);
+    EXPECT_FALSE(m.isMarked(4));
+}
+
+// The local and the internet picture lists keep their shown marks alike: the
+// same rules, the same notices.
+TEST(ShownMarks, BothPictureListsKeepThemAlike)
+{
+    ImageListModel local;
+    local.setPaths(pictures(4));
+    NetImageListModel net;
+    std::vector<NetPicture> netPictures(4);
+    net.setPictures(std::move(netPictures));
+
+    for (ShownMarkListModel* list : std::initializer_list<ShownMarkListModel*>{&local, &net}) {
+        SCOPED_TRACE(list->metaObject()->className());
+        QSignalSpy changes(list, &QAbstractItemModel::dataChanged);
+        list->setMarked(2, true);
+        list->setMarked(2, true); // no change, no notice
+        list->setMarked(4, true); // outside: ignored
+        EXPECT_EQ(list->markedCount(), 1);
+        EXPECT_TRUE(list->data(list->index(2, 0), ShownMarkListModel::MarkRole).toBool());
+        list->setAllMarked(true);
+        EXPECT_EQ(list->markedCount(), 4);
+        list->setAllMarked(true);      // already so: no notice
+        list->setMarks({false, true}); // the rest off
+        EXPECT_EQ(list->markedCount(), 1);
+        EXPECT_TRUE(list->isMarked(1));
+        EXPECT_FALSE(list->isMarked(3));
+        EXPECT_EQ(changes.count(), 3); // one per operation that changed something
+    }
+    net.setPictures(std::vector<NetPicture>(2));
+    EXPECT_EQ(net.markedCount(), 0);
+    EXPECT_FALSE(net.isMarked(1));
 }
 
 TEST(ImageListModel, RebuildDropsMarksAndCurrentIndex)
@@ -106,21 +139,21 @@ TEST(ImageListModel, RebuildDropsMarksAndCurrentIndex)
     ImageListModel m;
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
     m.setPaths(pictures(10));
-    lvwSETALLchecked(m, true);
+    m.setAllMarked(true);
     m.setCurrentImageIndex(7);
 
     m.setPaths(pictures(3));
     EXPECT_EQ(m.entryCount(), 3);
-    EXPECT_EQ(lvwCOUNTchecked(m), 0);
-    for (int position = 1; position <= 3; ++position)
-        EXPECT_FALSE(lvwIsCHECKED(m, position));
+    EXPECT_EQ(m.markedCount(), 0);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(m.isMarked(row));
     EXPECT_EQ(m.currentImageIndex(), -1);
 
-    lvwSETchecked(m, 2, true);
+    m.setMarked(1, true);
     m.setCurrentImageIndex(2);
     m.clear();
     EXPECT_EQ(m.rowCount(), 0);
-    EXPECT_EQ(lvwCOUNTchecked(m), 0);
+    EXPECT_EQ(m.markedCount(), 0);
     EXPECT_EQ(m.currentImageIndex(), -1);
     EXPECT_EQ(resets.count(), 3);
 }
@@ -134,17 +167,17 @@ TEST(ImageListModel, MillionEntriesWithBulkMarks)
     EXPECT_EQ(text(m, n - 1, 1), QStringLiteral("p1000000.jpg"));
 
     QSignalSpy changes(&m, &QAbstractItemModel::dataChanged);
-    lvwSETALLchecked(m, true);
-    EXPECT_EQ(lvwCOUNTchecked(m), n);
+    m.setAllMarked(true);
+    EXPECT_EQ(m.markedCount(), n);
     EXPECT_EQ(changes.count(), 1); // one notice for the whole list, not one per entry
-    lvwSETchecked(m, n, false);
-    lvwSETchecked(m, 40'000, false); // beyond the classic 16-bit positions
-    EXPECT_EQ(lvwCOUNTchecked(m), n - 2);
-    EXPECT_FALSE(lvwIsCHECKED(m, n));
-    EXPECT_FALSE(lvwIsCHECKED(m, 40'000));
-    EXPECT_TRUE(lvwIsCHECKED(m, n - 1));
-    lvwSETALLchecked(m, false);
-    EXPECT_EQ(lvwCOUNTchecked(m), 0);
+    m.setMarked(n - 1, false);
+    m.setMarked(39'999, false); // beyond the classic 16-bit positions
+    EXPECT_EQ(m.markedCount(), n - 2);
+    EXPECT_FALSE(m.isMarked(n - 1));
+    EXPECT_FALSE(m.isMarked(39'999));
+    EXPECT_TRUE(m.isMarked(n - 2));
+    m.setAllMarked(false);
+    EXPECT_EQ(m.markedCount(), 0);
     EXPECT_EQ(changes.count(), 4);
 }
 
@@ -239,14 +272,14 @@ TEST_F(FolderListModelTest, ProgramMarksDoNotCountAsTheUsersTicks)
 {
     QSignalSpy toggles(&model, &FolderListModel::useMarkToggled);
     QSignalSpy settingsChanges(&settings, &SettingsModel::changed);
-    lvwSETchecked(model, 2, true);
+    model.setMarked(1, true);
     EXPECT_TRUE(settings.folders().at(1).checked);
-    lvwSETALLchecked(model, true);
-    EXPECT_EQ(lvwCOUNTchecked(model), 3);
-    lvwSETALLchecked(model, false);
-    EXPECT_EQ(lvwCOUNTchecked(model), 0);
-    lvwSETchecked(model, 4, true);
-    EXPECT_EQ(lvwCOUNTchecked(model), 0);
+    model.setAllMarked(true);
+    EXPECT_EQ(model.markedCount(), 3);
+    model.setAllMarked(false);
+    EXPECT_EQ(model.markedCount(), 0);
+    model.setMarked(3, true);
+    EXPECT_EQ(model.markedCount(), 0);
     EXPECT_EQ(toggles.count(), 0);
     EXPECT_EQ(settingsChanges.count(), 3); // one write per operation
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
 #include "core/library/selection.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +74,7 @@ TEST(ChooseNextPicture, ListOrderFollowsTheStoredIndex)
         list.setPaths(pictures(c.n));
         list.setCurrentImageIndex(c.stored);
         EXPECT_EQ(chooseNextPicture(list, false, 0), c.next) << c.stored << "/" << c.n;
-        EXPECT_EQ(lvwCOUNTchecked(list), 0);
+        EXPECT_EQ(list.markedCount(), 0);
     }
 }
 
@@ -92,15 +91,15 @@ TEST(ChooseNextPicture, WipeRuleInBothOrders)
             if (i == 8) {
                 const int before = list.currentImageIndex();
                 EXPECT_EQ(chooseNextPicture(list, false, seed++), before % 20 + 1);
-                EXPECT_EQ(lvwCOUNTchecked(list), 7);
+                EXPECT_EQ(list.markedCount(), 7);
             }
             const int k = chooseNextPicture(list, true, seed++);
-            EXPECT_TRUE(lvwIsCHECKED(list, k));
-            EXPECT_EQ(lvwCOUNTchecked(list), i);
+            EXPECT_TRUE(list.isMarked(k - 1));
+            EXPECT_EQ(list.markedCount(), i);
         }
         const int k = chooseNextPicture(list, lastRandom, seed);
-        EXPECT_EQ(lvwCOUNTchecked(list), lastRandom ? 1 : 0) << lastRandom;
-        EXPECT_EQ(lvwIsCHECKED(list, k), lastRandom);
+        EXPECT_EQ(list.markedCount(), lastRandom ? 1 : 0) << lastRandom;
+        EXPECT_EQ(list.isMarked(k - 1), lastRandom);
     }
 }
 
@@ -114,16 +113,16 @@ TEST(ChooseNextPicture, RandomNeverRepeatsNorHangs)
                 ImageListModel list;
                 list.setPaths(pictures(n));
                 if (start >= 1)
-                    lvwSETALLchecked(list, true);
+                    list.setAllMarked(true);
                 if (start == 2)
-                    lvwSETchecked(list, int(seed % quint32(n)) + 1, false);
+                    list.setMarked(int(seed % quint32(n)), false);
                 if (start == 3) {
                     list.setCurrentImageIndex(n);
-                    lvwSETchecked(list, n, false);
+                    list.setMarked(n - 1, false);
                 }
                 for (int change = 0; change < 3; ++change) {
                     const int current = std::max(list.currentImageIndex(), 1);
-                    const int marked = lvwCOUNTchecked(list);
+                    const int marked = list.markedCount();
                     const bool wipes = marked >= n - 5;
                     const int k = chooseNextPicture(list, true, seed * 7 + quint32(change));
                     ASSERT_GE(k, 1);
@@ -131,9 +130,9 @@ TEST(ChooseNextPicture, RandomNeverRepeatsNorHangs)
                     if (n >= 2) {
                         ASSERT_NE(k, current) << n << " " << seed;
                     }
-                    ASSERT_TRUE(lvwIsCHECKED(list, k));
+                    ASSERT_TRUE(list.isMarked(k - 1));
                     // Without a wipe the count grows by one: k was unmarked.
-                    ASSERT_EQ(lvwCOUNTchecked(list), wipes ? 1 : marked + 1) << n << " " << seed;
+                    ASSERT_EQ(list.markedCount(), wipes ? 1 : marked + 1) << n << " " << seed;
                     ASSERT_EQ(list.currentImageIndex(), k);
                 }
             }
@@ -149,7 +148,7 @@ TEST(ChooseNextPicture, RandomDrawsOnlyUnmarkedPictures)
         ImageListModel list;
         list.setPaths(pictures(12));
         for (int position : {1, 3, 5, 7, 9, 11})
-            lvwSETchecked(list, position, true);
+            list.setMarked(position - 1, true);
         list.setCurrentImageIndex(2);
         const int k = chooseNextPicture(list, true, seed);
         ASSERT_TRUE(k == 4 || k == 6 || k == 8 || k == 10 || k == 12) << k;
@@ -186,14 +185,14 @@ TEST(ChooseNextPicture, LargeListNearlyAllShown)
     constexpr int n = 1'000'000;
     ImageListModel list;
     list.setPaths(pictures(n));
-    lvwSETALLchecked(list, true);
+    list.setAllMarked(true);
     const int free[] = {3, 40'000, 500'000, 999'999, 1'000'000, 123'457};
     for (int position : free)
-        lvwSETchecked(list, position, false);
+        list.setMarked(position - 1, false);
     list.setCurrentImageIndex(500'000);
     const int k = chooseNextPicture(list, true, 99);
     EXPECT_TRUE(k == 3 || k == 40'000 || k == 999'999 || k == 1'000'000 || k == 123'457) << k;
-    EXPECT_EQ(lvwCOUNTchecked(list), n - 5);
+    EXPECT_EQ(list.markedCount(), n - 5);
 }
 
 TEST(SelectionSeed, ChangesInTheSameSecondDrawApart)

@@ -2,7 +2,7 @@
 
 #include "core/packs/crydecr.h"
 #include "core/packs/packformat.h"
-#include "core/settings/cp1252.h"
+#include "core/util/cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 
 #include "core/creator/packmaker.h"
 #include "core/packs/packformat.h"
-#include "core/settings/cp1252.h"
 #include "core/settings/netarchive.h"
 #include "core/settings/profile.h"
 #include "core/settings/settingsfile.h"
 #include "core/settings/settingsmodel.h"
+#include "core/util/cp1252.h"
 #include "support/fixedclock.h"
 #include "support/testfiles.h"
 

@@ -6,7 +6,6 @@
 #include "core/shell/changestatekeeper.h"
 
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
 #include "core/library/selection.h"
 #include "core/packs/netlists.h"
 #include "support/testfiles.h"

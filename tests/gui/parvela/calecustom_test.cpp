@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "controls.h"
-#include "core/settings/calendarstyles.h"
+#include "core/wallpaper/calendarstyles.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
 #include "gui/parvela/calecustom.h"

@@ -3,7 +3,6 @@
 #include "gui/parvela/imagelistactions.h"
 
 #include "core/library/imagelistmodel.h"
-#include "core/library/lviewprop.h"
 #include "gui/parvela/ctooltip.h"
 #include "support/testfiles.h"
 
@@ -89,7 +88,7 @@ protected:
 
 TEST_F(ImageListActionsTest, HeaderClicksSortDescendingFirstThenFlip)
 {
-    lvwSETchecked(model, 2, true);   // D
+    model.setMarked(1, true);        // D
     press(entry(0), Qt::LeftButton); // b selected
     model.setCurrentImageIndex(1);
 
@@ -97,15 +96,15 @@ TEST_F(ImageListActionsTest, HeaderClicksSortDescendingFirstThenFlip)
     EXPECT_EQ(names(), (QStringList{"D.jpg", "c.jpg", "b.jpg", "a.jpg"}));
     EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(view.header()->sortIndicatorSection(), int(ImageListModel::NameColumn));
-    EXPECT_TRUE(lvwIsCHECKED(model, 1));
-    EXPECT_EQ(lvwCOUNTchecked(model), 1);
+    EXPECT_TRUE(model.isMarked(0));
+    EXPECT_EQ(model.markedCount(), 1);
     EXPECT_EQ(selectedRow(), 2); // the selection follows b
     EXPECT_EQ(model.currentImageIndex(), 1);
 
     clickHeader();
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "D.jpg"}));
     EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
-    EXPECT_TRUE(lvwIsCHECKED(model, 4));
+    EXPECT_TRUE(model.isMarked(3));
 
     clickHeader();
     EXPECT_EQ(names().first(), QStringLiteral("D.jpg"));
@@ -118,8 +117,8 @@ TEST_F(ImageListActionsTest, DoubleClickMarksAndAppliesTheEntry)
     ASSERT_EQ(applied.count(), 1);
     EXPECT_EQ(applied[0][0].toInt(), 3);
     EXPECT_EQ(model.currentImageIndex(), 3);
-    EXPECT_TRUE(lvwIsCHECKED(model, 3));
-    EXPECT_EQ(lvwCOUNTchecked(model), 1);
+    EXPECT_TRUE(model.isMarked(2));
+    EXPECT_EQ(model.markedCount(), 1);
 
     // Empty space applies nothing, though an entry is still selected.
     doubleClick(emptySpace());

@@ -6,7 +6,7 @@
 
 bool cDIBSection::Create(int width, int height)
 {
-    ClearUp();
+    m_image = QImage();
     if (width <= 0 || height <= 0)
         return false;
     QImage img(width, height, QImage::Format_BGR888);
@@ -37,22 +37,4 @@ void cDIBSection::LoadPictureBlt(const QImage& source, int srcLeft, int srcTop, 
     QPainter p(&m_image);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, 0), source, QRect(srcLeft, srcTop, srcWidth, srcHeight));
-}
-
-void cDIBSection::PaintPicture(QPainter& destination, int destLeft, int destTop, int destWidth,
-                               int destHeight, int srcLeft, int srcTop) const
-{
-    if (m_image.isNull())
-        return;
-    if (destWidth < 0)
-        destWidth = Width();
-    if (destHeight < 0)
-        destHeight = Height();
-    destination.drawImage(QRect(destLeft, destTop, destWidth, destHeight), m_image,
-                          QRect(srcLeft, srcTop, destWidth, destHeight));
-}
-
-void cDIBSection::ClearUp()
-{
-    m_image = QImage();
 }

@@ -3,11 +3,9 @@
 #pragma once
 // An off-screen 24-bit bitmap: three bytes per pixel in blue, green, red order,
 // rows padded to a multiple of four bytes. Any picture can be copied into it,
-// and it can be drawn elsewhere or written out as JPEG.
+// and it can be written out as JPEG. The bitmap goes with the object.
 
 #include <QImage>
-
-class QPainter;
 
 class cDIBSection
 {
@@ -24,12 +22,6 @@ public:
     // negative width or height stands for the bitmap's own.
     void LoadPictureBlt(const QImage& source, int srcLeft = 0, int srcTop = 0, int srcWidth = -1,
                         int srcHeight = -1);
-    // The reverse copy, into a painter's device; negative sizes stand for the
-    // bitmap's own size.
-    void PaintPicture(QPainter& destination, int destLeft, int destTop, int destWidth = -1,
-                      int destHeight = -1, int srcLeft = 0, int srcTop = 0) const;
-    // Frees the bitmap; safe on an empty object.
-    void ClearUp();
 
     int Width() const { return m_image.width(); }
     int Height() const { return m_image.height(); }

@@ -2,7 +2,7 @@
 
 #include "core/wallpaper/jpeg/jpegsave.h"
 
-#include "core/settings/atomicfile.h"
+#include "core/util/atomicfile.h"
 #include "core/wallpaper/dib/cdibsection.h"
 
 #include <QImageWriter>

@@ -2,7 +2,7 @@
 
 #include "core/wallpaper/setter/freshcopy.h"
 
-#include "core/settings/myvars.h"
+#include "core/util/atomicfile.h"
 
 #include <QDir>
 #include <QFileInfo>

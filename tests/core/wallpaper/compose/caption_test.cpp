@@ -134,3 +134,24 @@ TEST(Caption, FontIsTahomaOrItsStandIn)
     EXPECT_EQ(resolvedFamily(font), resolvedFamily(QFont(TahomaFace)));
     EXPECT_FALSE(QFontInfo(font).fixedPitch());
 }
+
+TEST(BracketName, LastComponentWithoutItsExtension)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/home/u/pics/sunset.jpg", "[sunset]"},
+        {"http://example.org/walls/flowers.gif", "[flowers]"},
+        {"C:\\pics\\sea.bmp", "[sea]"},
+        {"odd\\mix/of/seps.jpg", "[mix/of/seps]"}, // backslash wins
+        {"noseparator.jpg", "[]"},
+        {"/a/abcd", "[]"},
+        {"/a/photo.jpeg", "[photo.]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bracketNAME(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const char* tooShort : {"/a/abc", "/a/", "http://x/y"})
+        EXPECT_FALSE(bracketNAME(QString::fromUtf8(tooShort)).has_value()) << tooShort;
+}

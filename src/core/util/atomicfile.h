@@ -5,6 +5,7 @@
 // old one, which takes the file's name only once every byte is written. A
 // failure, or the process dying on the way, leaves the old file whole.
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 
@@ -36,3 +37,7 @@ private:
 
     QString m_reason;
 };
+
+// Replaces the file at path with `bytes` in one step: on any failure the old
+// file stays whole and `error` says why.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);

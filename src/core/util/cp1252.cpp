@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/settings/cp1252.h"
+#include "core/util/cp1252.h"
 
 #include <array>
 #include <cstring>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/settings/calendarstyles.h"
+#include "core/wallpaper/calendarstyles.h"
 
-#include "core/settings/tl_ini_mgr.h"
+#include "core/settings/profilenumbers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/shell/datafolders.h"
+#include "core/util/datafolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

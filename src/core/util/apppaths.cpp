@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/shell/apppaths.h"
+#include "core/util/apppaths.h"
 
-#include "core/settings/myvars.h"
+#include "core/util/fileutil.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 // Installed data is found beside the executable, wherever the prefix was moved.
 
-#include "core/shell/datafolders.h"
+#include "core/util/datafolders.h"
 
 #include "support/testfiles.h"
 

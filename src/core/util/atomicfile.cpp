@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/settings/atomicfile.h"
+#include "core/util/atomicfile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -114,4 +114,14 @@ QString AtomicFile::failure() const
     return QStringLiteral("cannot write %1: %2")
         .arg(QDir::toNativeSeparators(fileName()),
              m_reason.isEmpty() ? QIODevice::tr("Unknown error") : m_reason);
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    AtomicFile out(path);
+    if (out.begin() && out.write(bytes) == bytes.size() && out.finish())
+        return true;
+    if (error)
+        *error = out.failure();
+    return false;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/settings/tl_ini_mgr.h"
+#include "core/settings/profilenumbers.h"
 
 #include <QLocale>
 
@@ -8,18 +8,6 @@
 #include <limits>
 
 namespace {
-
-QString& settingsPathStorage()
-{
-    static QString path;
-    return path;
-}
-
-QString readWithDefault(QStringView section, QStringView key, const QString& def)
-{
-    const QString v = ProfileFile(SettingsPath()).read(section, key);
-    return v.isEmpty() ? def : v;
-}
 
 double roundHalfEven(double x)
 {
@@ -44,15 +32,6 @@ template <typename Int> Int toInteger(QStringView text)
 }
 
 } // namespace
-
-const QString& SettingsPath()
-{
-    return settingsPathStorage();
-}
-void setSettingsPath(const QString& path)
-{
-    settingsPathStorage() = path;
-}
 
 std::optional<double> profileNumber(QStringView text)
 {
@@ -134,45 +113,4 @@ float profileSng(QStringView text, const QLocale& numbers)
 bool profileBool(QStringView text)
 {
     return !(text.startsWith(u'F') || text.startsWith(u'f'));
-}
-
-QString iniREADstr(QStringView section, QStringView key, const QString& def)
-{
-    return readWithDefault(section, key, def);
-}
-
-qint16 iniREADint(QStringView section, QStringView key, const QString& def)
-{
-    return profileInt(readWithDefault(section, key, def));
-}
-
-qint32 iniREADlng(QStringView section, QStringView key, const QString& def)
-{
-    return profileLng(readWithDefault(section, key, def));
-}
-
-float iniREADsng(QStringView section, QStringView key, const QString& def)
-{
-    return profileSng(readWithDefault(section, key, def));
-}
-
-bool iniREADbool(QStringView section, QStringView key, const QString& def)
-{
-    return profileBool(readWithDefault(section, key, def));
-}
-
-bool iniWRITE(const QString& section, const QString& key, const QString& value)
-{
-    return ProfileFile(SettingsPath()).write(section, key, value);
-}
-
-bool iniWRITEmany(const QList<ProfileEntry>& entries, QString* error)
-{
-    return ProfileFile(SettingsPath()).writeMany(entries, error);
-}
-
-QString iniTRIMnull(const QString& text)
-{
-    const qsizetype nul = text.indexOf(QChar(0));
-    return nul < 0 ? text : text.left(nul);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/settings/calendarstyles.h"
+#include "core/wallpaper/calendarstyles.h"
 
 #include "support/testfiles.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/shell/apppaths.h"
+#include "core/util/apppaths.h"
 
 #include "support/testfiles.h"
 
