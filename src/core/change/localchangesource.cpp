@@ -46,15 +46,13 @@ bool LocalChangeSource::startChange(int row, bool screenSaverRun)
 {
     if (row < 0 || row >= count())
         return false;
-    // Set first: a change that fails at once may tell of its end before
-    // change() returns.
-    m_running = true;
     QString refusal;
-    if (m_changer->change(PictureSource::file(m_images->path(row)), screenSaverRun, &refusal))
-        return true;
-    m_running = false;
-    qCInfo(lcShell).noquote() << "picture" << row + 1 << "not applied:" << refusal;
-    return false;
+    // Its end is always told later, from the worker.
+    m_running =
+        m_changer->change(PictureSource::file(m_images->path(row)), screenSaverRun, &refusal);
+    if (!m_running)
+        qCInfo(lcShell).noquote() << "picture" << row + 1 << "not applied:" << refusal;
+    return m_running;
 }
 
 bool LocalChangeSource::isBusy() const
