@@ -24,8 +24,8 @@ public:
     // A row the user chose: marked shown, and the following change goes on
     // from it. Nothing for a row outside the list.
     virtual void takeRow(int row) = 0;
-    // The picture of a row, as the log names it.
-    virtual QString describe(int row) const = 0;
+    // The picture of a row: its file or its address.
+    virtual QString picture(int row) const = 0;
 
     // Hands the picture of a row to the change pipeline. False, with nothing
     // started, when it refuses; changeEnded follows an accepted change.

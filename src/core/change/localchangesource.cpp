@@ -37,9 +37,9 @@ void LocalChangeSource::takeRow(int row)
     m_images->setMarked(row, true);
 }
 
-QString LocalChangeSource::describe(int row) const
+QString LocalChangeSource::picture(int row) const
 {
-    return QStringLiteral("picture %1 %2").arg(row + 1).arg(m_images->path(row));
+    return m_images->path(row);
 }
 
 bool LocalChangeSource::startChange(int row, bool screenSaverRun)

@@ -34,9 +34,9 @@ void NetChangeSource::takeRow(int row)
     m_pictures->setMarked(row, true);
 }
 
-QString NetChangeSource::describe(int row) const
+QString NetChangeSource::picture(int row) const
 {
-    return QStringLiteral("net picture %1 %2").arg(row + 1).arg(m_pictures->picture(row).address);
+    return m_pictures->picture(row).address;
 }
 
 bool NetChangeSource::startChange(int row, bool screenSaverRun)

@@ -19,7 +19,7 @@ public:
     int count() const override;
     int takeNextRow(bool random, quint32 seed) override;
     void takeRow(int row) override;
-    QString describe(int row) const override;
+    QString picture(int row) const override;
     bool startChange(int row, bool screenSaverRun) override;
     bool isBusy() const override;
 

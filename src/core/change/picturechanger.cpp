@@ -50,7 +50,9 @@ bool PictureChanger::applyRow(ChangeSource& source, int row, bool screenSaverRun
 bool PictureChanger::start(ChangeSource& source, int row, bool screenSaverRun)
 {
     Q_EMIT pictureChosen(&source, row);
-    qCDebug(lcShell).noquote() << source.describe(row);
+    // Numbered from 1 as the user counts; scripts read the picture from here.
+    qCDebug(lcShell) << (&source == m_net ? "net picture" : "picture") << row + 1
+                     << source.picture(row);
     // Set first: a change that fails at once may end before it is accepted.
     m_running = true;
     const bool accepted = m_pipeline ? m_pipeline(source, row, screenSaverRun)
