@@ -17,7 +17,7 @@
 //
 // The pictures are generated under $TMPDIR (else /tmp) and removed afterwards.
 
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 #include "core/wallpaper/bmpwriter.h"
 #include "core/wallpaper/calendar.h"
 #include "core/wallpaper/composer.h"

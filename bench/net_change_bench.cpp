@@ -13,7 +13,7 @@
 
 #include "core/net/netchange.h"
 #include "core/settings/settingsmodel.h"
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 #include "core/wallpaper/wallpaperchanger.h"
 #include "warmup.h"
 

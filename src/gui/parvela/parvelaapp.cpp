@@ -2,12 +2,9 @@
 
 #include "gui/parvela/parvelaapp.h"
 
-#include "core/library/lviewprop.h"
-#include "core/library/selection.h"
 #include "core/logging.h"
-#include "core/settings/calendarstyles.h"
+#include "core/wallpaper/calendarstyles.h"
 #include "core/settings/settingsfile.h"
-#include "core/settings/tl_ini_mgr.h"
 #include "core/shell/buildconfig.h"
 #include "core/shell/screensaver.h"
 #include "core/wallpaper/fonts.h"
@@ -20,7 +17,6 @@
 #include "gui/parvela/trayicon.h"
 #include "gui/parvela/wlpprv.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -85,7 +81,6 @@ bool ParvelaApp::startUp()
         return false;
     }
 
-    setSettingsPath(m_paths.settingsPath);
     // Where the last run's changes left off, before any list is built.
     m_changeState = std::make_unique<ChangeStateKeeper>(
         m_paths.appFolder + QStringLiteral("Parvela.state"), &m_images, &m_netPictures);
@@ -95,8 +90,9 @@ bool ParvelaApp::startUp()
         qCWarning(lcShell).noquote() << favouritesError;
 
     Scheduler::Actions actions;
-    actions.localChange = [this] { cambiaDESKTOP(); };
-    actions.netChange = [this] { cambiaDESKTOPnet(); };
+    // The change itself takes the local or the net list as the settings say.
+    actions.localChange = [this] { changeNow(); };
+    actions.netChange = [this] { changeNow(); };
     actions.requestExit = [this] { requestExit(); };
     actions.showStatus = [this](const QString& text) {
         if (m_window)
@@ -121,12 +117,6 @@ bool ParvelaApp::startUp()
                                                  &m_netPacks, &m_netPictures, &m_settings);
     m_window->attachNetLists(&m_netPacks, &m_netPictures,
                              [this](int row) { return m_catalogue->previewAddress(row); });
-    m_window->setFeatureAvailable(icnTRAY::Feature::FolderLists, true);
-    for (auto feature : {icnTRAY::Feature::NetLists, icnTRAY::Feature::NetSource,
-                         icnTRAY::Feature::NetSave, icnTRAY::Feature::Calendar})
-        m_window->setFeatureAvailable(feature, true);
-    m_window->setFeatureAvailable(icnTRAY::Feature::DesktopLayout, true);
-    m_window->setFeatureAvailable(icnTRAY::Feature::WebPage, true);
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
     connectWindow();
@@ -242,74 +232,11 @@ void ParvelaApp::endListWork()
     m_window->showListsBusy(false);
 }
 
-void ParvelaApp::cambiaDESKTOP()
+void ParvelaApp::changeNow()
 {
-    // A request during a change is refused before anything is chosen, so no
-    // picture is marked shown that never reaches the desktop.
-    if (m_changer.isChanging())
-        return;
-    const int k = chooseNextPicture(m_images, m_settings.random(), selectionSeed());
-    if (k == 0)
-        return; // an empty list: nothing changes, the scheduled time stays
-    rememberPlace(false);
-    m_window->selectPicture(k - 1);
-    qCDebug(lcShell) << "picture" << k << m_images.path(k - 1);
-    if (m_applyPicture)
-        m_applyPicture(k);
-    else
-        cambiaWALLPAPER(k);
-    m_scheduler->clearNextChangeTime();
-}
-
-void ParvelaApp::cambiaWALLPAPER(int k)
-{
-    if (k < 1 || k > m_images.entryCount() || isChanging())
-        return;
-    m_changeIsNet = false;
-    QString refusal;
-    if (!m_changer.change(PictureSource::file(m_images.path(k - 1)), m_scheduler->screenSaverRun(),
-                          &refusal))
-        qCInfo(lcShell).noquote() << "picture" << k << "not applied:" << refusal;
-}
-
-void ParvelaApp::cambiaDESKTOPnet()
-{
-    // As on the local road: a request during a change chooses nothing.
-    if (isChanging())
-        return;
-    const int current = std::max(m_netPictures.currentPosition(), 1);
-    const int k = chooseNextPosition(m_netPictures, current, m_settings.random(), selectionSeed());
-    if (k == 0)
-        return; // an empty list: nothing changes, the scheduled time stays
-    m_netPictures.setCurrentPosition(k);
-    rememberPlace(true);
-    qCDebug(lcShell) << "net picture" << k << m_netPictures.picture(k - 1).address;
-    if (m_applyNetPicture)
-        m_applyNetPicture(k);
-    else
-        cambiaWALLPAPERnet(k);
-    m_scheduler->clearNextChangeTime();
-}
-
-void ParvelaApp::cambiaWALLPAPERnet(int k)
-{
-    if (k < 1 || k > m_netPictures.entryCount() || isChanging())
-        return;
-    m_changeIsNet = true;
-    m_netChange.start(m_netPictures.picture(k - 1).address, m_scheduler->screenSaverRun());
-}
-
-void ParvelaApp::applyNetPictureNow(int k)
-{
-    if (k < 1 || k > m_netPictures.entryCount() || isChanging())
-        return;
-    m_netPictures.setCurrentPosition(k);
-    lvwSETchecked(m_netPictures, k, true);
-    rememberPlace(true);
-    if (m_applyNetPicture)
-        m_applyNetPicture(k);
-    else
-        cambiaWALLPAPERnet(k);
+    // An empty list, or a change under way, leaves the scheduled time.
+    if (m_pictureChanger.changeNow(m_scheduler->screenSaverRun()))
+        m_scheduler->clearNextChangeTime();
 }
 
 void ParvelaApp::rememberPlace(bool net)
@@ -358,7 +285,10 @@ void ParvelaApp::connectNet()
     connect(&m_netPacks, &NetPackListModel::useMarkToggled, this,
             [this] { m_catalogue->netCREAELENCOimg(); });
     NetListActions* actions = m_window->netActions();
-    connect(actions, &NetListActions::applyNetPicture, this, &ParvelaApp::applyNetPictureNow);
+    // A double-click applies at once; the next automatic change keeps its time.
+    connect(actions, &NetListActions::applyNetPicture, this, [this](int k) {
+        m_pictureChanger.applyRow(m_netSource, k - 1, m_scheduler->screenSaverRun());
+    });
     connect(actions, &NetListActions::previewRequested, this,
             [this](const QString& address) { openPreview(address); });
     connect(m_window.get(), &icnTRAY::saveDownloadRequested, this, &ParvelaApp::saveDownload);
@@ -373,11 +303,6 @@ void ParvelaApp::connectNet()
             [this] { m_window->showDownloadBusy(false); });
     connect(&m_netChange, &NetWallpaperChange::stateChanged, this,
             [this](int, const QString& text) { m_window->setStatusText(text); });
-    connect(&m_netChange, &NetWallpaperChange::finished, this, [this](bool ok) {
-        m_changeIsNet = false;
-        setRestingTrayIcon();
-        Q_EMIT wallpaperChanged(ok);
-    });
     connect(&m_netChange, &NetWallpaperChange::deferredExitDue, this, &ParvelaApp::requestExit);
 }
 
@@ -436,8 +361,7 @@ void ParvelaApp::connectWindow()
     connect(folders, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
     // A double-click applies at once; the next automatic change keeps its time.
     connect(w->imageActions(), &ImageListActions::applyPicture, this, [this](int k) {
-        rememberPlace(false);
-        cambiaWALLPAPER(k);
+        m_pictureChanger.applyRow(m_localSource, k - 1, m_scheduler->screenSaverRun());
     });
     w->imageActions()->setChangeBusy([this] { return isChanging(); });
 }
@@ -446,9 +370,16 @@ void ParvelaApp::connectChanger()
 {
     connect(&m_changer, &WallpaperChanger::started, this,
             [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
-    connect(&m_changer, &WallpaperChanger::finished, this, [this](bool ok) {
-        if (m_changeIsNet)
-            return; // the net road tells of its end itself
+    connect(&m_pictureChanger, &PictureChanger::pictureChosen, this,
+            [this](ChangeSource* source, int row) {
+                const bool net = source == &m_netSource;
+                rememberPlace(net);
+                if (!net)
+                    m_window->selectPicture(row);
+            });
+    // Whichever list it came from; an internet change ends after its download
+    // and the change that follows.
+    connect(&m_pictureChanger, &PictureChanger::changeEnded, this, [this](bool ok) {
         setRestingTrayIcon();
         Q_EMIT wallpaperChanged(ok);
     });

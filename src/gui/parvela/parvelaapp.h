@@ -5,6 +5,9 @@
 // and the scheduler up in order, routes every command between them, and
 // decides when the process really ends.
 
+#include "core/change/localchangesource.h"
+#include "core/change/netchangesource.h"
+#include "core/change/picturechanger.h"
 #include "core/lang/languagefiles.h"
 #include "core/library/folderlistmodel.h"
 #include "core/library/imagelistbuilder.h"
@@ -13,9 +16,9 @@
 #include "core/packs/netcatalogue.h"
 #include "core/packs/netlists.h"
 #include "core/settings/settingsmodel.h"
-#include "core/shell/apppaths.h"
+#include "core/util/apppaths.h"
 #include "core/shell/changestatekeeper.h"
-#include "core/shell/clock.h"
+#include "core/util/clock.h"
 #include "core/shell/scheduler.h"
 #include "core/wallpaper/wallpaperchanger.h"
 #include "gui/common/userdialogs.h"
@@ -26,7 +29,6 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 
-#include <functional>
 #include <memory>
 
 class About;
@@ -69,30 +71,11 @@ public:
     };
     void setWindowAtStart(WindowAtStart mode) { m_windowAtStart = mode; }
 
-    // Replace cambiaWALLPAPER and cambiaWALLPAPERnet (tests watch the choice
-    // without a desktop or a server).
-    void setApplyPicture(std::function<void(int)> apply) { m_applyPicture = std::move(apply); }
-    void setApplyNetPicture(std::function<void(int)> apply)
-    {
-        m_applyNetPicture = std::move(apply);
-    }
-
-    // cambiaWALLPAPER: makes picture k (1-based) of the local list the
-    // wallpaper. The work runs on a worker; the tray icon shows it meanwhile.
-    void cambiaWALLPAPER(int k);
     // A change of either road, its download included.
-    bool isChanging() const { return m_changer.isChanging() || m_netChange.isBusy(); }
+    bool isChanging() const { return m_pictureChanger.isChanging(); }
+    // Every change: the scheduler's, and a double-click on either list.
+    PictureChanger& pictureChanger() { return m_pictureChanger; }
 
-    // cambiaDESKTOP: chooses the next local picture and applies it.
-    void cambiaDESKTOP();
-    // cambiaDESKTOPnet: chooses the next picture of the net list and applies it.
-    void cambiaDESKTOPnet();
-    // cambiaWALLPAPERnet: downloads picture k (1-based) of the net list and
-    // makes it the wallpaper.
-    void cambiaWALLPAPERnet(int k);
-    // A double-click on picture k of the net list: marked shown and applied
-    // at once, unless a change runs; the next automatic change keeps its time.
-    void applyNetPictureNow(int k);
     // "&Anteprima...": the loader fetches the address and the viewer shows it.
     void openPreview(const QString& address);
 
@@ -185,6 +168,9 @@ private:
     void tellStartUpFailure(const QString& text);
     // Writes where the local (or net) list's changes left off.
     void rememberPlace(bool net);
+    // The scheduler's change: once a picture is on its way, no change is
+    // scheduled until the scheduler sets the next one.
+    void changeNow();
 
     // Texts a language file will supply; built-in until then.
     struct Texts
@@ -221,16 +207,14 @@ private:
     NetImageListModel m_netPictures;
     std::unique_ptr<NetCatalogue> m_catalogue;
     NetWallpaperChange m_netChange{&m_changer, &m_settings, m_paths, m_clock, &m_network};
+    LocalChangeSource m_localSource{&m_images, &m_changer};
+    NetChangeSource m_netSource{&m_netPictures, &m_netChange};
+    PictureChanger m_pictureChanger{&m_settings, &m_localSource, &m_netSource};
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ChangeStateKeeper> m_changeState;
     std::unique_ptr<icnTRAY> m_window;
     std::unique_ptr<TrayIcon> m_tray;
-    std::function<void(int)> m_applyPicture;
-    std::function<void(int)> m_applyNetPicture;
     CalendarPickers* m_calendarPickers = nullptr;
-    // The change under way came from the net list: its end is told by the
-    // net road, which also covers the download.
-    bool m_changeIsNet = false;
     // Saved by beginListWork for endListWork.
     int m_listWork = 0;
     bool m_timerWasRunning = false;

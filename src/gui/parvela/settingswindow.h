@@ -47,20 +47,6 @@ public:
 
     SettingsModel* settings() const { return m_model; }
 
-    // Every group of controls is always available now. Only ParvelaApp still
-    // says so at start-up; these go with those calls.
-    enum class Feature
-    {
-        FolderLists,
-        NetLists,
-        NetSource,
-        NetSave,
-        WebPage,
-        Calendar,
-        DesktopLayout
-    };
-    void setFeatureAvailable(Feature, bool) {}
-
     // The window's layout, as on every resize; also run after the source switch.
     void layoutWindow();
     // The local lists show these models and get their mouse actions: the

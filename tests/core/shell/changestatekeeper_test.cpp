@@ -5,8 +5,8 @@
 
 #include "core/shell/changestatekeeper.h"
 
+#include "core/change/nextpicture.h"
 #include "core/library/imagelistmodel.h"
-#include "core/library/selection.h"
 #include "core/packs/netlists.h"
 #include "support/testfiles.h"
 
@@ -44,9 +44,9 @@ protected:
         ChangeStateKeeper keeper(path, &images, &net);
         keeper.load();
         images.setPaths(paths);
-        const int k = chooseNextPicture(images, random, selectionSeed());
+        const int row = chooseNextLocalRow(images, random, selectionSeed());
         EXPECT_TRUE(keeper.saveLocal());
-        return k > 0 ? images.path(k - 1) : QString();
+        return row >= 0 ? images.path(row) : QString();
     }
 
     QString changeNet(int n, bool random)
@@ -56,10 +56,9 @@ protected:
         ChangeStateKeeper keeper(path, &images, &net);
         keeper.load();
         net.setPictures(netPictures(n));
-        const int k = chooseNextPosition(net, net.currentPosition(), random, selectionSeed());
-        net.setCurrentPosition(k);
+        const int row = chooseNextNetRow(net, random, selectionSeed());
         EXPECT_TRUE(keeper.saveNet());
-        return net.picture(k - 1).address;
+        return net.picture(row).address;
     }
 
     TempFolder dir;

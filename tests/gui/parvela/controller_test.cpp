@@ -348,7 +348,7 @@ TEST_F(Controller, TheBusyIndicatorRunsWhileAPictureDownloads)
     for (const int k : {1, 2}) {
         SCOPED_TRACE(k);
         QSignalSpy changed(app.get(), &ParvelaApp::wallpaperChanged);
-        app->cambiaWALLPAPERnet(k);
+        ASSERT_TRUE(app->netChange().start(app->netPictures().picture(k - 1).address));
         ASSERT_TRUE(app->netChange().isBusy());
         EXPECT_FALSE(pBAR->isHidden());
         EXPECT_TRUE(pBAR->wipENABLED());

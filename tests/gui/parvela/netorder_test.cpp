@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Which picture of the net list a change takes: in list order from the
-// selected entry, at random without repeats, and by double-click; and what a
-// request during a change leaves alone.
+// The net list in the running program: the scheduler's changes and a
+// double-click reach the choice (its rules are tested in the core), the list
+// shows where the changes go on from, and a request during a download leaves
+// everything alone.
 
 #include "gui/parvela/parvelaapp.h"
 
 #include "controls.h"
-#include "core/library/lviewprop.h"
 #include "core/packs/packformat.h"
 #include "gui/parvela/netlistactions.h"
 #include "gui/parvela/settingswindow.h"
@@ -46,7 +46,11 @@ struct RunningApp
     RunningApp(const QString& home)
         : app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs)
     {
-        app.setApplyNetPicture([this](int k) { applied.append(k); });
+        // The rows handed to the change pipeline; none is downloaded.
+        app.pictureChanger().setPipeline([this](ChangeSource&, int row, bool) {
+            applied.append(row);
+            return false;
+        });
         QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
         EXPECT_TRUE(app.startUp());
         EXPECT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
@@ -65,48 +69,9 @@ TEST(NetChangeOrder, InListOrderFromTheSelectedPicture)
     ASSERT_EQ(run.app.netPictures().entryCount(), 3);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(run.app.scheduler().cambiaADESSO());
-    EXPECT_EQ(run.applied, (QList<int>{2, 3, 1, 2}));
-    EXPECT_EQ(run.app.netPictures().markedCount(), 0);
+    EXPECT_EQ(run.applied, (QList<int>{1, 2, 0, 1}));
     EXPECT_EQ(control<QTreeView>(run.app.window(), "lvwIMG")->currentIndex().row(), 1);
     EXPECT_FALSE(run.app.scheduler().nextChangeTime().isValid());
-
-    // A picture the user pressed is where the next change goes on from.
-    run.app.netPictures().setCurrentPosition(1);
-    run.app.scheduler().cambiaADESSO();
-    EXPECT_EQ(run.applied.back(), 2);
-}
-
-TEST(NetChangeOrder, AtRandomWithoutRepeats)
-{
-    {
-        SCOPED_TRACE("two pictures alternate");
-        TempFolder dir;
-        RunningApp run(netHome(dir, 2, true));
-        for (int i = 0; i < 6; ++i)
-            run.app.scheduler().cambiaADESSO();
-        ASSERT_EQ(run.applied.size(), 6);
-        for (int i = 1; i < 6; ++i)
-            EXPECT_NE(run.applied[i], run.applied[i - 1]);
-    }
-    {
-        SCOPED_TRACE("twenty pictures: fifteen differ, then the marks are cleared");
-        TempFolder dir;
-        RunningApp run(netHome(dir, 20, true));
-        for (int i = 0; i < 15; ++i)
-            run.app.scheduler().cambiaADESSO();
-        EXPECT_EQ(QSet<int>(run.applied.begin(), run.applied.end()).size(), 15);
-        EXPECT_EQ(run.app.netPictures().markedCount(), 15);
-        run.app.scheduler().cambiaADESSO();
-        EXPECT_EQ(run.app.netPictures().markedCount(), 1);
-    }
-    {
-        SCOPED_TRACE("a single picture is shown again");
-        TempFolder dir;
-        RunningApp run(netHome(dir, 1, true));
-        run.app.scheduler().cambiaADESSO();
-        run.app.scheduler().cambiaADESSO();
-        EXPECT_EQ(run.applied, (QList<int>{1, 1}));
-    }
 }
 
 TEST(NetChangeOrder, ADoubleClickMarksAndAppliesAndKeepsTheScheduledTime)
@@ -116,8 +81,8 @@ TEST(NetChangeOrder, ADoubleClickMarksAndAppliesAndKeepsTheScheduledTime)
     const QDateTime next = QDateTime::currentDateTime().addSecs(600);
     run.app.scheduler().setNextChangeTime(next);
     run.app.window()->netActions()->applyPicture(3);
-    EXPECT_EQ(run.applied, QList<int>{4});
-    EXPECT_TRUE(lvwIsCHECKED(run.app.netPictures(), 4));
+    EXPECT_EQ(run.applied, QList<int>{3});
+    EXPECT_TRUE(run.app.netPictures().isMarked(3));
     EXPECT_EQ(run.app.netPictures().currentPosition(), 4);
     EXPECT_EQ(run.app.scheduler().nextChangeTime(), next);
 }
@@ -139,7 +104,7 @@ TEST(NetChangeOrder, ARequestDuringADownloadChoosesAndMarksNothing)
     ASSERT_TRUE(app.isChanging());
     const int current = app.netPictures().currentPosition();
     EXPECT_FALSE(app.scheduler().cambiaADESSO());
-    app.cambiaDESKTOPnet();
+    EXPECT_FALSE(app.pictureChanger().changeNow());
     app.window()->netActions()->applyPicture((current % 8));
     EXPECT_EQ(app.netPictures().markedCount(), 1);
     EXPECT_EQ(app.netPictures().currentPosition(), current);

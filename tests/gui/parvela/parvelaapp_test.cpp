@@ -7,7 +7,6 @@
 #include "gui/parvela/parvelaapp.h"
 
 #include "controls.h"
-#include "core/library/lviewprop.h"
 #include "gui/parvela/settingswindow.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
@@ -34,22 +33,27 @@ TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
             "\r\nFolder1001=1\r\n[Auto]\r\nChangeOnRun=1\r\n"));
 
     ParvelaApp app(AppPaths::inFolder(home));
+    // The rows handed to the change pipeline; none is run (refused after
+    // the choice), so each request is free to choose again.
     QList<int> applied;
-    app.setApplyPicture([&](int k) { applied.append(k); });
+    app.pictureChanger().setPipeline([&](ChangeSource&, int row, bool) {
+        applied.append(row);
+        return false;
+    });
     QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
     ASSERT_TRUE(app.startUp());
     ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
 
     EXPECT_EQ(app.images().entryCount(), 3);
     EXPECT_EQ(app.settings().folders()[0].imageCount, QStringLiteral("3"));
-    EXPECT_EQ(applied, QList<int>{2}); // change on start, sequential, fresh list
+    EXPECT_EQ(applied, QList<int>{1}); // change on start, sequential, fresh list
     EXPECT_EQ(control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row(), 1);
     EXPECT_FALSE(app.scheduler().nextChangeTime().isValid());
     EXPECT_TRUE(app.scheduler().isRunning());
 
     app.scheduler().cambiaADESSO();
     app.scheduler().cambiaADESSO();
-    EXPECT_EQ(applied, (QList<int>{2, 3, 1}));
+    EXPECT_EQ(applied, (QList<int>{1, 2, 0}));
 
     // Unticking the folder empties the list; a change then does nothing.
     QSignalSpy rebuilt(&app.imageListBuilder(), &ImageListBuilder::finished);
@@ -87,7 +91,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     auto marks = [&] {
         QList<int> shown;
         for (int k = 1; k <= app.images().entryCount(); ++k)
-            if (lvwIsCHECKED(app.images(), k))
+            if (app.images().isMarked(k - 1))
                 shown.append(k);
         return shown;
     };
@@ -100,7 +104,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
 
     // The button, the tray menu and a tick all end here while the change runs.
     EXPECT_FALSE(app.scheduler().cambiaADESSO());
-    app.cambiaDESKTOP();
+    EXPECT_FALSE(app.pictureChanger().changeNow());
     EXPECT_EQ(marks(), marked);
     EXPECT_EQ(app.images().currentImageIndex(), current);
     EXPECT_EQ(control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row(), selected);

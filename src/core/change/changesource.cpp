@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/change/changesource.h"
+
+ChangeSource::~ChangeSource() = default;

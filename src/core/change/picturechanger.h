@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// "Change now": the current source (the local list, or the net list when the
+// internet is chosen) gives its next picture, and the change pipeline makes
+// it the wallpaper. One change at a time, whichever source it comes from: a
+// request while one runs chooses, marks and starts nothing. Rows count from 0.
+
+#include <QObject>
+
+#include <functional>
+
+class ChangeSource;
+class SettingsModel;
+
+class PictureChanger : public QObject
+{
+    Q_OBJECT
+public:
+    PictureChanger(const SettingsModel* settings, ChangeSource* local, ChangeSource* net,
+                   QObject* parent = nullptr);
+
+    ChangeSource& localSource() const { return *m_local; }
+    ChangeSource& netSource() const { return *m_net; }
+    // The net source when the settings choose the internet, else the local one.
+    ChangeSource& currentSource() const;
+
+    // A change of either source runs (for the internet, its download included).
+    bool isChanging() const;
+
+    // Takes the current source's next picture and starts its change. False,
+    // with nothing chosen, while a change runs or when the list is empty.
+    bool changeNow(bool screenSaverRun = false);
+    // The user chose this row of a source's list (a double-click): it becomes
+    // where that list goes on from, is marked shown and is applied. False,
+    // with nothing marked, while a change runs or for a row outside the list.
+    bool applyRow(ChangeSource& source, int row, bool screenSaverRun = false);
+
+    // Takes the place of the sources' change pipelines: tests watch which
+    // picture goes without a desktop or a server. True means accepted; the
+    // change then runs until its source tells of its end (changeEnded).
+    using Pipeline = std::function<bool(ChangeSource& source, int row, bool screenSaverRun)>;
+    void setPipeline(Pipeline pipeline) { m_pipeline = std::move(pipeline); }
+
+Q_SIGNALS:
+    // A picture is about to go to the pipeline: where its list goes on from
+    // is worth keeping now.
+    void pictureChosen(ChangeSource* source, int row);
+    // A change has been accepted by the pipeline, and later has ended.
+    void changeStarted();
+    void changeEnded(bool ok);
+
+private:
+    bool start(ChangeSource& source, int row, bool screenSaverRun);
+    void onSourceEnded(bool ok);
+
+    const SettingsModel* m_settings;
+    ChangeSource* m_local;
+    ChangeSource* m_net;
+    Pipeline m_pipeline;
+    // A change started here runs; a pipeline of a test is not busy itself.
+    bool m_running = false;
+};
