@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Folder walk figures on a generated tree of 100,000 files in 1,000 folders:
-// dirWALK and get_FILESnum side by side with the shell pipeline
+// listPictureFiles and countMatchingFiles side by side with the shell pipeline
 // `find DIR \( -iname '*.jpg' -o -iname '*.bmp' -o -iname '*.gif' \) | sort`,
 // medians of several repetitions on a warm cache, and the memory one returned
 // path costs while the list is held; and what working out the walked list's
@@ -10,7 +10,7 @@
 // Usage: dirwalk_bench [--repetitions=N] [Google Benchmark flags]
 
 #include "core/library/changestate.h"
-#include "core/library/dirwalk.h"
+#include "core/library/picturefiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,8 +50,8 @@ const char* const kStems[4] = {"IMG_", "photo ", "Vacanza_", "dsc"};
 struct Tree
 {
     std::string root;
-    long pictures = 0;  // what dirWALK and find should list
-    long jpegNamed = 0; // what get_FILESnum("jpg") should count
+    long pictures = 0;  // what listPictureFiles and find should list
+    long jpegNamed = 0; // what countMatchingFiles("jpg") should count
 };
 
 bool writeOneByte(int dirFd, const char* name)
@@ -160,7 +160,7 @@ MemoryFigures measureMemory(const QString& root)
     MemoryFigures m;
     const std::size_t heapBefore = heapInUse();
     const long rssBefore = residentBytes();
-    const QStringList list = dirWALK(root);
+    const QStringList list = listPictureFiles(root);
     const long rssAfter = residentBytes();
     const std::size_t heapAfter = heapInUse();
     m.entries = long(list.size());
@@ -227,8 +227,8 @@ int main(int argc, char** argv)
     // Warm the cache and check that the three agree with the tree.
     std::string output;
     const long findLines = runFindSort(command, output);
-    const long walked = long(dirWALK(root).size());
-    const long counted = long(get_FILESnum(root));
+    const long walked = long(listPictureFiles(root).size());
+    const long counted = long(countMatchingFiles(root));
     std::printf("Tree %s: %ld pictures (find|sort %ld, dirWALK %ld), %ld \".jpg\" names "
                 "(get_FILESnum %ld)\n\n",
                 tree.root.c_str(), tree.pictures, findLines, walked, tree.jpegNamed, counted);
@@ -244,7 +244,7 @@ int main(int argc, char** argv)
     };
     configure(benchmark::RegisterBenchmark("dirWALK", [&](benchmark::State& state) {
         for (auto _ : state) {
-            QStringList list = dirWALK(root);
+            QStringList list = listPictureFiles(root);
             benchmark::DoNotOptimize(list.data());
             // Freeing the list belongs to its owner, not to the walk.
             state.PauseTiming();
@@ -262,10 +262,10 @@ int main(int argc, char** argv)
     }));
     configure(benchmark::RegisterBenchmark("get_FILESnum", [&](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(get_FILESnum(root));
+            benchmark::DoNotOptimize(countMatchingFiles(root));
     }));
 
-    const QStringList walkedList = dirWALK(root);
+    const QStringList walkedList = listPictureFiles(root);
     configure(benchmark::RegisterBenchmark("ListOrder", [&](benchmark::State& state) {
         for (auto _ : state) {
             const ListOrder order(int(walkedList.size()),

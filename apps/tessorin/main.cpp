@@ -3,7 +3,7 @@
 #include "core/creator/tessorincli.h"
 #include "core/util/datafolders.h"
 #include "gui/common/signalquit.h"
-#include "gui/tessorin/wlpcreate.h"
+#include "gui/tessorin/packmakerwindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     addInstalledIconFolder();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tessorin")));
 
-    wlpCREATE window;
+    PackMakerWindow window;
     window.show();
     return app.exec();
 }

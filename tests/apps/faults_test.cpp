@@ -7,7 +7,7 @@
 // not killed says what failed and goes on.
 
 #include "core/creator/renamer.h"
-#include "core/library/dirwalk.h"
+#include "core/library/picturefiles.h"
 #include "core/packs/packformat.h"
 #include "core/settings/settingsfile.h"
 #include "core/settings/settingsmodel.h"
@@ -272,12 +272,12 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
          [](const EarlierFiles& f) {
              ProfileFile file(f.ini());
              SettingsModel m;
-             iniLEGGI(m, file);
+             loadSettingsFile(m, file);
              faultcontent::fillSettings(m, 1);
              QString error;
              FileSizeLimit limit(1024);
              EXPECT_TRUE(limit.isSet());
-             return Outcome{iniSALVA(m, file, &error), error};
+             return Outcome{saveSettingsFile(m, file, &error), error};
          },
          [](const EarlierFiles& f) { return QStringList{f.ini()}; },
          {QStringLiteral("Parvela.ini"), qt_error_string(EFBIG)},
@@ -600,7 +600,7 @@ TEST(Faults, AKillBeforeTheRenameLeavesTheEarlierFileWhole)
         for (int v : {0, 1}) {
             SettingsModel m;
             faultcontent::fillSettings(m, v);
-            ASSERT_TRUE(iniSALVA(m, file));
+            ASSERT_TRUE(saveSettingsFile(m, file));
             wholeInis.append(readFile(ref));
         }
     }
@@ -785,8 +785,8 @@ TEST(Faults, AFolderRemovedWhileWalkedEndsOnlyItsBranch)
     const QString gone = root.filePath(QStringLiteral("m_gone"));
     constexpr int Depth = 60, Files = 8;
     makeBranch(gone, Depth, Files, true);
-    const QStringList full = dirWALK(root.path());
-    const qint64 fullCount = get_FILESnum(root.path());
+    const QStringList full = listPictureFiles(root.path());
+    const qint64 fullCount = countMatchingFiles(root.path());
     ASSERT_EQ(fullCount, full.size());
 
     for (const int level : {0, Depth / 2, Depth - 1}) {
@@ -806,9 +806,9 @@ TEST(Faults, AFolderRemovedWhileWalkedEndsOnlyItsBranch)
             QStringList walked;
             qint64 counted = -1;
             if (counting)
-                counted = get_FILESnum(root.path(), QStringLiteral("jpg"), entered);
+                counted = countMatchingFiles(root.path(), QStringLiteral("jpg"), entered);
             else
-                walked = dirWALK(root.path(), entered);
+                walked = listPictureFiles(root.path(), entered);
             EXPECT_TRUE(removed);
 
             // Of the branch, the pictures of the folders above the one it

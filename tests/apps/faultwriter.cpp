@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     for (unsigned n = 0;; ++n) {
         QString error;
-        const bool ok = settings ? iniSALVA(models[n % 2], file, &error)
+        const bool ok = settings ? saveSettingsFile(models[n % 2], file, &error)
                                  : writePack(path, packs[n % 2], &error);
         if (!ok) {
             std::fprintf(stderr, "faultwriter: %s\n", qPrintable(error));

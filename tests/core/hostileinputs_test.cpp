@@ -8,9 +8,9 @@
 // rest of the test's and a hang cannot stall the suite.
 
 #include "core/lang/languagefiles.h"
-#include "core/library/dirwalk.h"
 #include "core/library/imagelistbuilder.h"
 #include "core/library/imagelistmodel.h"
+#include "core/library/picturefiles.h"
 #include "core/packs/netcatalogue.h"
 #include "core/packs/netlists.h"
 #include "core/packs/packformat.h"
@@ -546,7 +546,7 @@ TEST(HostileInputs, PackListsOfAbsurdSizeAreLeftOutOrReadWithinBoundedMemory)
         NetImageListModel pictures;
         NetCatalogue catalogue(dir.path(), dir.filePath(QStringLiteral("Parvela.ini")), &packs,
                                &pictures);
-        catalogue.initNETwallpapers();
+        catalogue.reloadPacks();
         QStringList counts;
         for (const NetPack& p : packs.packs())
             counts << p.fileName + u'=' + QString::number(p.imageCount);
@@ -556,7 +556,7 @@ TEST(HostileInputs, PackListsOfAbsurdSizeAreLeftOutOrReadWithinBoundedMemory)
             addresses << e.address + u'|' + e.sizeText;
         QByteArray out;
         QDataStream s(&out, QIODevice::WriteOnly);
-        s << counts << addresses << findURL(dir.path(), QStringLiteral("bulky.wlp"));
+        s << counts << addresses << findPackAddress(dir.path(), QStringLiteral("bulky.wlp"));
         return out;
     });
     expectBounded(run, "pack lists");
@@ -785,7 +785,7 @@ TEST(HostileInputs, FolderLinksThatLoopAreEnteredOnce)
     const ChildRun run = runInChild([&] {
         QByteArray out;
         QDataStream s(&out, QIODevice::WriteOnly);
-        s << dirWALK(dir.path()) << get_FILESnum(dir.path());
+        s << listPictureFiles(dir.path()) << countMatchingFiles(dir.path());
         return out;
     });
     expectBounded(run, "link web");
@@ -804,8 +804,8 @@ TEST(HostileInputs, FolderLinksThatLoopAreEnteredOnce)
 
 TEST_F(OddNames, TheWalkListsEveryNameAndTextNamesLoad)
 {
-    expectNamesAndPictures(dirWALK(dir.path()));
-    EXPECT_EQ(get_FILESnum(dir.path()), names().size());
+    expectNamesAndPictures(listPictureFiles(dir.path()));
+    EXPECT_EQ(countMatchingFiles(dir.path()), names().size());
 }
 
 // ---- picture paths no shell may see ----------------------------------------------------------
@@ -939,7 +939,7 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
             const auto setter = makeWallpaperSetter(backend, {copies, {}, {}}, runner);
             ASSERT_TRUE(setter);
             QString error;
-            const bool set = setter->SetDesktopWallpaper(source, 2, false, &error);
+            const bool set = setter->setDesktopWallpaper(source, 2, false, &error);
 
             // Sway would split and expand the name; it refuses without running.
             if (backend == WallpaperBackend::Sway) {

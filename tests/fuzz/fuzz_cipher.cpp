@@ -3,7 +3,7 @@
 // The pack cipher: deciphering what was enciphered under the same key gives
 // the text back, for any key and text, and neither changes the length.
 
-#include "core/packs/crydecr.h"
+#include "core/packs/packcipher.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray k = QByteArray::fromStdString(key);
     const QByteArray text = QByteArray::fromStdString(rest);
 
-    const QByteArray enciphered = encryptTEXT(text, k);
-    if (enciphered.size() != text.size() || decryptTEXT(enciphered, k) != text)
+    const QByteArray enciphered = encipherText(text, k);
+    if (enciphered.size() != text.size() || decipherText(enciphered, k) != text)
         std::abort();
-    const QByteArray deciphered = decryptTEXT(text, k);
-    if (deciphered.size() != text.size() || encryptTEXT(deciphered, k) != text)
+    const QByteArray deciphered = decipherText(text, k);
+    if (deciphered.size() != text.size() || encipherText(deciphered, k) != text)
         std::abort();
     return 0;
 }

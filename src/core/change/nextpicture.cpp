@@ -72,7 +72,7 @@ int chooseNextRow(MarkedListModel& list, int currentRow, bool random, quint32 se
 
 int chooseNextLocalRow(ImageListModel& list, bool random, quint32 seed)
 {
-    // CurrentImageIndex is 1-based, as it is stored; below 0 it is unset.
+    // currentImageIndex is 1-based, as it is stored; below 0 it is unset.
     const int stored = list.currentImageIndex();
     const int row = chooseNextRow(list, stored < 0 ? 0 : stored - 1, random, seed);
     if (row >= 0)

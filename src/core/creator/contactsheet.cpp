@@ -3,7 +3,7 @@
 #include "core/creator/contactsheet.h"
 
 #include "core/packs/packformat.h"
-#include "core/wallpaper/dib/cdibsection.h"
+#include "core/wallpaper/dib/bitmap24.h"
 #include "core/wallpaper/jpeg/jpegsave.h"
 #include "core/wallpaper/pictureloader.h"
 
@@ -116,14 +116,14 @@ void placeThumbnail(uchar* sheetBits, qsizetype sheetStride, QSize sheetSize, QP
                     size_t(w) * 3);
 }
 
-void fillGrey(cDIBSection& dib)
+void fillGrey(Bitmap24& dib)
 {
     // A neutral grey is the same byte in every channel, whatever their order.
     constexpr QRgb grey = sheet::Background;
     static_assert(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
-    for (int y = 0; y < dib.Height(); ++y)
-        std::memset(dib.DIBSectionBitsPtr() + qsizetype(y) * dib.BytesPerScanLine(), qRed(grey),
-                    size_t(dib.Width()) * 3);
+    for (int y = 0; y < dib.height(); ++y)
+        std::memset(dib.bits() + qsizetype(y) * dib.bytesPerLine(), qRed(grey),
+                    size_t(dib.width()) * 3);
 }
 
 } // namespace
@@ -161,8 +161,8 @@ void makeContactSheetTask(QPromise<SheetResult>& promise, const QStringList& fil
         promise.addResult(result);
         return;
     }
-    cDIBSection dib;
-    if (!dib.Create(size.width(), size.height())) {
+    Bitmap24 dib;
+    if (!dib.create(size.width(), size.height())) {
         result.error = QStringLiteral("not enough memory for a contact sheet of %1 x %2 pixels")
                            .arg(size.width())
                            .arg(size.height());
@@ -170,8 +170,8 @@ void makeContactSheetTask(QPromise<SheetResult>& promise, const QStringList& fil
         return;
     }
     fillGrey(dib);
-    uchar* const bits = dib.DIBSectionBitsPtr(); // taken here, before any worker runs
-    const qsizetype stride = dib.BytesPerScanLine();
+    uchar* const bits = dib.bits(); // taken here, before any worker runs
+    const qsizetype stride = dib.bytesPerLine();
 
     std::vector<int> indexes(static_cast<size_t>(total));
     std::iota(indexes.begin(), indexes.end(), 0);
@@ -214,7 +214,7 @@ void makeContactSheetTask(QPromise<SheetResult>& promise, const QStringList& fil
     }
 
     QString why;
-    result.written = jpegSaveDIB(dib, jpegPath, sheet::Quality, &why);
+    result.written = saveBitmapAsJpeg(dib, jpegPath, sheet::Quality, &why);
     if (!result.written)
         result.error = why;
     promise.addResult(result);

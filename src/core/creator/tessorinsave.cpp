@@ -15,7 +15,7 @@ constexpr qint64 MaxSaveBytes = 1024 * 1024;
 
 } // namespace
 
-std::optional<TessorinSave> readSAVE(const QString& path)
+std::optional<TessorinSave> readTessorinSave(const QString& path)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -46,8 +46,8 @@ std::optional<TessorinSave> readSAVE(const QString& path)
     return save;
 }
 
-bool writeSAVE(const QString& path, const QString& siteAddress, const QString& prefix,
-               QString* error)
+bool writeTessorinSave(const QString& path, const QString& siteAddress, const QString& prefix,
+                       QString* error)
 {
     QString line = siteAddress + QChar(0xA7) + prefix;
     // A line break typed or pasted into a box would start a second line and

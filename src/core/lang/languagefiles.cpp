@@ -104,10 +104,10 @@ namespace {
 const QString MainSection = QStringLiteral("Main");
 const QString MenuSection = QStringLiteral("Menu");
 
-// langREADstr gives "§" as CR LF; Qt's widgets break lines at "\n" alone.
+// readLanguageValue gives "§" as CR LF; Qt's widgets break lines at "\n" alone.
 QString readText(const QString& section, const QString& key, const QString& path)
 {
-    QString v = langREADstr(section, key, path);
+    QString v = readLanguageValue(section, key, path);
     v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return v;
 }
@@ -197,7 +197,7 @@ QList<LanguageFile> LanguageFiles::list() const
     return files;
 }
 
-QString langREADstr(QStringView section, QStringView key, const QString& path)
+QString readLanguageValue(QStringView section, QStringView key, const QString& path)
 {
     QString v = ProfileFile(path).read(section, key);
     v.replace(QChar(0x00A7), QStringLiteral("\r\n"));
@@ -212,7 +212,7 @@ QString LanguageFiles::pathOf(const QString& fileName) const
         if (folder.isEmpty())
             continue;
         const QString path = withSlash(folder) + fileName;
-        if (fileEXISTS(path))
+        if (fileExists(path))
             return path;
     }
     return {};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Language files ("*.lang"): which ones exist (the user's in AppFolder and
+// Language files ("*.lang"): which ones exist (the user's in appFolder and
 // those installed with the program), where a named one is, the texts it gives
 // the settings window, its menus and messages, and the choice of a file for
 // a first start. The windows apply the texts; nothing here knows a widget.
@@ -20,9 +20,9 @@ class SettingsModel;
 
 // A value of the profile file at path (no default: empty when missing), with
 // every "§" turned into CR LF: language files carry line breaks that way.
-QString langREADstr(QStringView section, QStringView key, const QString& path);
+QString readLanguageValue(QStringView section, QStringView key, const QString& path);
 
-// The keys a language file is read for, section by section. langLEGGI reads
+// The keys a language file is read for, section by section. applyLanguageFile reads
 // "Main" and "Menu"; the calendar dialog reads "Calendario" itself.
 namespace languagekeys {
 
@@ -70,7 +70,7 @@ struct LanguageTexts
 };
 
 // Reads every key of the tables from the file at `path`, one at a time
-// (langREADstr); a missing or empty value is left out.
+// (readLanguageValue); a missing or empty value is left out.
 LanguageTexts readLanguageTexts(const QString& path);
 
 // One entry of the language menu.
@@ -84,14 +84,14 @@ struct LanguageFile
 class LanguageFiles
 {
 public:
-    // `folders` in the order they are searched: AppFolder first, then the
+    // `folders` in the order they are searched: appFolder first, then the
     // folders of the installed files. A name in an earlier folder hides the
     // same name in a later one.
     explicit LanguageFiles(QStringList folders = {});
 
     const QStringList& folders() const { return m_folders; }
 
-    // langINIT's list: every "*.lang" file of the folders (hidden ones left
+    // buildLanguageMenu's list: every "*.lang" file of the folders (hidden ones left
     // out), once per name, in name order without regard to case.
     QList<LanguageFile> list() const;
 
@@ -118,7 +118,7 @@ QString localeLanguageCode(const QProcessEnvironment& env);
 // when it is among `files`, else "italiano.lang" when it is; else empty.
 QString firstStartLanguage(const QProcessEnvironment& env, const QList<LanguageFile>& files);
 
-// langLEGGI's work on the files: when the named file is found, its texts,
+// applyLanguageFile's work on the files: when the named file is found, its texts,
 // and the choice remembered at once in the model and in "Language"/"Current"
 // of `settingsFile`. Nothing happens, and nothing is written, when it is not.
 std::optional<LanguageTexts> loadLanguage(const QString& fileName, const LanguageFiles& files,

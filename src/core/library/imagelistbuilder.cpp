@@ -2,8 +2,8 @@
 
 #include "core/library/imagelistbuilder.h"
 
-#include "core/library/dirwalk.h"
 #include "core/library/imagelistmodel.h"
+#include "core/library/picturefiles.h"
 #include "core/settings/settingsmodel.h"
 #include "core/util/fileutil.h"
 
@@ -55,11 +55,11 @@ void ImageListBuilder::walkFolders(QPromise<Result>& promise, const QList<Folder
         if (work.isCanceled())
             return; // the owner is going away and reads nothing
         r.folderPaths.append(f.path);
-        if (!f.walk || !pathEXISTS(f.path)) {
+        if (!f.walk || !pathExists(f.path)) {
             r.counts.append(-1);
             continue;
         }
-        QStringList found = dirWALK(f.path, work);
+        QStringList found = listPictureFiles(f.path, work);
         r.counts.append(found.size());
         if (f.ticked)
             r.paths += std::move(found);

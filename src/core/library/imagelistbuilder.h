@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Rebuilds the local picture list (creaELENCOimg) from the ticked folders,
+// Rebuilds the local picture list from the ticked folders,
 // walking the folder trees on a worker thread while the window stays
 // responsive, and refreshes the folders' picture counts.
 

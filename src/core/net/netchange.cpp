@@ -21,22 +21,22 @@ QString downloadPath(const AppPaths& paths)
 
 } // namespace
 
-QString saveLOCAL(const QString& appFolder, const QString& folderName, const QDateTime& now,
-                  QString* error)
+QString keepDownloadedPicture(const QString& appFolder, const QString& folderName,
+                              const QDateTime& now, QString* error)
 {
     const QString folder = withSlash(appFolder);
     const QString source = folder + QStringLiteral("FromNET.jpg");
-    if (!fileEXISTS(source))
+    if (!fileExists(source))
         return {};
     const QString target = folder + folderName;
-    if (!pathEXISTS(target) && !QDir().mkpath(target)) {
+    if (!pathExists(target) && !QDir().mkpath(target)) {
         if (error)
             *error = QStringLiteral("cannot create %1").arg(target);
         return {};
     }
     const QString copy =
         withSlash(target) + now.toString(QStringLiteral("yyyyMMddHHmmss")) + u"_saved.jpg";
-    if (fileEXISTS(copy))
+    if (fileExists(copy))
         return {}; // one copy per second
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -107,8 +107,8 @@ void NetWallpaperChange::onChanged(bool ok, const QString& reason)
     m_waitingForChanger = false;
     if (ok && m_settings->saveFromTheNet()) {
         QString error;
-        const QString copy =
-            saveLOCAL(m_paths.appFolder, QStringLiteral("_savedAUTO"), m_clock->now(), &error);
+        const QString copy = keepDownloadedPicture(m_paths.appFolder, QStringLiteral("_savedAUTO"),
+                                                   m_clock->now(), &error);
         if (!error.isEmpty())
             qCWarning(lcNet).noquote() << "download not kept:" << error;
         else if (!copy.isEmpty())

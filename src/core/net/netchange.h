@@ -2,7 +2,7 @@
 
 #pragma once
 // A wallpaper change from the internet: the picture's address is fetched
-// into memory, its bytes are kept unchanged as AppFolder + "FromNET.jpg",
+// into memory, its bytes are kept unchanged as appFolder + "FromNET.jpg",
 // and the same road as a local picture decodes, composes and sets it. With
 // "SaveFromTheNet" on, every download that became the wallpaper is also kept
 // in "_savedAUTO". One change at a time: the download and the change that
@@ -20,12 +20,12 @@ class QNetworkAccessManager;
 class SettingsModel;
 class WallpaperChanger;
 
-// saveLOCAL: copies "FromNET.jpg" to AppFolder + folderName, named from the
+// keepDownloadedPicture: copies "FromNET.jpg" to appFolder + folderName, named from the
 // local time "yyyyMMddhhmmss" + "_saved.jpg". Nothing when there is no
 // download yet or a copy of that second exists already. Returns the copy's
 // path, empty when none was made (with the reason in `error` on a failure).
-QString saveLOCAL(const QString& appFolder, const QString& folderName, const QDateTime& now,
-                  QString* error = nullptr);
+QString keepDownloadedPicture(const QString& appFolder, const QString& folderName,
+                              const QDateTime& now, QString* error = nullptr);
 
 class NetWallpaperChange : public QObject
 {

@@ -18,12 +18,12 @@ namespace {
 
 QByteArray encipher(const QByteArray& password)
 {
-    return password.isEmpty() ? QByteArray() : encryptTEXT(password, PackFixedKey());
+    return password.isEmpty() ? QByteArray() : encipherText(password, packFixedKey());
 }
 
 QByteArray decipher(const QByteArray& stored)
 {
-    return stored.isEmpty() ? QByteArray() : decryptTEXT(stored, PackFixedKey());
+    return stored.isEmpty() ? QByteArray() : decipherText(stored, packFixedKey());
 }
 
 // Opens a pack file for one of the reader passes; says in the log why not.
@@ -91,7 +91,7 @@ bool NetCatalogue::askPassword(int row, const QByteArray& password)
     return right;
 }
 
-void NetCatalogue::initNETwallpapers()
+void NetCatalogue::reloadPacks()
 {
     const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.wlp")}, QDir::Files,
                                                              QDir::Name | QDir::IgnoreCase);
@@ -138,10 +138,10 @@ void NetCatalogue::initNETwallpapers()
         askPassword(row, passwords[size_t(row)]);
     qCInfo(lcPacks) << "pack lists:" << m_packs->entryCount()
                     << "in use:" << m_packs->markedCount();
-    netCREAELENCOimg();
+    rebuildPictureList();
 }
 
-void NetCatalogue::netCREAELENCOimg()
+void NetCatalogue::rebuildPictureList()
 {
     std::vector<NetPicture> pictures;
     for (int row = 0; row < m_packs->entryCount(); ++row) {
@@ -154,7 +154,7 @@ void NetCatalogue::netCREAELENCOimg()
                 continue;
         }
         QFile file(m_folder + m_packs->pack(row).fileName);
-        if (!fileEXISTS(file.fileName()) || !openPack(file))
+        if (!fileExists(file.fileName()) || !openPack(file))
             continue; // gone since the list was made: nothing to add
         const QList<PackListEntry> entries = readPackListing(file, password);
         for (const PackListEntry& e : entries)
@@ -171,6 +171,6 @@ QString NetCatalogue::previewAddress(int row) const
     const NetPack& pack = m_packs->pack(row);
     if (!pack.tag.isEmpty() && pack.accepted != pack.tag)
         return {};
-    const QString base = findURL(m_folder, pack.fileName, decipher(pack.tag));
+    const QString base = findPackAddress(m_folder, pack.fileName, decipher(pack.tag));
     return base.isEmpty() ? QString() : base + QStringLiteral("wlp_preview.jpg");
 }

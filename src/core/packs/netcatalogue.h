@@ -32,10 +32,10 @@ public:
 
     void setPasswordPrompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
 
-    // initNETwallpapers: the pack list anew, then the picture list.
-    void initNETwallpapers();
-    // netCREAELENCOimg: the picture list anew from the packs in use (marks cleared).
-    void netCREAELENCOimg();
+    // reloadPacks: the pack list anew, then the picture list.
+    void reloadPacks();
+    // rebuildPictureList: the picture list anew from the packs in use (marks cleared).
+    void rebuildPictureList();
 
     // The address of the pack's contact sheet ("wlp_preview.jpg" in its base
     // folder), empty when the pack gives no base address. A protected pack

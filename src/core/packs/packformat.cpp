@@ -138,15 +138,15 @@ QByteArray baseAddressBytes(const QString& base, QString* error)
 
 } // namespace
 
-QByteArray PackFixedKey()
+QByteArray packFixedKey()
 {
     return QByteArray(packformat::FixedKey.data(), 18);
 }
-QByteArray PackHeaderWord()
+QByteArray packHeaderWord()
 {
     return QByteArray(packformat::HeaderWord.data(), 8);
 }
-QByteArray PackHeaderMarker()
+QByteArray packHeaderMarker()
 {
     return QByteArray(packformat::HeaderMarkerBytes.data(), 8);
 }
@@ -207,7 +207,7 @@ QByteArray packBytes(const PackContent& content, QString* error)
     if (content.password) {
         password = cp1252::fromUnicode(*content.password);
         const QByteArray header =
-            encryptTEXT(QByteArray(PackHeaderWord() + password), PackFixedKey());
+            encipherText(QByteArray(packHeaderWord() + password), packFixedKey());
         if (holdsLineBreak(header)) {
             *error = QStringLiteral("this password cannot protect a pack list; choose another one");
             return {};
@@ -223,7 +223,7 @@ QByteArray packBytes(const PackContent& content, QString* error)
         QByteArray line = packImageAddress(base, img.fileName) + kSection +
                           cp1252::fromUnicode(packSizeText(img.size, content.locale));
         if (content.password) {
-            line = encryptTEXT(line, password);
+            line = encipherText(line, password);
             if (holdsLineBreak(line)) {
                 *error = QStringLiteral("with this password the line of \"%1\" would be cut in two "
                                         "when read; choose another password")
@@ -253,7 +253,7 @@ bool writePack(const QString& path, const PackContent& content, QString* error)
 PackCatalogue readPackCatalogue(QIODevice& in)
 {
     PackCatalogue result;
-    const QByteArray marker = PackHeaderMarker();
+    const QByteArray marker = packHeaderMarker();
     PackLineReader reader(in);
     QByteArray line;
     bool tooLong;
@@ -265,7 +265,7 @@ PackCatalogue readPackCatalogue(QIODevice& in)
         if (line.size() > 3 && line.startsWith("/* ")) {
             const QByteArray text = line.mid(3);
             if (text.startsWith(marker))
-                result.password = decryptTEXT(text, PackFixedKey()).mid(8);
+                result.password = decipherText(text, packFixedKey()).mid(8);
             continue;
         }
         if (result.imageCount < packformat::MaxImages)
@@ -284,7 +284,7 @@ QList<PackListEntry> readPackListing(QIODevice& in, const QByteArray& password)
         if (tooLong || line.isEmpty() || startsWithComment(line))
             continue;
         if (!password.isEmpty())
-            line = decryptTEXT(line, password);
+            line = decipherText(line, password);
         PackListEntry e;
         const qsizetype sep = line.indexOf(kSection);
         if (sep < 0) {
@@ -313,7 +313,7 @@ QString readPackBaseAddress(QIODevice& in, const QByteArray& password)
         if (tooLong)
             continue;
         if (!password.isEmpty() && !line.isEmpty() && !startsWithComment(line))
-            line = decryptTEXT(line, password);
+            line = decipherText(line, password);
         chosen = line;
         if (line.left(6).toUpper() == "HTTP:/")
             break;
@@ -346,7 +346,8 @@ QList<PackListEntry> readPackListing(const QString& path, const QByteArray& pass
         path, [&](QIODevice& in) { return readPackListing(in, password); });
 }
 
-QString findURL(const QString& appFolder, const QString& packFileName, const QByteArray& password)
+QString findPackAddress(const QString& appFolder, const QString& packFileName,
+                        const QByteArray& password)
 {
     QString dir = appFolder;
     if (!dir.isEmpty() && !dir.endsWith(u'/'))

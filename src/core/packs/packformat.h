@@ -5,7 +5,7 @@
 // Windows-1252 bytes in CR LF lines; image lines are "address§size", and in a
 // protected pack every image line is enciphered with the pack password.
 
-#include "core/packs/crydecr.h"
+#include "core/packs/packcipher.h"
 #include "core/packs/packconfig.h"
 
 #include <QByteArray>
@@ -51,9 +51,9 @@ inline constexpr int MaxImages = 100'000;
 } // namespace packformat
 
 // The fixed values as byte strings.
-QByteArray PackFixedKey();
-QByteArray PackHeaderWord();
-QByteArray PackHeaderMarker();
+QByteArray packFixedKey();
+QByteArray packHeaderWord();
+QByteArray packHeaderMarker();
 
 // ---------------------------------------------------------------- writer
 
@@ -117,5 +117,5 @@ QList<PackListEntry> readPackListing(const QString& path, const QByteArray& pass
 // of the last line; lines of a protected pack are deciphered first when the
 // password is given. Empty when the file is missing or the line is empty.
 QString readPackBaseAddress(QIODevice& in, const QByteArray& password);
-QString findURL(const QString& appFolder, const QString& packFileName,
-                const QByteArray& password = {});
+QString findPackAddress(const QString& appFolder, const QString& packFileName,
+                        const QByteArray& password = {});

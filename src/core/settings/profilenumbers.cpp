@@ -92,17 +92,17 @@ qint16 profileInt(QStringView text)
 {
     return toInteger<qint16>(text);
 }
-qint32 profileLng(QStringView text)
+qint32 profileInt32(QStringView text)
 {
     return toInteger<qint32>(text);
 }
 
-float profileSng(QStringView text)
+float profileFloat(QStringView text)
 {
-    return profileSng(text, QLocale::system());
+    return profileFloat(text, QLocale::system());
 }
 
-float profileSng(QStringView text, const QLocale& numbers)
+float profileFloat(QStringView text, const QLocale& numbers)
 {
     const auto n = profileNumber(text, numbers);
     if (!n || std::fabs(*n) > double(std::numeric_limits<float>::max()))

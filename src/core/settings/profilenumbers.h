@@ -14,9 +14,9 @@
 // "." or the system's decimal separator, an optional exponent, blanks.
 std::optional<double> profileNumber(QStringView text);
 qint16 profileInt(QStringView text); // nearest, halves to even; 0 when not numeric or out of range
-qint32 profileLng(QStringView text);
-float profileSng(QStringView text);
+qint32 profileInt32(QStringView text);
+float profileFloat(QStringView text);
 // The same with the decimal separator of `numbers` in place of the system's.
 std::optional<double> profileNumber(QStringView text, const QLocale& numbers);
-float profileSng(QStringView text, const QLocale& numbers);
+float profileFloat(QStringView text, const QLocale& numbers);
 bool profileBool(QStringView text); // false exactly on a leading "F" or "f"

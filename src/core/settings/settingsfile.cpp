@@ -16,7 +16,7 @@ QList<FolderEntry> readFolders(const ProfileDocument& doc, const SettingKey& key
     const int count = profileInt(doc.value(key.section, key.name));
     for (int i = 1; i <= count; ++i) {
         const QString path = doc.value(key.section, folderPathKey(i));
-        if (!pathEXISTS(path))
+        if (!pathExists(path))
             continue;
         folders.append({path, switchOn(doc.value(key.section, folderUseKey(i))), QString()});
     }
@@ -45,7 +45,7 @@ void appendPacks(QList<ProfileEntry>& out, const SettingKey& key,
 
 } // namespace
 
-void iniLEGGI(SettingsModel& model, ProfileFile& file)
+void loadSettingsFile(SettingsModel& model, ProfileFile& file)
 {
     const auto doc = file.snapshot();
     for (const SettingKey& key : settingKeys()) {
@@ -79,7 +79,7 @@ void iniLEGGI(SettingsModel& model, ProfileFile& file)
     model.markSaved();
 }
 
-QList<ProfileEntry> iniSALVAentries(const SettingsModel& model)
+QList<ProfileEntry> settingsFileEntries(const SettingsModel& model)
 {
     QList<ProfileEntry> out;
     for (const SettingKey& key : settingKeys()) {
@@ -107,9 +107,9 @@ QList<ProfileEntry> iniSALVAentries(const SettingsModel& model)
     return out;
 }
 
-bool iniSALVA(SettingsModel& model, ProfileFile& file, QString* error)
+bool saveSettingsFile(SettingsModel& model, ProfileFile& file, QString* error)
 {
-    if (!file.writeMany(iniSALVAentries(model), error))
+    if (!file.writeMany(settingsFileEntries(model), error))
         return false;
     model.markSaved();
     return true;

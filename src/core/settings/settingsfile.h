@@ -15,12 +15,12 @@ class SettingsModel;
 // Loads every setting into the model, in the keys' order. Writes only the
 // default home address, when the file has none (a first start leaves a file
 // holding just that). The model has no unsaved changes afterwards.
-void iniLEGGI(SettingsModel& model, ProfileFile& file);
+void loadSettingsFile(SettingsModel& model, ProfileFile& file);
 
 // The writes of a save, in the keys' order: folders, "Auto", "Mode", "Name",
 // "Calendar", "NetArchive". Nothing is removed from the file.
-QList<ProfileEntry> iniSALVAentries(const SettingsModel& model);
+QList<ProfileEntry> settingsFileEntries(const SettingsModel& model);
 
 // Writes them in one atomic rewrite. Once written, the model has no unsaved
 // changes; a write that failed leaves them unsaved.
-bool iniSALVA(SettingsModel& model, ProfileFile& file, QString* error = nullptr);
+bool saveSettingsFile(SettingsModel& model, ProfileFile& file, QString* error = nullptr);

@@ -104,7 +104,7 @@ public:
     bool closeOnChange() const { return number(Field::CloseOnChange) != 0; }
     void setCloseOnChange(bool on) { setNumber(Field::CloseOnChange, on); }
 
-    // LayoutIndex: 0 centre, 1 tile, 2 fit, 3 zoom.
+    // layoutIndex: 0 centre, 1 tile, 2 fit, 3 zoom.
     int desktopMode() const { return number(Field::DesktopMode); }
     void setDesktopMode(int mode) { setNumber(Field::DesktopMode, mode); }
     bool dualScreen() const { return number(Field::DualScreen) != 0; }

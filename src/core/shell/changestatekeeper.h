@@ -2,7 +2,7 @@
 
 #pragma once
 // Keeps where the changes of the two picture lists left off in the state
-// file of AppFolder ("Parvela.state"), apart from the settings: read once at
+// file of appFolder ("Parvela.state"), apart from the settings: read once at
 // start, given back to each list whenever it is (re)built, and written anew
 // after every change.
 

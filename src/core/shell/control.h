@@ -3,7 +3,7 @@
 #pragma once
 // Control of a running Parvela from another process: the command line, a
 // keyboard shortcut or a script. The running program listens on a local
-// socket named after its AppFolder; a client sends one command word on one
+// socket named after its appFolder; a client sends one command word on one
 // line and reads one answer line back:
 //
 //   request:  "<command>\n"            (change, favourite, show, toggle-auto,
@@ -11,7 +11,7 @@
 //   answer:   "ok <text>\n" or "error <text>\n"
 //
 // The socket is reachable only by the user who runs the program: it lives in
-// that user's runtime folder (or in AppFolder) with mode 0600.
+// that user's runtime folder (or in appFolder) with mode 0600.
 
 #include <QDateTime>
 #include <QObject>

@@ -63,15 +63,15 @@ void Scheduler::onSettingChanged(int field)
     const auto f = SettingsModel::Field(field);
     if (f == SettingsModel::Field::Minutes ||
         (f == SettingsModel::Field::AutoEnabled && m_settings->autoEnabled()))
-        trovaNUOVAORA();
+        scheduleNextChange();
 }
 
-void Scheduler::trovaNUOVAORA()
+void Scheduler::scheduleNextChange()
 {
     m_nextChangeTime = m_clock->now().addSecs(qint64(m_settings->changeMinutes()) * 60);
 }
 
-bool Scheduler::cambiaADESSO()
+bool Scheduler::changeNow()
 {
     if (changeBusy())
         return false;
@@ -93,7 +93,7 @@ QString Scheduler::statusText() const
 
 bool Scheduler::answerTrigger()
 {
-    if (!fileEXISTS(m_triggerFile))
+    if (!fileExists(m_triggerFile))
         return false;
     const QString identity = fileIdentity(m_triggerFile);
     if (!m_stuckTrigger.isEmpty() && identity == m_stuckTrigger)
@@ -117,22 +117,22 @@ void Scheduler::tick()
     m_ticking = true;
     m_timer.stop();
     if (!m_nextChangeTime.isValid()) {
-        trovaNUOVAORA();
+        scheduleNextChange();
     } else if (changeBusy()) {
         // A change is under way: the trigger file, a due time and the change
         // on start all wait for a later tick.
     } else if (answerTrigger()) {
         m_screenSaverRun = true;
-        cambiaADESSO();
+        changeNow();
         m_screenSaverRun = false;
-        trovaNUOVAORA();
+        scheduleNextChange();
     } else if (minutesBetween(m_clock->now(), m_nextChangeTime) <= 0) {
         // Due in this clock minute, or missed while the machine slept.
-        cambiaADESSO();
-        trovaNUOVAORA();
+        changeNow();
+        scheduleNextChange();
     } else if (m_settings->changeOnRun() && !m_startChangeDone) {
         m_startChangeDone = true;
-        cambiaADESSO();
+        changeNow();
         if (m_settings->closeOnChange()) {
             m_ticking = false;
             if (m_actions.requestExit)

@@ -2,7 +2,7 @@
 
 #pragma once
 // Decides when the wallpaper changes. A 5-second timer calls tick(); every
-// change, whatever asked for it, goes through cambiaADESSO(). The clock and
+// change, whatever asked for it, goes through changeNow(). The clock and
 // the actions are injected, so the whole logic runs in tests without waiting.
 
 #include "core/util/clock.h"
@@ -25,11 +25,11 @@ public:
 
     struct Actions
     {
-        std::function<void()> localChange;              // cambiaDESKTOP
-        std::function<void()> netChange;                // cambiaDESKTOPnet
-        std::function<void()> requestExit;              // set ExitRequested and close the window
+        std::function<void()> localChange;              // changeToNextLocal
+        std::function<void()> netChange;                // changeToNextNet
+        std::function<void()> requestExit;              // set exitRequested and close the window
         std::function<void(const QString&)> showStatus; // status panel 1
-        std::function<void()> placeIndicator;           // keep pBAR in panel 2
+        std::function<void()> placeIndicator;           // keep the busy indicator in panel 2
         // True while a change is under way; a request then changes nothing.
         std::function<bool()> changeBusy;
     };
@@ -47,10 +47,10 @@ public:
 
     // Change now: pauses the timer and runs the local or the internet change.
     // False, with nothing done, while a change is under way.
-    bool cambiaADESSO();
+    bool changeNow();
 
-    // NextChangeTime = now + the interval.
-    void trovaNUOVAORA();
+    // nextChangeTime = now + the interval.
+    void scheduleNextChange();
 
     // Invalid (the zero date) when none is scheduled.
     QDateTime nextChangeTime() const { return m_nextChangeTime; }

@@ -32,7 +32,7 @@ AppPaths AppPaths::resolve(const QString& envVariable, const QString& executable
     const QString exeFolder = executableFolder.isEmpty() && QCoreApplication::instance()
                                   ? QCoreApplication::applicationDirPath()
                                   : executableFolder;
-    if (!exeFolder.isEmpty() && fileEXISTS(withSlash(exeFolder) + settingsName))
+    if (!exeFolder.isEmpty() && fileExists(withSlash(exeFolder) + settingsName))
         return inFolder(exeFolder, settingsName);
 
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
@@ -54,7 +54,7 @@ bool AppPaths::ensureAppFolder(QString* error) const
 
 bool AppPaths::ensureFavouritesFolder(QString* error) const
 {
-    if (pathEXISTS(favouritesFolder) || QDir().mkpath(favouritesFolder))
+    if (pathExists(favouritesFolder) || QDir().mkpath(favouritesFolder))
         return true;
     if (error)
         *error = QStringLiteral("cannot create the folder %1").arg(favouritesFolder);

@@ -3,7 +3,7 @@
 #pragma once
 // Where Parvela keeps its files: the settings, language files, pack lists,
 // favourites, the composed wallpaper and the trigger file all live in one
-// folder, AppFolder.
+// folder, appFolder.
 
 #include <QString>
 
@@ -24,7 +24,7 @@ struct AppPaths
     static AppPaths inFolder(const QString& folder,
                              const QString& settingsName = QStringLiteral("Parvela.ini"));
 
-    // Creates AppFolder when missing; false when it cannot be made, with the
+    // Creates appFolder when missing; false when it cannot be made, with the
     // system's reason in `error`.
     bool ensureAppFolder(QString* error = nullptr) const;
     // Creates the favourites folder when missing; a failure only matters to

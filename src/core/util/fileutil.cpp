@@ -4,12 +4,12 @@
 
 #include <QFileInfo>
 
-bool fileEXISTS(const QString& path)
+bool fileExists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-bool pathEXISTS(const QString& path)
+bool pathExists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }

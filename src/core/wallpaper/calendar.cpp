@@ -240,8 +240,8 @@ void prepare(QPainter& painter)
 
 } // namespace
 
-void scriviCALE(QPainter& painter, QSizeF canvasTwips, int offset, const CalendarStyles& styles,
-                const QDate& today)
+void drawCalendarMonth(QPainter& painter, QSizeF canvasTwips, int offset,
+                       const CalendarStyles& styles, const QDate& today)
 {
     const CalendarFonts fonts(styles);
     painter.save();

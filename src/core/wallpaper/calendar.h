@@ -3,7 +3,7 @@
 #pragma once
 // The month calendars on the wallpaper: the Monday-first table of a month's
 // days (buildMonthGrid), where each text of a month goes (layoutMonth) and the
-// drawing itself (scriviCALE), in twips, stacked down the right-hand edge of
+// drawing itself (drawCalendarMonth), in twips, stacked down the right-hand edge of
 // the canvas, every text with its shadow.
 
 #include <QColor>
@@ -153,8 +153,8 @@ qreal monthTop(int offset, const CalendarMetrics& metrics);
 // Draws month `offset` (0 = today's) on a painter scaled to twips, canvas
 // `canvasTwips` in size: each text first in the shadow colour at its point,
 // then in its style's colour 8 twips left of and above it.
-void scriviCALE(QPainter& painter, QSizeF canvasTwips, int offset, const CalendarStyles& styles,
-                const QDate& today);
+void drawCalendarMonth(QPainter& painter, QSizeF canvasTwips, int offset,
+                       const CalendarStyles& styles, const QDate& today);
 
 // What the composer calls to draw `months` calendars (offsets 0 to months - 1)
 // with these styles; empty when months is below 1. Today is read from the

@@ -59,7 +59,7 @@ QStringList calendarStyleKeys()
     return keys;
 }
 
-CalendarStyles iniREADfnt(const ProfileFile& file, const QLocale& numbers)
+CalendarStyles readCalendarStyles(const ProfileFile& file, const QLocale& numbers)
 {
     const auto doc = file.snapshot();
     const CalendarStyles defaults;
@@ -73,13 +73,13 @@ CalendarStyles iniREADfnt(const ProfileFile& file, const QLocale& numbers)
         CalendarStyle& style = styles.of(s.part);
         const CalendarStyle& def = defaults.of(s.part);
         style.face = read(keyOf(s, Face), def.face);
-        style.size = profileSng(read(keyOf(s, Size), QStringLiteral("8")), numbers);
+        style.size = profileFloat(read(keyOf(s, Size), QStringLiteral("8")), numbers);
         style.italic = profileBool(read(keyOf(s, Italic), flagText(false)));
         style.bold = profileBool(read(keyOf(s, Bold), flagText(false)));
         style.underline = profileBool(read(keyOf(s, Underline), flagText(false)));
-        style.colour = profileLng(read(keyOf(s, Colour), QString::number(def.colour)));
+        style.colour = profileInt32(read(keyOf(s, Colour), QString::number(def.colour)));
     }
-    styles.shadow = profileLng(read(ShadowKey, QString::number(defaults.shadow)));
+    styles.shadow = profileInt32(read(ShadowKey, QString::number(defaults.shadow)));
     return styles;
 }
 
@@ -92,7 +92,7 @@ QString calendarSizeText(float size, const QLocale& numbers)
     return text;
 }
 
-QList<ProfileEntry> iniSALVAfntEntries(const CalendarStyles& styles, const QLocale& numbers)
+QList<ProfileEntry> calendarStyleEntries(const CalendarStyles& styles, const QLocale& numbers)
 {
     QList<ProfileEntry> out;
     out.reserve(25);
@@ -109,7 +109,7 @@ QList<ProfileEntry> iniSALVAfntEntries(const CalendarStyles& styles, const QLoca
     return out;
 }
 
-bool iniSALVAfnt(const CalendarStyles& styles, ProfileFile& file, QString* error)
+bool saveCalendarStyles(const CalendarStyles& styles, ProfileFile& file, QString* error)
 {
-    return file.writeMany(iniSALVAfntEntries(styles), error);
+    return file.writeMany(calendarStyleEntries(styles), error);
 }

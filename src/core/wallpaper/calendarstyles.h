@@ -23,16 +23,17 @@ QStringList calendarStyleKeys();
 // with the decimal separator of `numbers` (or "."), colours and sizes that are
 // not numbers read as 0, and a flag is false only when it begins with "F" or
 // "f". Never fails.
-CalendarStyles iniREADfnt(const ProfileFile& file, const QLocale& numbers = QLocale::system());
+CalendarStyles readCalendarStyles(const ProfileFile& file,
+                                  const QLocale& numbers = QLocale::system());
 
 // A size as the file keeps it: general number form, no trailing zeros, the
 // decimal separator of `numbers` ("8", "8,25").
 QString calendarSizeText(float size, const QLocale& numbers = QLocale::system());
 
 // The 25 writes, in the keys' order.
-QList<ProfileEntry> iniSALVAfntEntries(const CalendarStyles& styles,
-                                       const QLocale& numbers = QLocale::system());
+QList<ProfileEntry> calendarStyleEntries(const CalendarStyles& styles,
+                                         const QLocale& numbers = QLocale::system());
 
 // Writes them in one atomic rewrite of the file; false with the reason when
 // the file could not be written (it is then as it was).
-bool iniSALVAfnt(const CalendarStyles& styles, ProfileFile& file, QString* error = nullptr);
+bool saveCalendarStyles(const CalendarStyles& styles, ProfileFile& file, QString* error = nullptr);

@@ -7,7 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-std::optional<QString> bracketNAME(const QString& text)
+std::optional<QString> bracketedName(const QString& text)
 {
     QChar sep;
     if (text.contains(u'\\'))
@@ -99,8 +99,8 @@ QFont captionFont()
     return font;
 }
 
-void scriviTESTI(QPainter& painter, QSizeF canvasTwips, const QString& name, const QString& credit,
-                 bool saveName, const QString& captionPosition)
+void drawCaptions(QPainter& painter, QSizeF canvasTwips, const QString& name, const QString& credit,
+                  bool saveName, const QString& captionPosition)
 {
     // A point is 20 twips; sized in pixels of the twips-scaled painter the font
     // keeps its size whatever resolution the device reports.

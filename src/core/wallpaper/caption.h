@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// scriviTESTI: writes the picture's name in the chosen corner and the credit
+// drawCaptions: writes the picture's name in the chosen corner and the credit
 // line in the bottom-right corner of the wallpaper, each first in black and
 // then in white a little apart, so both read on light and dark pictures.
 
@@ -18,7 +18,7 @@ class QPainter;
 // when the text holds one, else at "/"; "[]" when it holds neither. Empty
 // (no value) when the last component is shorter than four characters: the
 // caller decides what that means.
-std::optional<QString> bracketNAME(const QString& pathOrAddress);
+std::optional<QString> bracketedName(const QString& pathOrAddress);
 
 // Where the copies go, in twips: top-left corners of the text lines.
 struct CaptionPlacement
@@ -42,5 +42,5 @@ QFont captionFont();
 
 // The painter is scaled so that one unit is one twip; canvasTwips is the
 // canvas size in those units. The name is drawn only when saveName is on.
-void scriviTESTI(QPainter& painter, QSizeF canvasTwips, const QString& name, const QString& credit,
-                 bool saveName, const QString& captionPosition);
+void drawCaptions(QPainter& painter, QSizeF canvasTwips, const QString& name, const QString& credit,
+                  bool saveName, const QString& captionPosition);

@@ -112,7 +112,7 @@ void drawOverlays(QImage& canvas, const ComposeRequest& r, const QString& credit
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.scale(1.0 / r.twipsPerPixelX, 1.0 / r.twipsPerPixelY);
         if (texts)
-            scriviTESTI(p, twips, r.sourceName + u' ', credit, r.saveName, r.captionPosition);
+            drawCaptions(p, twips, r.sourceName + u' ', credit, r.saveName, r.captionPosition);
         if (calendars && r.calendar) {
             p.save();
             r.calendar(p, twips);
@@ -180,7 +180,7 @@ std::optional<QString> creditText(const QString& sourceName, bool screenSaverRun
                                : QStringLiteral("Parvela - ")) +
                makerNotice() + u' ';
     }
-    const std::optional<QString> title = bracketNAME(sourceName);
+    const std::optional<QString> title = bracketedName(sourceName);
     if (!title)
         return std::nullopt;
     return *title +
@@ -189,7 +189,7 @@ std::optional<QString> creditText(const QString& sourceName, bool screenSaverRun
            makerNotice() + u' ';
 }
 
-ComposeResult resizePICTURE(ComposeRequest r)
+ComposeResult composeOnScreenCanvas(ComposeRequest r)
 {
     if (const auto bad = checkRequest(r))
         return failed(*bad);
@@ -216,7 +216,7 @@ ComposeResult resizePICTURE(ComposeRequest r)
     return ComposeResult{std::move(canvas), QString()};
 }
 
-ComposeResult resizePICTURE2(ComposeRequest r)
+ComposeResult composeOnPictureCanvas(ComposeRequest r)
 {
     if (const auto bad = checkRequest(r))
         return failed(*bad);
@@ -249,6 +249,6 @@ ComposeResult resizePICTURE2(ComposeRequest r)
 
 ComposeResult composeWallpaper(ComposeRequest request)
 {
-    return request.canvas == CanvasKind::Picture ? resizePICTURE2(std::move(request))
-                                                 : resizePICTURE(std::move(request));
+    return request.canvas == CanvasKind::Picture ? composeOnPictureCanvas(std::move(request))
+                                                 : composeOnScreenCanvas(std::move(request));
 }

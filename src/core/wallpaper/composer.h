@@ -18,14 +18,14 @@
 
 class QPainter;
 
-// LayoutIndex: 0 centre, 1 tile, 2 fit, 3 zoom.
+// layoutIndex: 0 centre, 1 tile, 2 fit, 3 zoom.
 inline constexpr int LayoutTile = 1;
 inline constexpr int LayoutZoom = 3;
 
 enum class CanvasKind
 {
-    Screen, // resizePICTURE: the primary screen or the whole virtual screen
-    Picture // resizePICTURE2: the picture's own size (internet source, layouts 0-2)
+    Screen, // composeOnScreenCanvas: the primary screen or the whole virtual screen
+    Picture // composeOnPictureCanvas: the picture's own size (internet source, layouts 0-2)
 };
 
 struct ComposeRequest
@@ -41,12 +41,12 @@ struct ComposeRequest
     double twipsPerPixelX = 15.0;
     double twipsPerPixelY = 15.0;
     int layoutIndex = 3;
-    bool saveName = false; // chkNAME
-    // chkNAME's tag: "0" to "3" pick a corner, anything else draws at (0, 0).
+    bool saveName = false; // m_fileNameCheck
+    // m_fileNameCheck's tag: "0" to "3" pick a corner, anything else draws at (0, 0).
     QString captionPosition = QStringLiteral("3");
     bool screenSaverRun = false;
     QString sourceName; // full path or web address
-    // scriviCALE for every month to draw; empty when chkCALE is off. Called
+    // drawCalendarMonth for every month to draw; empty when m_calendarCheck is off. Called
     // with the painter scaled to twips (one unit is one twip, and a font given
     // in points comes out at its size on screen) and the canvas size in twips.
     std::function<void(QPainter&, QSizeF canvasTwips)> calendar;
@@ -75,14 +75,14 @@ QRect drawnPixels(QSize picture, QSize canvasPixels, double twipsPerPixelX = 15.
 QString makerNotice();
 
 // The credit line: for the screen canvas "[title] Parvela - " + notice + " "
-// (the title by bracketNAME; nothing when that fails), for the picture canvas
+// (the title by bracketedName; nothing when that fails), for the picture canvas
 // "Parvela - " + notice + " "; the ScreenSaver variants when asked.
 std::optional<QString> creditText(const QString& sourceName, bool screenSaverRun,
                                   CanvasKind canvas);
 
 // Screen canvas: black, the picture fitted, texts unless tile, calendars always.
-ComposeResult resizePICTURE(ComposeRequest request);
+ComposeResult composeOnScreenCanvas(ComposeRequest request);
 // Picture canvas: the picture at its own size, texts and calendars unless tile.
-ComposeResult resizePICTURE2(ComposeRequest request);
+ComposeResult composeOnPictureCanvas(ComposeRequest request);
 // The one the request's canvas names.
 ComposeResult composeWallpaper(ComposeRequest request);

@@ -2,7 +2,7 @@
 
 #include "core/wallpaper/favourites.h"
 
-#include "core/wallpaper/dib/cdibsection.h"
+#include "core/wallpaper/dib/bitmap24.h"
 #include "core/wallpaper/jpeg/jpegsave.h"
 
 #include <QDateTime>
@@ -18,16 +18,16 @@ QString favouriteFileName(const QString& favouritesFolder, const QDateTime& now)
         .filePath(QStringLiteral("Parvela_Best_") + stamp + QStringLiteral(".jpg"));
 }
 
-bool salvaPREFERITI(const QImage& picture, const QString& favouritesFolder, const QDateTime& now,
-                    QString* error)
+bool saveFavouritePicture(const QImage& picture, const QString& favouritesFolder,
+                          const QDateTime& now, QString* error)
 {
     if (picture.isNull()) {
         if (error)
             *error = QStringLiteral("there is no picture to save yet");
         return false;
     }
-    cDIBSection bitmap;
-    if (!bitmap.CreateFromPicture(picture)) {
+    Bitmap24 bitmap;
+    if (!bitmap.createFromPicture(picture)) {
         if (error)
             *error = QStringLiteral("no memory for a %1x%2 picture")
                          .arg(picture.width())
@@ -41,5 +41,5 @@ bool salvaPREFERITI(const QImage& picture, const QString& favouritesFolder, cons
             *error = QStringLiteral("cannot make the folder %1").arg(favouritesFolder);
         return false;
     }
-    return jpegSaveDIB(bitmap, favouriteFileName(favouritesFolder, now), 90, error);
+    return saveBitmapAsJpeg(bitmap, favouriteFileName(favouritesFolder, now), 90, error);
 }

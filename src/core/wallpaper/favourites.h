@@ -13,9 +13,9 @@ class QImage;
 // ".jpg". Two saves within one second share the name: the later one wins.
 QString favouriteFileName(const QString& favouritesFolder, const QDateTime& now);
 
-// salvaPREFERITI: writes the picture, at its own size, as a JPEG of quality 90
+// saveFavouritePicture: writes the picture, at its own size, as a JPEG of quality 90
 // under favouriteFileName. False with the reason in error when nothing was
 // saved, for example before any picture has been loaded in this run (then no
 // file is touched). Sounding the beep is the caller's part.
-bool salvaPREFERITI(const QImage& picture, const QString& favouritesFolder, const QDateTime& now,
-                    QString* error = nullptr);
+bool saveFavouritePicture(const QImage& picture, const QString& favouritesFolder,
+                          const QDateTime& now, QString* error = nullptr);

@@ -41,7 +41,7 @@ ScreenFigures ScreenFigures::of(QScreen* screen)
 
 // Qt keeps a screen's top-left corner in device pixels and divides only its
 // size by the scale factor; the work area is scaled about that corner.
-cMonitor::cMonitor(const ScreenFigures& f)
+MonitorInfo::MonitorInfo(const ScreenFigures& f)
     : m_screen(f.screen), m_primary(f.primary), m_name(f.name.section(QChar(0), 0, 0))
 {
     const qreal ratio = f.devicePixelRatio > 0 ? f.devicePixelRatio : 1.0;
@@ -55,17 +55,17 @@ cMonitor::cMonitor(const ScreenFigures& f)
     }
 }
 
-cMonitors::cMonitors()
+DesktopMonitors::DesktopMonitors()
 {
-    Refresh();
+    refresh();
 }
 
-cMonitors::cMonitors(const QList<ScreenFigures>& screens)
+DesktopMonitors::DesktopMonitors(const QList<ScreenFigures>& screens)
 {
     fill(screens);
 }
 
-void cMonitors::Refresh()
+void DesktopMonitors::refresh()
 {
     QList<ScreenFigures> figures;
     if (qGuiApp) {
@@ -76,13 +76,13 @@ void cMonitors::Refresh()
     fill(figures);
 }
 
-void cMonitors::fill(const QList<ScreenFigures>& screens)
+void DesktopMonitors::fill(const QList<ScreenFigures>& screens)
 {
     m_monitors.clear();
     m_twipsPerPixelX = m_twipsPerPixelY = 15.0;
     const ScreenFigures* primary = nullptr;
     for (const ScreenFigures& f : screens) {
-        m_monitors.append(cMonitor(f));
+        m_monitors.append(MonitorInfo(f));
         if (f.primary && !primary)
             primary = &f;
     }
@@ -94,54 +94,55 @@ void cMonitors::fill(const QList<ScreenFigures>& screens)
     }
 }
 
-cMonitor cMonitors::Monitor(int index) const
+MonitorInfo DesktopMonitors::monitor(int index) const
 {
-    if (index < 1 || index > MonitorCount())
-        return cMonitor();
+    if (index < 1 || index > monitorCount())
+        return MonitorInfo();
     return m_monitors.at(index - 1);
 }
 
-QSize cMonitors::primarySize() const
+QSize DesktopMonitors::primarySize() const
 {
-    for (const cMonitor& m : m_monitors) {
-        if (m.IsPrimary())
+    for (const MonitorInfo& m : m_monitors) {
+        if (m.isPrimary())
             return m.rect().size();
     }
     return m_monitors.isEmpty() ? QSize(0, 0) : m_monitors.first().rect().size();
 }
 
-QRect cMonitors::virtualRect() const
+QRect DesktopMonitors::virtualRect() const
 {
     QRect all;
-    for (const cMonitor& m : m_monitors)
+    for (const MonitorInfo& m : m_monitors)
         all = all.united(m.rect());
     if (all.isEmpty())
         return QRect(QPoint(0, 0), primarySize());
     return all;
 }
 
-int cMonitors::VirtualScreenLeft() const
+int DesktopMonitors::virtualScreenLeft() const
 {
     if (m_monitors.isEmpty())
         return 0;
     return std::min_element(
                m_monitors.cbegin(), m_monitors.cend(),
-               [](const cMonitor& a, const cMonitor& b) { return a.Left() < b.Left(); })
-        ->Left();
+               [](const MonitorInfo& a, const MonitorInfo& b) { return a.left() < b.left(); })
+        ->left();
 }
 
-int cMonitors::VirtualScreenTop() const
+int DesktopMonitors::virtualScreenTop() const
 {
     if (m_monitors.isEmpty())
         return 0;
-    return std::min_element(m_monitors.cbegin(), m_monitors.cend(),
-                            [](const cMonitor& a, const cMonitor& b) { return a.Top() < b.Top(); })
-        ->Top();
+    return std::min_element(
+               m_monitors.cbegin(), m_monitors.cend(),
+               [](const MonitorInfo& a, const MonitorInfo& b) { return a.top() < b.top(); })
+        ->top();
 }
 
-std::optional<cMonitor> cMonitors::MonitorForPoint(int x, int y) const
+std::optional<MonitorInfo> DesktopMonitors::monitorForPoint(int x, int y) const
 {
-    for (const cMonitor& m : m_monitors) {
+    for (const MonitorInfo& m : m_monitors) {
         if (m.rect().contains(x, y))
             return m;
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// cMonitors and cMonitor: the monitors of the desktop with their rectangles,
+// DesktopMonitors and MonitorInfo: the monitors of the desktop with their rectangles,
 // work areas and names, and the virtual screen that holds them all. Figures
 // are device pixels in virtual-screen coordinates, as the wallpaper needs them.
 
@@ -31,25 +31,25 @@ struct ScreenFigures
     static ScreenFigures of(QScreen* screen);
 };
 
-class cMonitor
+class MonitorInfo
 {
 public:
-    cMonitor() = default;
-    explicit cMonitor(const ScreenFigures& figures);
+    MonitorInfo() = default;
+    explicit MonitorInfo(const ScreenFigures& figures);
 
     // The system's monitor; null for a monitor built from figures alone or
     // once the screen has gone.
-    QScreen* hMonitor() const { return m_screen; }
-    int Left() const { return m_rect.left(); }
-    int Top() const { return m_rect.top(); }
-    int Width() const { return m_rect.width(); }
-    int Height() const { return m_rect.height(); }
-    int WorkLeft() const { return m_work.left(); }
-    int WorkTop() const { return m_work.top(); }
-    int WorkWidth() const { return m_work.width(); }
-    int WorkHeight() const { return m_work.height(); }
-    bool IsPrimary() const { return m_primary; }
-    const QString& Name() const { return m_name; }
+    QScreen* screen() const { return m_screen; }
+    int left() const { return m_rect.left(); }
+    int top() const { return m_rect.top(); }
+    int width() const { return m_rect.width(); }
+    int height() const { return m_rect.height(); }
+    int workLeft() const { return m_work.left(); }
+    int workTop() const { return m_work.top(); }
+    int workWidth() const { return m_work.width(); }
+    int workHeight() const { return m_work.height(); }
+    bool isPrimary() const { return m_primary; }
+    const QString& name() const { return m_name; }
 
     QRect rect() const { return m_rect; }
     QRect workRect() const { return m_work; }
@@ -62,33 +62,33 @@ private:
     QString m_name;
 };
 
-class cMonitors
+class DesktopMonitors
 {
 public:
     // Filled from the running application's screens (on the GUI thread, as
     // every QScreen query).
-    cMonitors();
+    DesktopMonitors();
     // Filled from the given figures, in that order (no application needed).
-    explicit cMonitors(const QList<ScreenFigures>& screens);
+    explicit DesktopMonitors(const QList<ScreenFigures>& screens);
 
     // Lists the application's screens again, primary flag and all.
-    void Refresh();
+    void refresh();
 
-    int MonitorCount() const { return int(m_monitors.size()); }
+    int monitorCount() const { return int(m_monitors.size()); }
     // 1-based, as everywhere in the program; an empty monitor outside 1..count.
-    cMonitor Monitor(int index) const;
+    MonitorInfo monitor(int index) const;
 
     // The rectangle that holds every monitor. When that comes out empty (no
     // screen reported yet, or only empty ones) the primary screen stands in,
     // so a composer asked for the whole desktop still gets a canvas.
-    int VirtualScreenWidth() const { return virtualRect().width(); }
-    int VirtualScreenHeight() const { return virtualRect().height(); }
-    int VirtualScreenLeft() const;
-    int VirtualScreenTop() const;
+    int virtualScreenWidth() const { return virtualRect().width(); }
+    int virtualScreenHeight() const { return virtualRect().height(); }
+    int virtualScreenLeft() const;
+    int virtualScreenTop() const;
 
     // The monitor that holds the point, given in device pixels of the virtual
     // screen; nothing when none does.
-    std::optional<cMonitor> MonitorForPoint(int x, int y) const;
+    std::optional<MonitorInfo> monitorForPoint(int x, int y) const;
 
     // The primary monitor's size; an empty size when there is no monitor.
     QSize primarySize() const;
@@ -101,7 +101,7 @@ private:
     void fill(const QList<ScreenFigures>& screens);
     QRect virtualRect() const;
 
-    QList<cMonitor> m_monitors;
+    QList<MonitorInfo> m_monitors;
     double m_twipsPerPixelX = 15.0;
     double m_twipsPerPixelY = 15.0;
 };

@@ -19,7 +19,7 @@ struct WallpaperChanger::Job
 {
     PictureSource picture;
     ComposeRequest compose; // everything but the picture itself
-    QString outputPath;     // AppFolder + "FromNET.bmp"
+    QString outputPath;     // appFolder + "FromNET.bmp"
     int style = 2;          // for the setter: 0 centre, 1 tile, 2 stretch
     bool spanned = false;   // the canvas covers every monitor
     WallpaperBackend backend = WallpaperBackend::None;
@@ -94,9 +94,9 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
         return false;
     }
     // The screens are read here, on the GUI thread; the worker gets copies.
-    const cMonitors monitors;
+    const DesktopMonitors monitors;
     const bool dual = m_settings->dualScreen();
-    QSize canvas = dual ? QSize(monitors.VirtualScreenWidth(), monitors.VirtualScreenHeight())
+    QSize canvas = dual ? QSize(monitors.virtualScreenWidth(), monitors.virtualScreenHeight())
                         : monitors.primarySize();
     if (canvas.isEmpty())
         canvas = monitors.primarySize();
@@ -119,7 +119,7 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
     job.style = setterStyleFor(layout);
     // Only the screen canvas is made for the whole virtual screen; a picture
     // at its own size is placed by the desktop on each screen.
-    job.spanned = job.compose.canvas == CanvasKind::Screen && dual && monitors.MonitorCount() > 1;
+    job.spanned = job.compose.canvas == CanvasKind::Screen && dual && monitors.monitorCount() > 1;
     job.backend = m_backend;
     job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
     job.setterOptions.monitors = monitorAreas();
@@ -169,7 +169,7 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
         return r;
     }
     // A refusal leaves its reason in r.error.
-    setter->SetDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &r.error);
+    setter->setDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &r.error);
     return r;
 }
 
@@ -240,7 +240,7 @@ void WallpaperChanger::saveFavourite(const QImage& picture)
     });
     watcher->setFuture(QtConcurrent::run([picture, folder, now] {
         QString error;
-        salvaPREFERITI(picture, folder, now, &error);
+        saveFavouritePicture(picture, folder, now, &error);
         return error;
     }));
 }

@@ -3,7 +3,7 @@
 #pragma once
 // The one road from a picture to the desktop: the settings and the screens
 // make the job, a worker decodes and composes the picture, saves
-// AppFolder + "FromNET.bmp" and hands it to the desktop's setter. One change
+// appFolder + "FromNET.bmp" and hands it to the desktop's setter. One change
 // at a time; the last picture decoded for a change is remembered for the
 // favourites.
 
@@ -81,13 +81,13 @@ public:
     // True when a change runs: deferredExitDue follows its end.
     bool deferExit();
 
-    // salvaPREFERITI of the last picture loaded for a change (favouritePictureName),
+    // saveFavouritePicture of the last picture loaded for a change (favouritePictureName),
     // at its own size: decoded again from its file, or from the downloaded
     // bytes. Answered by favouriteSaved, false with the reason when no picture
     // has been loaded for a change yet or it can no longer be read (its file
     // removed meanwhile).
     void saveCurrentFavourite();
-    // salvaPREFERITI of any picture, named by the clock's time.
+    // saveFavouritePicture of any picture, named by the clock's time.
     void saveFavourite(const QImage& picture);
 
     // The file or address the current wallpaper came from; empty before the

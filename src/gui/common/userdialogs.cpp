@@ -2,7 +2,7 @@
 
 #include "gui/common/userdialogs.h"
 
-#include "core/wallpaper/shellopen.h"
+#include "core/wallpaper/openwithdesktop.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -54,7 +54,7 @@ public:
         return QFileDialog::getExistingDirectory(owner, prompt, start);
     }
 
-    bool open(const QString& pathOrUrl) override { return shellOPEN(pathOrUrl); }
+    bool open(const QString& pathOrUrl) override { return openWithDesktop(pathOrUrl); }
 
     std::optional<QString> askPassword(QWidget* owner, const QString& title, const QString& prompt,
                                        QPoint topLeft) override

@@ -51,11 +51,11 @@ About::About(QWidget* mainWindow, UserDialogs* dialogs, Links links)
 
     QFont bold = font();
     bold.setBold(true);
-    auto* Label1 = new QLabel(QStringLiteral("Parvela v. 1"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    auto* lblVER = new QLabel(programVersionText(), this);
-    lblVER->setObjectName(QStringLiteral("lblVER"));
-    for (QLabel* label : {Label1, lblVER}) {
+    auto* nameLabel = new QLabel(QStringLiteral("Parvela v. 1"), this);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    auto* versionLabel = new QLabel(programVersionText(), this);
+    versionLabel->setObjectName(QStringLiteral("lblVER"));
+    for (QLabel* label : {nameLabel, versionLabel}) {
         label->setFont(bold);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -64,8 +64,8 @@ About::About(QWidget* mainWindow, UserDialogs* dialogs, Links links)
     top->addWidget(picture, 0, Qt::AlignLeft | Qt::AlignTop);
     top->addStretch(1);
     auto* names = new QVBoxLayout;
-    names->addWidget(Label1);
-    names->addWidget(lblVER);
+    names->addWidget(nameLabel);
+    names->addWidget(versionLabel);
     names->addStretch(1);
     top->addLayout(names, 1);
 
@@ -82,11 +82,11 @@ About::About(QWidget* mainWindow, UserDialogs* dialogs, Links links)
                 [this, i] { m_dialogs->open(m_links[size_t(i)]); });
         buttons->addWidget(link);
     }
-    auto* cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(cmdOK);
+    auto* okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(okButton);
 
     auto* layout = new QVBoxLayout(this);
     const int margin = twips::toPixelsX(this, 120);

@@ -29,7 +29,7 @@ public:
     // The build's addresses; the mail link as a "mailto:" address.
     static Links buildLinks();
 
-    // lblVER's text: major "." minor " (" revision ")"; without a revision
+    // versionLabel's text: major "." minor " (" revision ")"; without a revision
     // only major "." minor.
     static QString versionText(int major, int minor, const QString& revision);
     // The text for this build.

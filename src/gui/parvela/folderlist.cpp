@@ -2,10 +2,10 @@
 
 #include "gui/parvela/folderlist.h"
 
-#include "core/library/dirwalk.h"
 #include "core/library/folderlistmodel.h"
+#include "core/library/picturefiles.h"
 #include "core/settings/settingsmodel.h"
-#include "gui/parvela/ctooltip.h"
+#include "gui/parvela/hoverballoon.h"
 #include "gui/parvela/listevents.h"
 
 #include <QFutureWatcher>
@@ -22,13 +22,13 @@ FolderListController::FolderListController(SettingsModel* settings, FolderListMo
 {
     m_menu = new QMenu(view);
     m_menu->setObjectName(QStringLiteral("F_FOLDERS"));
-    m_add = m_menu->addAction(QStringLiteral("&Aggiungi"), this,
-                              &FolderListController::aggiungiCARTELLA);
-    m_add->setObjectName(QStringLiteral("F_ADD"));
-    m_cut = m_menu->addAction(QStringLiteral("&Elimina"), this,
-                              &FolderListController::eliminaCARTELLAimg);
-    m_cut->setObjectName(QStringLiteral("F_CUT"));
-    m_cut->setEnabled(false);
+    m_addAction =
+        m_menu->addAction(QStringLiteral("&Aggiungi"), this, &FolderListController::addFolder);
+    m_addAction->setObjectName(QStringLiteral("F_ADD"));
+    m_removeAction = m_menu->addAction(QStringLiteral("&Elimina"), this,
+                                       &FolderListController::removeSelectedFolder);
+    m_removeAction->setObjectName(QStringLiteral("F_CUT"));
+    m_removeAction->setEnabled(false);
 
     view->viewport()->installEventFilter(this);
     view->viewport()->setMouseTracking(true);
@@ -50,7 +50,7 @@ bool FolderListController::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             const QModelIndex hit = m_view->indexAt(me->position().toPoint());
             m_selected = hit.isValid() ? hit.row() + 1 : 0;
-            m_cut->setEnabled(m_selected > 0);
+            m_removeAction->setEnabled(m_selected > 0);
             if (me->button() == Qt::RightButton) {
                 if (hit.isValid())
                     m_view->setCurrentIndex(hit);
@@ -71,7 +71,7 @@ QString FolderListController::hoverTitle() const
            u'/' + locale.toString(m_model->entryCount()) + u')';
 }
 
-void FolderListController::aggiungiCARTELLA()
+void FolderListController::addFolder()
 {
     if (m_counting)
         return;
@@ -89,7 +89,7 @@ void FolderListController::aggiungiCARTELLA()
         Q_EMIT countFinished();
         finishAdding(path, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([path] { return get_FILESnum(path); }));
+    watcher->setFuture(QtConcurrent::run([path] { return countMatchingFiles(path); }));
 }
 
 void FolderListController::finishAdding(const QString& path, qint64 count)
@@ -120,7 +120,7 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
         m_view->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
-void FolderListController::eliminaCARTELLAimg()
+void FolderListController::removeSelectedFolder()
 {
     if (m_selected <= 0 ||
         !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
@@ -134,6 +134,6 @@ void FolderListController::eliminaCARTELLAimg()
         m_settings->setFolders(folders);
     }
     m_selected = 0;
-    m_cut->setEnabled(false);
+    m_removeAction->setEnabled(false);
     Q_EMIT rebuildRequested();
 }

@@ -40,12 +40,12 @@ public:
     void setTexts(const Texts& texts) { m_texts = texts; }
     const Texts& texts() const { return m_texts; }
 
-    // aggiungiCARTELLA: asks for a folder, counts its JPEG pictures off the
+    // addFolder: asks for a folder, counts its JPEG pictures off the
     // window's thread, adds it (unticked) or refreshes its count, or refuses
     // it with a message when it holds none; then the picture list is rebuilt.
-    void aggiungiCARTELLA();
-    // eliminaCARTELLAimg: removes the entry last pressed, after a question.
-    void eliminaCARTELLAimg();
+    void addFolder();
+    // removeSelectedFolder: removes the entry last pressed, after a question.
+    void removeSelectedFolder();
 
     // 1-based position of the entry last pressed; 0 when the press hit none.
     int selectedFolderIndex() const { return m_selected; }
@@ -74,8 +74,8 @@ private:
     FolderListModel* m_model;
     QPointer<QTreeView> m_view;
     QMenu* m_menu = nullptr;
-    QAction* m_add = nullptr;
-    QAction* m_cut = nullptr;
+    QAction* m_addAction = nullptr;
+    QAction* m_removeAction = nullptr;
     Texts m_texts;
     int m_selected = 0;
     QString m_lastFolder;

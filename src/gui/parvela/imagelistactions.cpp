@@ -4,7 +4,7 @@
 
 #include "core/library/imagelistmodel.h"
 #include "core/util/fileutil.h"
-#include "gui/parvela/ctooltip.h"
+#include "gui/parvela/hoverballoon.h"
 #include "gui/parvela/listevents.h"
 
 #include <QHeaderView>
@@ -13,7 +13,7 @@
 #include <QTreeView>
 
 ImageListActions::ImageListActions(ImageListModel* model, QTreeView* view, QObject* parent)
-    : QObject(parent), m_model(model), m_view(view), m_fileExists(&fileEXISTS)
+    : QObject(parent), m_model(model), m_view(view), m_fileExists(&fileExists)
 {
     view->viewport()->installEventFilter(this);
     view->viewport()->setMouseTracking(true);

@@ -39,7 +39,7 @@ public:
     // While this says a change runs, a double-click does nothing: it must not
     // mark a picture that will not be shown.
     void setChangeBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
-    // Double-click: the selected entry becomes CurrentImageIndex, is marked
+    // Double-click: the selected entry becomes currentImageIndex, is marked
     // shown, and is applied. Nothing without a selected entry.
     void applySelected();
 
@@ -48,9 +48,9 @@ public:
 
 Q_SIGNALS:
     // Apply the picture at this 1-based position as the wallpaper now
-    // (cambiaWALLPAPER); the next automatic change keeps its time.
+    // (applyLocalPicture); the next automatic change keeps its time.
     void applyPicture(int position);
-    // Show this picture in the image viewer (showVIEWER).
+    // Show this picture in the image viewer (showPictureViewer).
     void showPicture(const QString& path);
 
 protected:

@@ -3,7 +3,7 @@
 #include "gui/parvela/netlistactions.h"
 
 #include "core/packs/netlists.h"
-#include "gui/parvela/ctooltip.h"
+#include "gui/parvela/hoverballoon.h"
 #include "gui/parvela/listevents.h"
 
 #include <QAction>
@@ -25,9 +25,9 @@ NetListActions::NetListActions(NetPackListModel* packs, QTreeView* packView,
     m_menu = new QMenu(pictureView->window());
     m_menu->setObjectName(QStringLiteral("F_NET"));
     m_menu->setTitle(QStringLiteral("POP_Liste"));
-    QAction* prv = m_menu->addAction(QStringLiteral("&Anteprima..."));
-    prv->setObjectName(QStringLiteral("N_PRV"));
-    connect(prv, &QAction::triggered, this, &NetListActions::preview);
+    QAction* previewAction = m_menu->addAction(QStringLiteral("&Anteprima..."));
+    previewAction->setObjectName(QStringLiteral("N_PRV"));
+    connect(previewAction, &QAction::triggered, this, &NetListActions::preview);
     connect(this, &NetListActions::menuRequested, m_menu, [this](QPoint at) { m_menu->popup(at); });
     connect(m_pictures, &NetImageListModel::currentPositionChanged, this,
             &NetListActions::followCurrent);

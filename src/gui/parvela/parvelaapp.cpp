@@ -3,19 +3,19 @@
 #include "gui/parvela/parvelaapp.h"
 
 #include "core/logging.h"
-#include "core/wallpaper/calendarstyles.h"
 #include "core/settings/settingsfile.h"
 #include "core/shell/buildconfig.h"
 #include "core/shell/screensaver.h"
+#include "core/wallpaper/calendarstyles.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/parvela/about.h"
-#include "gui/parvela/calecustom.h"
+#include "gui/parvela/calendardialog.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
 #include "gui/parvela/netlistactions.h"
+#include "gui/parvela/previewloader.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/trayicon.h"
-#include "gui/parvela/wlpprv.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,7 +40,7 @@ ParvelaApp::ParvelaApp(AppPaths paths, const Clock* clock, UserDialogs* dialogs,
 ParvelaApp::~ParvelaApp()
 {
     if (m_tray)
-        m_tray->distruggiICONA();
+        m_tray->removeIcon();
 }
 
 namespace {
@@ -110,7 +110,7 @@ bool ParvelaApp::startUp()
     // of the faces read from the settings): their stand-ins are registered
     // here, on the window's thread, before any font is made or composed with.
     registerFontStandIns();
-    m_window = std::make_unique<icnTRAY>(&m_settings, m_dialogs);
+    m_window = std::make_unique<SettingsWindow>(&m_settings, m_dialogs);
     m_window->setClock(m_clock);
     m_window->attachLocalLists(&m_folderModel, &m_images);
     m_catalogue = std::make_unique<NetCatalogue>(m_paths.appFolder, m_paths.settingsPath,
@@ -123,12 +123,12 @@ bool ParvelaApp::startUp()
 
     // Calendar styles, then the settings, then the language.
     ProfileFile settingsFile(m_paths.settingsPath);
-    m_changer.setCalendarStyles(iniREADfnt(settingsFile));
-    iniLEGGI(m_settings, settingsFile);
+    m_changer.setCalendarStyles(readCalendarStyles(settingsFile));
+    loadSettingsFile(m_settings, settingsFile);
     // Loading chose an interval as the user would: that schedules the next change.
-    m_scheduler->trovaNUOVAORA();
+    m_scheduler->scheduleNextChange();
 
-    m_window->sistemaCOLORI();
+    m_window->applyButtonFaceColours();
 
     m_changer.setBackend(chooseWallpaperBackend(QProcessEnvironment::systemEnvironment()));
 
@@ -146,12 +146,12 @@ bool ParvelaApp::startUp()
 
     // The language menu, then the chosen language; a first start, which has
     // none chosen, takes the one of the user's locale.
-    langINIT();
+    buildLanguageMenu();
     QString language = m_settings.currentLanguage();
     if (language.isEmpty())
         language = firstStartLanguage(m_localeEnv, m_languageList);
     if (!language.isEmpty())
-        langLEGGI(language);
+        applyLanguageFile(language);
     // Put up even without a notification area: Qt docks it once one appears.
     m_tray->setTrayIcon(m_settings.autoEnabled() ? TrayIcon::Automatic : TrayIcon::Manual);
     if (m_hasTray)
@@ -202,7 +202,7 @@ void ParvelaApp::buildLists()
 {
     // The pack catalogue first, then the local picture list; start-up goes
     // on once the list is built.
-    m_catalogue->initNETwallpapers();
+    m_catalogue->reloadPacks();
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(&m_builder, &ImageListBuilder::finished, this, [this, once] {
         disconnect(*once);
@@ -253,17 +253,17 @@ void ParvelaApp::openPreview(const QString& address)
 {
     if (address.isEmpty())
         return;
-    auto* loader = new wlpPRV(m_window.get(), m_paths.appFolder, &m_network);
-    connect(loader, &wlpPRV::showPicture, m_window.get(), &icnTRAY::showInViewer);
+    auto* loader = new PreviewLoader(m_window.get(), m_paths.appFolder, &m_network);
+    connect(loader, &PreviewLoader::showPicture, m_window.get(), &SettingsWindow::showInViewer);
     loader->show();
-    loader->updateIMAGE(address);
+    loader->fetchPreview(address);
 }
 
 void ParvelaApp::saveDownload()
 {
     QString error;
     const QString copy =
-        saveLOCAL(m_paths.appFolder, QStringLiteral("_saved"), m_clock->now(), &error);
+        keepDownloadedPicture(m_paths.appFolder, QStringLiteral("_saved"), m_clock->now(), &error);
     if (!error.isEmpty()) {
         // The user pressed the button and would otherwise believe it worked.
         qCWarning(lcNet).noquote() << "download not kept:" << error;
@@ -283,7 +283,7 @@ void ParvelaApp::connectNet()
                                       m_window->promptCorner());
     });
     connect(&m_netPacks, &NetPackListModel::useMarkToggled, this,
-            [this] { m_catalogue->netCREAELENCOimg(); });
+            [this] { m_catalogue->rebuildPictureList(); });
     NetListActions* actions = m_window->netActions();
     // A double-click applies at once; the next automatic change keeps its time.
     connect(actions, &NetListActions::applyNetPicture, this, [this](int k) {
@@ -291,8 +291,9 @@ void ParvelaApp::connectNet()
     });
     connect(actions, &NetListActions::previewRequested, this,
             [this](const QString& address) { openPreview(address); });
-    connect(m_window.get(), &icnTRAY::saveDownloadRequested, this, &ParvelaApp::saveDownload);
-    connect(m_window.get(), &icnTRAY::appFolderRequested, this,
+    connect(m_window.get(), &SettingsWindow::saveDownloadRequested, this,
+            &ParvelaApp::saveDownload);
+    connect(m_window.get(), &SettingsWindow::appFolderRequested, this,
             [this] { m_dialogs->open(m_paths.appFolder); });
 
     connect(&m_netChange, &NetWallpaperChange::started, this, [this] {
@@ -318,16 +319,16 @@ void ParvelaApp::finishStartUp()
 
     if (m_settings.autoEnabled()) {
         if (m_settings.changeOnRun())
-            m_scheduler->cambiaADESSO();
-        m_window->attivaCONTROLLIauto(true);
+            m_scheduler->changeNow();
+        m_window->enableIntervalControls(true);
     } else {
-        m_window->attivaCONTROLLIauto(false);
+        m_window->enableIntervalControls(false);
         if (m_settings.changeOnRun())
-            m_scheduler->cambiaADESSO();
+            m_scheduler->changeNow();
     }
 
     if (m_settings.closeOnChange()) {
-        m_window->attivaCONTROLLIauto(false);
+        m_window->enableIntervalControls(false);
         QTimer::singleShot(1000, this, &ParvelaApp::requestExit);
     } else {
         m_scheduler->start();
@@ -338,18 +339,19 @@ void ParvelaApp::finishStartUp()
 
 void ParvelaApp::connectWindow()
 {
-    icnTRAY* w = m_window.get();
-    connect(w, &icnTRAY::changeNowRequested, this, [this] { m_scheduler->cambiaADESSO(); });
+    SettingsWindow* w = m_window.get();
+    connect(w, &SettingsWindow::changeNowRequested, this, [this] { m_scheduler->changeNow(); });
     // Choosing an interval starts it anew, even when it is the same one.
-    connect(w, &icnTRAY::intervalChosen, this, [this] { m_scheduler->trovaNUOVAORA(); });
-    connect(w, &icnTRAY::saveRequested, this, &ParvelaApp::saveSettings);
+    connect(w, &SettingsWindow::intervalChosen, this,
+            [this] { m_scheduler->scheduleNextChange(); });
+    connect(w, &SettingsWindow::saveRequested, this, &ParvelaApp::saveSettings);
     // The maker's page of wallpapers; the settings' "homeURL" is not it.
-    connect(w, &icnTRAY::webPageRequested, this,
+    connect(w, &SettingsWindow::webPageRequested, this,
             [this] { m_dialogs->open(QStringLiteral(PARVELA_WALLPAPERS_URL)); });
-    connect(w, &icnTRAY::calendarDialogRequested, this, &ParvelaApp::customizeCalendar);
-    connect(w, &icnTRAY::hideRequested, this, &ParvelaApp::hideWindow);
-    connect(w, &icnTRAY::exitClosing, this, &ParvelaApp::quitNow);
-    connect(w, &icnTRAY::trayMenuRequested, this, [this](const QPoint& at) {
+    connect(w, &SettingsWindow::calendarDialogRequested, this, &ParvelaApp::customizeCalendar);
+    connect(w, &SettingsWindow::hideRequested, this, &ParvelaApp::hideWindow);
+    connect(w, &SettingsWindow::exitClosing, this, &ParvelaApp::quitNow);
+    connect(w, &SettingsWindow::trayMenuRequested, this, [this](const QPoint& at) {
         if (m_tray)
             m_tray->popUpMenu(at);
     });
@@ -387,14 +389,14 @@ void ParvelaApp::connectChanger()
     // A favourite is saved silently but for the beep, which also says that
     // there was nothing to save.
     connect(&m_changer, &WallpaperChanger::favouriteSaved, this, [] { QApplication::beep(); });
-    connect(m_window.get(), &icnTRAY::favouriteRequested, &m_changer,
+    connect(m_window.get(), &SettingsWindow::favouriteRequested, &m_changer,
             &WallpaperChanger::saveFavourite);
 }
 
 void ParvelaApp::connectTray()
 {
     TrayIcon* t = m_tray.get();
-    connect(t, &TrayIcon::changeNow, this, [this] { m_scheduler->cambiaADESSO(); });
+    connect(t, &TrayIcon::changeNow, this, [this] { m_scheduler->changeNow(); });
     connect(t, &TrayIcon::toggleAuto, this,
             [this] { m_settings.setAutoEnabled(!m_settings.autoEnabled()); });
     connect(t, &TrayIcon::screenSaver, this, [] { startScreenSaver(); });
@@ -405,7 +407,7 @@ void ParvelaApp::connectTray()
     connect(t, &TrayIcon::about, this, &ParvelaApp::showAbout);
     connect(t, &TrayIcon::languageChosen, this, [this](int index) {
         if (index >= 0 && index < m_languageList.size())
-            langLEGGI(m_languageList.at(index).fileName);
+            applyLanguageFile(m_languageList.at(index).fileName);
     });
     connect(t, &TrayIcon::leftPressed, this, &ParvelaApp::toggleWindow);
     connect(t, &TrayIcon::doubleClicked, this, &ParvelaApp::showWindow);
@@ -419,7 +421,7 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
     if (!isChanging())
         setRestingTrayIcon();
     m_tray->setAutoChecked(on);
-    m_window->attivaCONTROLLIauto(on);
+    m_window->enableIntervalControls(on);
 }
 
 void ParvelaApp::showWindow()
@@ -466,7 +468,7 @@ void ParvelaApp::openFavourites()
     m_dialogs->open(m_paths.favouritesFolder);
 }
 
-void ParvelaApp::langINIT()
+void ParvelaApp::buildLanguageMenu()
 {
     QStringList folders{m_paths.appFolder};
     folders.append(m_installedFolders);
@@ -478,7 +480,7 @@ void ParvelaApp::langINIT()
     m_tray->setLanguages(captions);
 }
 
-void ParvelaApp::langLEGGI(const QString& fileName)
+void ParvelaApp::applyLanguageFile(const QString& fileName)
 {
     ProfileFile settingsFile(m_paths.settingsPath);
     const std::optional<LanguageTexts> texts =
@@ -528,20 +530,20 @@ About* ParvelaApp::aboutBox() const
 
 void ParvelaApp::customizeCalendar()
 {
-    // Where the current language file really is: AppFolder or installed.
-    caleCUSTOM dialog(m_changer.calendarStyles(), m_paths.settingsPath,
-                      m_languages.pathOf(m_settings.currentLanguage()), m_window.get(),
-                      m_calendarPickers);
+    // Where the current language file really is: appFolder or installed.
+    CalendarDialog dialog(m_changer.calendarStyles(), m_paths.settingsPath,
+                          m_languages.pathOf(m_settings.currentLanguage()), m_window.get(),
+                          m_calendarPickers);
     dialog.exec();
     // Whichever way it closed: what the file holds is what the wallpaper draws.
-    m_changer.setCalendarStyles(iniREADfnt(ProfileFile(m_paths.settingsPath)));
+    m_changer.setCalendarStyles(readCalendarStyles(ProfileFile(m_paths.settingsPath)));
 }
 
 bool ParvelaApp::saveSettings()
 {
     ProfileFile file(m_paths.settingsPath);
     QString error;
-    if (!iniSALVA(m_settings, file, &error)) {
+    if (!saveSettingsFile(m_settings, file, &error)) {
         // The user pressed save and would otherwise believe it worked.
         qCWarning(lcShell) << "settings not saved:" << error;
         m_dialogs->tell(m_window.get(), QMessageBox::Warning, QStringLiteral("Parvela"),
@@ -615,6 +617,6 @@ void ParvelaApp::quitNow()
     m_scheduler->stop();
     closeSecondaryWindows();
     if (m_tray)
-        m_tray->distruggiICONA();
+        m_tray->removeIcon();
     QCoreApplication::exit(0);
 }

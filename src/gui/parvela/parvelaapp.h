@@ -16,10 +16,10 @@
 #include "core/packs/netcatalogue.h"
 #include "core/packs/netlists.h"
 #include "core/settings/settingsmodel.h"
-#include "core/util/apppaths.h"
 #include "core/shell/changestatekeeper.h"
-#include "core/util/clock.h"
 #include "core/shell/scheduler.h"
+#include "core/util/apppaths.h"
+#include "core/util/clock.h"
 #include "core/wallpaper/wallpaperchanger.h"
 #include "gui/common/userdialogs.h"
 
@@ -33,7 +33,7 @@
 
 class About;
 class CalendarPickers;
-class icnTRAY;
+class SettingsWindow;
 class TrayIcon;
 
 class ParvelaApp : public QObject
@@ -48,7 +48,7 @@ public:
     ~ParvelaApp() override;
 
     // Folders of the language files installed with the program, searched
-    // after AppFolder (see installedDataFolders); none unless set before
+    // after appFolder (see installedDataFolders); none unless set before
     // startUp().
     void setInstalledDataFolders(const QStringList& folders) { m_installedFolders = folders; }
     // The environment whose locale chooses a first start's language; the
@@ -88,29 +88,29 @@ public:
     NetWallpaperChange& netChange() { return m_netChange; }
     Scheduler& scheduler() { return *m_scheduler; }
     WallpaperChanger& changer() { return m_changer; }
-    icnTRAY* window() const { return m_window.get(); }
+    SettingsWindow* window() const { return m_window.get(); }
     TrayIcon* tray() const { return m_tray.get(); }
     const AppPaths& paths() const { return m_paths; }
 
     // The font and colour pickers of the calendar dialog (tests script them).
     void setCalendarPickers(CalendarPickers* pickers) { m_calendarPickers = pickers; }
-    // caleCUSTOM, modal; the stored styles are read again when it closes.
+    // CalendarDialog, modal; the stored styles are read again when it closes.
     void customizeCalendar();
 
-    // langINIT: the language submenu, from the files found at start-up.
-    void langINIT();
+    // buildLanguageMenu: the language submenu, from the files found at start-up.
+    void buildLanguageMenu();
     const QList<LanguageFile>& languages() const { return m_languageList; }
     const LanguageFiles& languageFiles() const { return m_languages; }
-    // langLEGGI: applies the named language file to the window, the menus
+    // applyLanguageFile: applies the named language file to the window, the menus
     // and the messages, and remembers the choice at once. Nothing changes
     // when the file is not found.
-    void langLEGGI(const QString& fileName);
+    void applyLanguageFile(const QString& fileName);
 
     // The about box, modal over the settings window; shown again if open.
     void showAbout();
     About* aboutBox() const;
 
-    // Sets ExitRequested and closes the window, which ends the program. A
+    // Sets exitRequested and closes the window, which ends the program. A
     // change under way is finished first.
     void requestExit();
     // The user's "Esci": as requestExit, but a download under way is given up
@@ -212,7 +212,7 @@ private:
     PictureChanger m_pictureChanger{&m_settings, &m_localSource, &m_netSource};
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ChangeStateKeeper> m_changeState;
-    std::unique_ptr<icnTRAY> m_window;
+    std::unique_ptr<SettingsWindow> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     CalendarPickers* m_calendarPickers = nullptr;
     // Saved by beginListWork for endListWork.

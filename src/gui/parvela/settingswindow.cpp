@@ -34,14 +34,14 @@
 #include "core/packs/netlists.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
-#include "gui/parvela/ctooltip.h"
+#include "gui/parvela/busyindicator.h"
 #include "gui/parvela/folderlist.h"
+#include "gui/parvela/hoverballoon.h"
 #include "gui/parvela/imagelistactions.h"
 #include "gui/parvela/netlistactions.h"
+#include "gui/parvela/pictureviewer.h"
+#include "gui/parvela/previewloader.h"
 #include "gui/parvela/statusbar.h"
-#include "gui/parvela/vekwip.h"
-#include "gui/parvela/viewer.h"
-#include "gui/parvela/wlpprv.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ QString minutesText(const SettingsModel* m)
     return QString::number(m->minutesIndex() >= 0 ? m->minutesIndex() + 1 : m->changeMinutes());
 }
 
-// lvwAUTOSIZE's rule: every shown column fits the larger of its contents and
+// fitColumns's rule: every shown column fits the larger of its contents and
 // its header; hidden columns stay hidden.
 void fitColumns(QTreeView* view)
 {
@@ -189,116 +189,116 @@ void showModel(QTreeView* view, QAbstractItemModel* model)
 
 } // namespace
 
-void icnTRAY::attachLocalLists(FolderListModel* folders, ImageListModel* images)
+void SettingsWindow::attachLocalLists(FolderListModel* folders, ImageListModel* images)
 {
     Q_ASSERT(!m_folderList && !m_imageActions);
-    showModel(lvwELE, folders);
-    showModel(lvwIMGl, images);
-    m_folderList = new FolderListController(m_model, folders, lvwELE, m_dialogs, this);
-    m_imageActions = new ImageListActions(images, lvwIMGl, this);
-    connect(m_imageActions, &ImageListActions::showPicture, this, &icnTRAY::showInViewer);
+    showModel(m_folderView, folders);
+    showModel(m_localPictureView, images);
+    m_folderList = new FolderListController(m_model, folders, m_folderView, m_dialogs, this);
+    m_imageActions = new ImageListActions(images, m_localPictureView, this);
+    connect(m_imageActions, &ImageListActions::showPicture, this, &SettingsWindow::showInViewer);
     fitLocalLists();
 }
 
-void icnTRAY::showInViewer(const QString& path)
+void SettingsWindow::showInViewer(const QString& path)
 {
-    showVIEWER(
+    showPictureViewer(
         this, path, [this](const QImage& picture) { Q_EMIT favouriteRequested(picture); },
         m_dialogs);
 }
 
-void icnTRAY::attachNetLists(NetPackListModel* packs, NetImageListModel* pictures,
-                             std::function<QString(int)> sheetAddress)
+void SettingsWindow::attachNetLists(NetPackListModel* packs, NetImageListModel* pictures,
+                                    std::function<QString(int)> sheetAddress)
 {
     Q_ASSERT(!m_netActions);
-    showModel(lvwARC, packs);
-    showModel(lvwIMG, pictures);
-    m_netActions =
-        new NetListActions(packs, lvwARC, pictures, lvwIMG, std::move(sheetAddress), this);
+    showModel(m_packView, packs);
+    showModel(m_netPictureView, pictures);
+    m_netActions = new NetListActions(packs, m_packView, pictures, m_netPictureView,
+                                      std::move(sheetAddress), this);
     // Both lists fit their columns whenever their entries change.
     for (QAbstractItemModel* model :
          {static_cast<QAbstractItemModel*>(packs), static_cast<QAbstractItemModel*>(pictures)})
-        connect(model, &QAbstractItemModel::modelReset, this, &icnTRAY::fitNetLists);
+        connect(model, &QAbstractItemModel::modelReset, this, &SettingsWindow::fitNetLists);
     fitNetLists();
 }
 
-void icnTRAY::fitNetLists()
+void SettingsWindow::fitNetLists()
 {
-    fitColumns(lvwARC);
-    fitColumns(lvwIMG);
+    fitColumns(m_packView);
+    fitColumns(m_netPictureView);
 }
 
-QPoint icnTRAY::promptCorner() const
+QPoint SettingsWindow::promptCorner() const
 {
     return frameGeometry().topLeft() +
            QPoint(twips::toPixelsX(this, 144), twips::toPixelsY(this, 144));
 }
 
-void icnTRAY::showListsBusy(bool busy)
+void SettingsWindow::showListsBusy(bool busy)
 {
     if (busy == m_listsBusy)
         return;
     m_listsBusy = busy;
     if (busy) {
-        lvwELE->hide();
-        lvwIMGl->hide();
-        sBAR->beginBusy();
+        m_folderView->hide();
+        m_localPictureView->hide();
+        m_statusBar->beginBusy();
         return;
     }
-    sBAR->endBusy();
-    lvwIMGl->show();
-    lvwELE->show();
+    m_statusBar->endBusy();
+    m_localPictureView->show();
+    m_folderView->show();
     fitLocalLists();
 }
 
-void icnTRAY::selectPicture(int row)
+void SettingsWindow::selectPicture(int row)
 {
-    const QModelIndex chosen = lvwIMGl->model()->index(row, ImageListModel::NameColumn);
-    lvwIMGl->setCurrentIndex(chosen);
-    lvwIMGl->scrollTo(chosen);
+    const QModelIndex chosen = m_localPictureView->model()->index(row, ImageListModel::NameColumn);
+    m_localPictureView->setCurrentIndex(chosen);
+    m_localPictureView->scrollTo(chosen);
 }
 
-void icnTRAY::setStatusText(const QString& text)
+void SettingsWindow::setStatusText(const QString& text)
 {
-    sBAR->setPanelText(text);
+    m_statusBar->setPanelText(text);
 }
 
-void icnTRAY::showDownloadBusy(bool busy)
+void SettingsWindow::showDownloadBusy(bool busy)
 {
     if (busy == m_downloadBusy)
         return;
     m_downloadBusy = busy;
     if (busy)
-        sBAR->beginBusy();
+        m_statusBar->beginBusy();
     else
-        sBAR->endBusy();
+        m_statusBar->endBusy();
 }
 
-void icnTRAY::placeBusyIndicator()
+void SettingsWindow::placeBusyIndicator()
 {
-    sBAR->placeIndicator();
+    m_statusBar->placeIndicator();
 }
 
-void icnTRAY::setClock(const Clock* clock)
+void SettingsWindow::setClock(const Clock* clock)
 {
-    sBAR->setClock(clock);
+    m_statusBar->setClock(clock);
 }
 
-void icnTRAY::closeViewers()
+void SettingsWindow::closeViewers()
 {
-    for (formPIPI* viewer : findChildren<formPIPI*>())
+    for (PictureViewer* viewer : findChildren<PictureViewer*>())
         viewer->close();
-    for (wlpPRV* loader : findChildren<wlpPRV*>())
+    for (PreviewLoader* loader : findChildren<PreviewLoader*>())
         loader->close();
 }
 
-void icnTRAY::fitLocalLists()
+void SettingsWindow::fitLocalLists()
 {
-    fitColumns(lvwELE);
-    fitColumns(lvwIMGl);
+    fitColumns(m_folderView);
+    fitColumns(m_localPictureView);
 }
 
-icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
+SettingsWindow::SettingsWindow(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_dialogs(dialogs)
 {
     Q_ASSERT(m_model);
@@ -311,10 +311,10 @@ icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
     m_background->setMouseTracking(true);
     setCentralWidget(m_background);
 
-    sBAR = new MainStatusBar(this);
-    sBAR->setObjectName(QStringLiteral("sBAR"));
-    sBAR->setMouseTracking(true);
-    setStatusBar(sBAR);
+    m_statusBar = new MainStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("sBAR"));
+    m_statusBar->setMouseTracking(true);
+    setStatusBar(m_statusBar);
 
     buildFrames(m_background);
     buildTabs(m_background);
@@ -322,9 +322,12 @@ icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
     buildHiddenHelpers(m_background);
 
     // The controls with hover help watch the pointer even with no button held.
-    m_hoverControls = {Option1[0], Option1[1], Option1[2], Option1[3], chkNET[0], chkNET[1],
-                       chkSAVE,    cmdSAVENET, chkAUTO,    chkRANDOM,  chkCALE,   chkSTART,
-                       chkQUIT,    cmdCHANGE,  cmdSAVE,    cmdNET};
+    m_hoverControls = {m_layoutButtons[0],     m_layoutButtons[1],   m_layoutButtons[2],
+                       m_layoutButtons[3],     m_sourceButtons[0],   m_sourceButtons[1],
+                       m_keepDownloadsCheck,   m_saveDownloadButton, m_autoCheck,
+                       m_randomCheck,          m_calendarCheck,      m_changeOnStartCheck,
+                       m_quitAfterChangeCheck, m_changeButton,       m_saveButton,
+                       m_webPageButton};
     for (QWidget* control : std::as_const(m_hoverControls))
         control->setMouseTracking(true);
 
@@ -336,15 +339,16 @@ icnTRAY::icnTRAY(SettingsModel* model, UserDialogs* dialogs, QWidget* parent)
 
     // At the design height the frame column would reach a few twips under
     // the status bar; a little more keeps its last frame clear of it.
-    const int height = std::max(twips::toPixelsY(this, design::Height),
-                                twips::toPixelsY(this, design::ColumnBottom) + sBAR->height());
+    const int height =
+        std::max(twips::toPixelsY(this, design::Height),
+                 twips::toPixelsY(this, design::ColumnBottom) + m_statusBar->height());
     resize(twips::toPixelsX(this, design::Width), height);
 
     // Keys and pointer reach the window before its controls.
     qApp->installEventFilter(this);
 }
 
-icnTRAY::~icnTRAY()
+SettingsWindow::~SettingsWindow()
 {
     if (qApp)
         qApp->removeEventFilter(this);
@@ -354,7 +358,7 @@ icnTRAY::~icnTRAY()
         child->disconnect(this);
 }
 
-void icnTRAY::buildFrames(QWidget* background)
+void SettingsWindow::buildFrames(QWidget* background)
 {
     // Explicitly not bold, or the controls would inherit the caption's weight.
     QFont plain = font();
@@ -364,189 +368,193 @@ void icnTRAY::buildFrames(QWidget* background)
 
     static const char* const captions[4] = {"origine", "disposizione", "sequenza", "immagine"};
     for (int i = 0; i < 4; ++i) {
-        lblTIT[i] = new QGroupBox(QString::fromUtf8(captions[i]), background);
-        lblTIT[i]->setObjectName(QStringLiteral("lblTIT(%1)").arg(i));
-        lblTIT[i]->setFont(bold);
+        m_frames[i] = new QGroupBox(QString::fromUtf8(captions[i]), background);
+        m_frames[i]->setObjectName(QStringLiteral("lblTIT(%1)").arg(i));
+        m_frames[i]->setFont(bold);
     }
 
     // Source: local folders or internet lists, and the download keeping.
-    Picture2 = makePanel(lblTIT[0], "Picture2", plain);
+    m_sourcePanel = makePanel(m_frames[0], "Picture2", plain);
     {
-        auto* layout = panelLayout(Picture2);
+        auto* layout = panelLayout(m_sourcePanel);
         m_sourceGroup = new QButtonGroup(this);
         static const char* const texts[2] = {"cartelle locali", "liste internet"};
         for (int i = 0; i < 2; ++i) {
-            chkNET[i] = new QRadioButton(QString::fromUtf8(texts[i]), Picture2);
-            chkNET[i]->setObjectName(QStringLiteral("chkNET(%1)").arg(i));
-            m_sourceGroup->addButton(chkNET[i], i);
-            layout->addWidget(chkNET[i], 0, Qt::AlignLeft);
+            m_sourceButtons[i] = new QRadioButton(QString::fromUtf8(texts[i]), m_sourcePanel);
+            m_sourceButtons[i]->setObjectName(QStringLiteral("chkNET(%1)").arg(i));
+            m_sourceGroup->addButton(m_sourceButtons[i], i);
+            layout->addWidget(m_sourceButtons[i], 0, Qt::AlignLeft);
         }
-        chkSAVE = new QCheckBox(QStringLiteral("salva"), Picture2);
-        chkSAVE->setObjectName(QStringLiteral("chkSAVE"));
-        layout->addWidget(chkSAVE, 0, Qt::AlignLeft);
-        cmdSAVENET = new QPushButton(QStringLiteral("salva"), Picture2);
-        cmdSAVENET->setObjectName(QStringLiteral("cmdSAVENET"));
-        layout->addWidget(cmdSAVENET);
+        m_keepDownloadsCheck = new QCheckBox(QStringLiteral("salva"), m_sourcePanel);
+        m_keepDownloadsCheck->setObjectName(QStringLiteral("chkSAVE"));
+        layout->addWidget(m_keepDownloadsCheck, 0, Qt::AlignLeft);
+        m_saveDownloadButton = new QPushButton(QStringLiteral("salva"), m_sourcePanel);
+        m_saveDownloadButton->setObjectName(QStringLiteral("cmdSAVENET"));
+        layout->addWidget(m_saveDownloadButton);
         layout->addStretch(1);
     }
 
     // Desktop layout: centre, tile, fit, zoom; the dual-screen switch sits
     // beside "affianca".
-    Picture1 = makePanel(lblTIT[1], "Picture1", plain);
+    m_layoutPanel = makePanel(m_frames[1], "Picture1", plain);
     {
-        auto* grid = new QGridLayout(Picture1);
+        auto* grid = new QGridLayout(m_layoutPanel);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(0);
         m_layoutGroup = new QButtonGroup(this);
         static const char* const texts[5] = {"centra", "affianca", "adatta", "zoom", "ripristina"};
         for (int i = 0; i < 5; ++i) {
-            Option1[i] = new QRadioButton(QString::fromUtf8(texts[i]), Picture1);
-            Option1[i]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
-            m_layoutGroup->addButton(Option1[i], i);
+            m_layoutButtons[i] = new QRadioButton(QString::fromUtf8(texts[i]), m_layoutPanel);
+            m_layoutButtons[i]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+            m_layoutGroup->addButton(m_layoutButtons[i], i);
             if (i < 4)
-                grid->addWidget(Option1[i], i, 0, Qt::AlignLeft);
+                grid->addWidget(m_layoutButtons[i], i, 0, Qt::AlignLeft);
         }
         // Selected when the stored layout is none of the four.
-        Option1[4]->hide();
-        chkDUAL = new QCheckBox(Picture1);
-        chkDUAL->setObjectName(QStringLiteral("chkDUAL"));
-        chkDUAL->setToolTip(QStringLiteral("extend on dual screen"));
-        grid->addWidget(chkDUAL, 1, 1, Qt::AlignRight);
+        m_layoutButtons[4]->hide();
+        m_dualScreenCheck = new QCheckBox(m_layoutPanel);
+        m_dualScreenCheck->setObjectName(QStringLiteral("chkDUAL"));
+        m_dualScreenCheck->setToolTip(QStringLiteral("extend on dual screen"));
+        grid->addWidget(m_dualScreenCheck, 1, 1, Qt::AlignRight);
         grid->setColumnStretch(0, 1);
         grid->setRowStretch(4, 1);
     }
 
     // Sequence: automatic changes, their interval, random order.
-    Picture4 = makePanel(lblTIT[2], "Picture4", plain);
+    m_sequencePanel = makePanel(m_frames[2], "Picture4", plain);
     {
-        auto* layout = panelLayout(Picture4);
-        chkAUTO = new QCheckBox(QStringLiteral("auto"), Picture4);
-        chkAUTO->setObjectName(QStringLiteral("chkAUTO"));
-        lblAUTO2 = new QLabel(QStringLiteral("ogni (m):"), Picture4);
-        lblAUTO2->setObjectName(QStringLiteral("lblAUTO2"));
-        cmbMINUTI = numberCombo(Picture4, "cmbMINUTI", MinutesItems);
-        cmbMINUTI->setEditable(true);
-        cmbMINUTI->setInsertPolicy(QComboBox::NoInsert);
-        lblAUTO2->setBuddy(cmbMINUTI);
-        chkRANDOM = new QCheckBox(QStringLiteral("casuale"), Picture4);
-        chkRANDOM->setObjectName(QStringLiteral("chkRANDOM"));
-        layout->addWidget(chkAUTO, 0, Qt::AlignLeft);
-        layout->addLayout(labelledRow(Picture4, lblAUTO2, cmbMINUTI));
-        layout->addWidget(chkRANDOM, 0, Qt::AlignLeft);
+        auto* layout = panelLayout(m_sequencePanel);
+        m_autoCheck = new QCheckBox(QStringLiteral("auto"), m_sequencePanel);
+        m_autoCheck->setObjectName(QStringLiteral("chkAUTO"));
+        m_intervalLabel = new QLabel(QStringLiteral("ogni (m):"), m_sequencePanel);
+        m_intervalLabel->setObjectName(QStringLiteral("lblAUTO2"));
+        m_intervalCombo = numberCombo(m_sequencePanel, "cmbMINUTI", MinutesItems);
+        m_intervalCombo->setEditable(true);
+        m_intervalCombo->setInsertPolicy(QComboBox::NoInsert);
+        m_intervalLabel->setBuddy(m_intervalCombo);
+        m_randomCheck = new QCheckBox(QStringLiteral("casuale"), m_sequencePanel);
+        m_randomCheck->setObjectName(QStringLiteral("chkRANDOM"));
+        layout->addWidget(m_autoCheck, 0, Qt::AlignLeft);
+        layout->addLayout(labelledRow(m_sequencePanel, m_intervalLabel, m_intervalCombo));
+        layout->addWidget(m_randomCheck, 0, Qt::AlignLeft);
         layout->addStretch(1);
     }
 
     // Picture: calendar months, change at start, change and quit.
-    Picture5 = makePanel(lblTIT[3], "Picture5", plain);
+    m_picturePanel = makePanel(m_frames[3], "Picture5", plain);
     {
-        auto* layout = panelLayout(Picture5);
-        chkCALE = new QCheckBox(QStringLiteral("calendario"), Picture5);
-        chkCALE->setObjectName(QStringLiteral("chkCALE"));
-        lblMESI = new QLabel(QStringLiteral("mesi:"), Picture5);
-        lblMESI->setObjectName(QStringLiteral("lblMESI"));
-        cmbMESI = numberCombo(Picture5, "cmbMESI", MonthsItems);
-        lblMESI->setBuddy(cmbMESI);
-        chkSTART = new QCheckBox(QStringLiteral("cambia all'avvio"), Picture5);
-        chkSTART->setObjectName(QStringLiteral("chkSTART"));
-        chkQUIT = new QCheckBox(QStringLiteral("cambia ed esci"), Picture5);
-        chkQUIT->setObjectName(QStringLiteral("chkQUIT"));
-        layout->addWidget(chkCALE, 0, Qt::AlignLeft);
-        layout->addLayout(labelledRow(Picture5, lblMESI, cmbMESI));
-        layout->addWidget(chkSTART, 0, Qt::AlignLeft);
-        layout->addWidget(chkQUIT, 0, Qt::AlignLeft);
+        auto* layout = panelLayout(m_picturePanel);
+        m_calendarCheck = new QCheckBox(QStringLiteral("calendario"), m_picturePanel);
+        m_calendarCheck->setObjectName(QStringLiteral("chkCALE"));
+        m_monthsLabel = new QLabel(QStringLiteral("mesi:"), m_picturePanel);
+        m_monthsLabel->setObjectName(QStringLiteral("lblMESI"));
+        m_monthsCombo = numberCombo(m_picturePanel, "cmbMESI", MonthsItems);
+        m_monthsLabel->setBuddy(m_monthsCombo);
+        m_changeOnStartCheck = new QCheckBox(QStringLiteral("cambia all'avvio"), m_picturePanel);
+        m_changeOnStartCheck->setObjectName(QStringLiteral("chkSTART"));
+        m_quitAfterChangeCheck = new QCheckBox(QStringLiteral("cambia ed esci"), m_picturePanel);
+        m_quitAfterChangeCheck->setObjectName(QStringLiteral("chkQUIT"));
+        layout->addWidget(m_calendarCheck, 0, Qt::AlignLeft);
+        layout->addLayout(labelledRow(m_picturePanel, m_monthsLabel, m_monthsCombo));
+        layout->addWidget(m_changeOnStartCheck, 0, Qt::AlignLeft);
+        layout->addWidget(m_quitAfterChangeCheck, 0, Qt::AlignLeft);
         layout->addStretch(1);
     }
 }
 
-void icnTRAY::buildTabs(QWidget* background)
+void SettingsWindow::buildTabs(QWidget* background)
 {
     QFont bold = font();
     bold.setBold(true);
     static const char* const captions[2] = {"cartelle locali", "liste su internet"};
     for (int i = 0; i < 2; ++i) {
-        picTAB[i] = new QGroupBox(QString::fromUtf8(captions[i]), background);
-        picTAB[i]->setObjectName(QStringLiteral("picTAB(%1)").arg(i));
-        picTAB[i]->setFont(bold);
-        picTAB[i]->setMouseTracking(true);
+        m_tabFrames[i] = new QGroupBox(QString::fromUtf8(captions[i]), background);
+        m_tabFrames[i]->setObjectName(QStringLiteral("picTAB(%1)").arg(i));
+        m_tabFrames[i]->setFont(bold);
+        m_tabFrames[i]->setMouseTracking(true);
     }
 
     const QString none;
-    const QString usa = QStringLiteral("usa");
-    const QString immagini = QStringLiteral("immagini");
-    const QString immagine = QStringLiteral("immagine");
-    lvwELE = makeList(picTAB[0], "lvwELE", {usa, QStringLiteral("cartella"), immagini, none}, {3},
-                      {2}, false);
-    lvwIMGl = makeList(picTAB[0], "lvwIMGl", {none, immagine, none}, {0, 2}, {}, true);
-    lvwARC = makeList(picTAB[1], "lvwARC",
-                      {usa, QStringLiteral("archivi"), immagini, QStringLiteral("dummy")}, {3}, {2},
-                      false);
-    lvwIMG = makeList(picTAB[1], "lvwIMG", {none, immagine, QStringLiteral("dimensioni"), none},
-                      {0, 3}, {2}, false);
+    const QString useHeader = QStringLiteral("usa");
+    const QString picturesHeader = QStringLiteral("immagini");
+    const QString pictureHeader = QStringLiteral("immagine");
+    m_folderView =
+        makeList(m_tabFrames[0], "lvwELE",
+                 {useHeader, QStringLiteral("cartella"), picturesHeader, none}, {3}, {2}, false);
+    m_localPictureView =
+        makeList(m_tabFrames[0], "lvwIMGl", {none, pictureHeader, none}, {0, 2}, {}, true);
+    m_packView =
+        makeList(m_tabFrames[1], "lvwARC",
+                 {useHeader, QStringLiteral("archivi"), picturesHeader, QStringLiteral("dummy")},
+                 {3}, {2}, false);
+    m_netPictureView =
+        makeList(m_tabFrames[1], "lvwIMG",
+                 {none, pictureHeader, QStringLiteral("dimensioni"), none}, {0, 3}, {2}, false);
     QFont plain = font();
     plain.setBold(false);
-    for (QTreeView* view : {lvwELE, lvwIMGl, lvwARC, lvwIMG})
+    for (QTreeView* view : {m_folderView, m_localPictureView, m_packView, m_netPictureView})
         view->setFont(plain);
 
     // Placed once at their design rectangles; the layout only widens them and
     // gives the lower list the remaining height.
     const double width = design::Width - (design::FrameWidth + 216) - 144;
-    for (QTreeView* upper : {lvwELE, lvwARC})
+    for (QTreeView* upper : {m_folderView, m_packView})
         upper->setGeometry(twipsRect(this, design::ListLeft, design::UpperListTop, width,
                                      design::UpperListHeight));
-    for (QTreeView* lower : {lvwIMGl, lvwIMG})
+    for (QTreeView* lower : {m_localPictureView, m_netPictureView})
         lower->setGeometry(twipsRect(this, design::ListLeft, design::LowerListTop, width, 2400));
 }
 
-void icnTRAY::buildButtons(QWidget* background)
+void SettingsWindow::buildButtons(QWidget* background)
 {
-    cmdCHANGE = new QPushButton(QStringLiteral("cambia desktop"), background);
-    cmdCHANGE->setObjectName(QStringLiteral("cmdCHANGE"));
-    cmdSAVE = new QPushButton(QStringLiteral("salva impostazioni"), background);
-    cmdSAVE->setObjectName(QStringLiteral("cmdSAVE"));
-    cmdNET = new QPushButton(QStringLiteral("pagina web"), background);
-    cmdNET->setObjectName(QStringLiteral("cmdNET"));
-    for (QPushButton* button : {cmdCHANGE, cmdSAVE, cmdNET})
+    m_changeButton = new QPushButton(QStringLiteral("cambia desktop"), background);
+    m_changeButton->setObjectName(QStringLiteral("cmdCHANGE"));
+    m_saveButton = new QPushButton(QStringLiteral("salva impostazioni"), background);
+    m_saveButton->setObjectName(QStringLiteral("cmdSAVE"));
+    m_webPageButton = new QPushButton(QStringLiteral("pagina web"), background);
+    m_webPageButton->setObjectName(QStringLiteral("cmdNET"));
+    for (QPushButton* button : {m_changeButton, m_saveButton, m_webPageButton})
         button->setAutoDefault(false);
 }
 
-void icnTRAY::buildHiddenHelpers(QWidget* background)
+void SettingsWindow::buildHiddenHelpers(QWidget* background)
 {
     // Their values matter to the composer; the window never shows them.
-    chkNAME = new QCheckBox(QStringLiteral("nome file"), background);
-    chkNAME->setObjectName(QStringLiteral("chkNAME"));
-    chkNAME->hide();
-    lblNAME = new QLabel(QStringLiteral("posizione:"), background);
-    lblNAME->setObjectName(QStringLiteral("lblNAME"));
-    lblNAME->hide();
-    dummyPIC = new QWidget(background);
-    dummyPIC->setObjectName(QStringLiteral("dummyPIC"));
-    dummyPIC->hide();
-    picNOME = new QWidget(background);
-    picNOME->setObjectName(QStringLiteral("picNOME"));
-    picNOME->hide();
+    m_fileNameCheck = new QCheckBox(QStringLiteral("nome file"), background);
+    m_fileNameCheck->setObjectName(QStringLiteral("chkNAME"));
+    m_fileNameCheck->hide();
+    m_cornerLabel = new QLabel(QStringLiteral("posizione:"), background);
+    m_cornerLabel->setObjectName(QStringLiteral("lblNAME"));
+    m_cornerLabel->hide();
+    m_balloonSink = new QWidget(background);
+    m_balloonSink->setObjectName(QStringLiteral("dummyPIC"));
+    m_balloonSink->hide();
+    m_cornerPanel = new QWidget(background);
+    m_cornerPanel->setObjectName(QStringLiteral("picNOME"));
+    m_cornerPanel->hide();
     m_cornerGroup = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
-        optNOME[i] = new QRadioButton(picNOME);
-        optNOME[i]->setObjectName(QStringLiteral("optNOME(%1)").arg(i));
-        m_cornerGroup->addButton(optNOME[i], i);
+        m_cornerButtons[i] = new QRadioButton(m_cornerPanel);
+        m_cornerButtons[i]->setObjectName(QStringLiteral("optNOME(%1)").arg(i));
+        m_cornerGroup->addButton(m_cornerButtons[i], i);
     }
 }
 
-void icnTRAY::connectControls()
+void SettingsWindow::connectControls()
 {
     SettingsModel* const m = m_model;
-    connect(m, &SettingsModel::changed, this, &icnTRAY::refreshField);
-    connect(m, &SettingsModel::unsavedChangesChanged, this, &icnTRAY::refreshUnsaved);
+    connect(m, &SettingsModel::changed, this, &SettingsWindow::refreshField);
+    connect(m, &SettingsModel::unsavedChangesChanged, this, &SettingsWindow::refreshUnsaved);
 
-    connect(chkAUTO, &QCheckBox::toggled, m, &SettingsModel::setAutoEnabled);
-    connect(chkRANDOM, &QCheckBox::toggled, m, &SettingsModel::setRandom);
-    connect(chkSAVE, &QCheckBox::toggled, m, &SettingsModel::setSaveFromTheNet);
-    connect(chkSTART, &QCheckBox::toggled, m, &SettingsModel::setChangeOnRun);
-    connect(chkQUIT, &QCheckBox::toggled, m, &SettingsModel::setCloseOnChange);
-    connect(chkDUAL, &QCheckBox::toggled, m, &SettingsModel::setDualScreen);
-    connect(chkCALE, &QCheckBox::toggled, m, &SettingsModel::setCalendarInsert);
-    connect(chkNAME, &QCheckBox::toggled, m, &SettingsModel::setSaveName);
+    connect(m_autoCheck, &QCheckBox::toggled, m, &SettingsModel::setAutoEnabled);
+    connect(m_randomCheck, &QCheckBox::toggled, m, &SettingsModel::setRandom);
+    connect(m_keepDownloadsCheck, &QCheckBox::toggled, m, &SettingsModel::setSaveFromTheNet);
+    connect(m_changeOnStartCheck, &QCheckBox::toggled, m, &SettingsModel::setChangeOnRun);
+    connect(m_quitAfterChangeCheck, &QCheckBox::toggled, m, &SettingsModel::setCloseOnChange);
+    connect(m_dualScreenCheck, &QCheckBox::toggled, m, &SettingsModel::setDualScreen);
+    connect(m_calendarCheck, &QCheckBox::toggled, m, &SettingsModel::setCalendarInsert);
+    connect(m_fileNameCheck, &QCheckBox::toggled, m, &SettingsModel::setSaveName);
 
     connect(m_sourceGroup, &QButtonGroup::idToggled, this, [m](int id, bool on) {
         if (on)
@@ -561,24 +569,25 @@ void icnTRAY::connectControls()
             m->setCaptionPosition(id);
     });
 
-    connect(cmbMESI, &QComboBox::currentIndexChanged, this, [m](int index) {
+    connect(m_monthsCombo, &QComboBox::currentIndexChanged, this, [m](int index) {
         if (index >= 0)
             m->setMonthsIndex(index);
     });
-    connect(cmbMINUTI, &QComboBox::activated, this, [this](int index) {
+    connect(m_intervalCombo, &QComboBox::activated, this, [this](int index) {
         m_model->setMinutesIndex(index);
         refreshMinutes();
         Q_EMIT intervalChosen();
     });
-    connect(cmbMINUTI->lineEdit(), &QLineEdit::editingFinished, this, &icnTRAY::commitTypedMinutes);
+    connect(m_intervalCombo->lineEdit(), &QLineEdit::editingFinished, this,
+            &SettingsWindow::commitTypedMinutes);
 
-    connect(cmdCHANGE, &QPushButton::clicked, this, &icnTRAY::changeNowRequested);
-    connect(cmdSAVE, &QPushButton::clicked, this, &icnTRAY::saveRequested);
-    connect(cmdNET, &QPushButton::clicked, this, &icnTRAY::webPageRequested);
-    connect(this, &icnTRAY::hoverReset, this, &icnTRAY::resetTOOLTIP);
+    connect(m_changeButton, &QPushButton::clicked, this, &SettingsWindow::changeNowRequested);
+    connect(m_saveButton, &QPushButton::clicked, this, &SettingsWindow::saveRequested);
+    connect(m_webPageButton, &QPushButton::clicked, this, &SettingsWindow::webPageRequested);
+    connect(this, &SettingsWindow::hoverReset, this, &SettingsWindow::resetHoverBalloon);
 }
 
-void icnTRAY::applyLanguage(const LanguageTexts& texts)
+void SettingsWindow::applyLanguage(const LanguageTexts& texts)
 {
     // Each value that is there replaces its target's text; a missing one
     // leaves what the control shows now.
@@ -593,26 +602,26 @@ void icnTRAY::applyLanguage(const LanguageTexts& texts)
             control->setText(shown);
     };
     for (int i = 0; i < 4; ++i)
-        caption(QStringLiteral("lblTIT%1").arg(i), lblTIT[i], true);
-    caption(QStringLiteral("tabGEN2"), picTAB[0], true);
-    caption(QStringLiteral("tabGEN3"), picTAB[1], true);
+        caption(QStringLiteral("lblTIT%1").arg(i), m_frames[i], true);
+    caption(QStringLiteral("tabGEN2"), m_tabFrames[0], true);
+    caption(QStringLiteral("tabGEN3"), m_tabFrames[1], true);
     for (int i = 0; i < 4; ++i)
-        caption(QStringLiteral("option%1").arg(i + 1), Option1[i]);
-    caption(QStringLiteral("chkNET0"), chkNET[0]);
-    caption(QStringLiteral("chkNET1"), chkNET[1]);
-    caption(QStringLiteral("chkSAVE"), chkSAVE);
-    caption(QStringLiteral("cmdSAVEnet"), cmdSAVENET);
-    caption(QStringLiteral("chkAUTO"), chkAUTO);
-    caption(QStringLiteral("lblAUTO2"), lblAUTO2);
-    caption(QStringLiteral("chkRANDOM"), chkRANDOM);
-    caption(QStringLiteral("lblNAME"), lblNAME);
-    caption(QStringLiteral("chkCALE"), chkCALE);
-    caption(QStringLiteral("caleMESI"), lblMESI);
-    caption(QStringLiteral("chkSTART"), chkSTART);
-    caption(QStringLiteral("chkQUIT"), chkQUIT);
-    caption(QStringLiteral("cmdCHANGE"), cmdCHANGE);
-    caption(QStringLiteral("cmdSAVEset"), cmdSAVE);
-    caption(QStringLiteral("cmdNET"), cmdNET);
+        caption(QStringLiteral("option%1").arg(i + 1), m_layoutButtons[i]);
+    caption(QStringLiteral("chkNET0"), m_sourceButtons[0]);
+    caption(QStringLiteral("chkNET1"), m_sourceButtons[1]);
+    caption(QStringLiteral("chkSAVE"), m_keepDownloadsCheck);
+    caption(QStringLiteral("cmdSAVEnet"), m_saveDownloadButton);
+    caption(QStringLiteral("chkAUTO"), m_autoCheck);
+    caption(QStringLiteral("lblAUTO2"), m_intervalLabel);
+    caption(QStringLiteral("chkRANDOM"), m_randomCheck);
+    caption(QStringLiteral("lblNAME"), m_cornerLabel);
+    caption(QStringLiteral("chkCALE"), m_calendarCheck);
+    caption(QStringLiteral("caleMESI"), m_monthsLabel);
+    caption(QStringLiteral("chkSTART"), m_changeOnStartCheck);
+    caption(QStringLiteral("chkQUIT"), m_quitAfterChangeCheck);
+    caption(QStringLiteral("cmdCHANGE"), m_changeButton);
+    caption(QStringLiteral("cmdSAVEset"), m_saveButton);
+    caption(QStringLiteral("cmdNET"), m_webPageButton);
 
     auto header = [&texts](const QString& key, QTreeView* view, int column) {
         const QString text = texts.mainText(key);
@@ -624,12 +633,12 @@ void icnTRAY::applyLanguage(const LanguageTexts& texts)
             view->model()->setHeaderData(column, Qt::Horizontal, text);
     };
     for (int i = 0; i < 3; ++i) {
-        header(QStringLiteral("lvwELE%1").arg(i), lvwELE, i);
-        header(QStringLiteral("lvwARC%1").arg(i), lvwARC, i);
+        header(QStringLiteral("lvwELE%1").arg(i), m_folderView, i);
+        header(QStringLiteral("lvwARC%1").arg(i), m_packView, i);
     }
     for (int i = 0; i < 2; ++i) {
-        header(QStringLiteral("lisIMG%1").arg(i), lvwIMGl, i + 1);
-        header(QStringLiteral("lvwIMG%1").arg(i), lvwIMG, i + 1);
+        header(QStringLiteral("lisIMG%1").arg(i), m_localPictureView, i + 1);
+        header(QStringLiteral("lvwIMG%1").arg(i), m_netPictureView, i + 1);
     }
 
     const HoverTexts hover = texts.hoverTexts();
@@ -641,7 +650,7 @@ void icnTRAY::applyLanguage(const LanguageTexts& texts)
             pair.title = it->title;
     }
     // A balloon on show keeps its texts; the next one takes the new ones.
-    resetTOOLTIP();
+    resetHoverBalloon();
 
     auto menuCaption = [&texts](QMenu* menu, const char* name, const char* key) {
         const QString text = texts.menuText(QString::fromLatin1(key));
@@ -689,17 +698,17 @@ void icnTRAY::applyLanguage(const LanguageTexts& texts)
     layoutWindow();
 }
 
-void icnTRAY::resetTOOLTIP()
+void SettingsWindow::resetHoverBalloon()
 {
-    showTOOLTIP(dummyPIC, QString(), QString(), true, false, false);
+    showHoverBalloon(m_balloonSink, QString(), QString(), true, false, false);
 }
 
-QWidget* icnTRAY::hoverControl(QWidget* target) const
+QWidget* SettingsWindow::hoverControl(QWidget* target) const
 {
     return m_hoverControls.contains(target) ? target : nullptr;
 }
 
-void icnTRAY::showHover(QWidget* control)
+void SettingsWindow::showHover(QWidget* control)
 {
     // An option group remembers its element last hovered; another element
     // first removes the balloon, then gets its own.
@@ -710,18 +719,18 @@ void icnTRAY::showHover(QWidget* control)
         if (index < 0)
             continue;
         if (index != *hovered)
-            resetTOOLTIP();
+            resetHoverBalloon();
         *hovered = index;
     }
     const HoverPair pair = m_hoverTexts.value(control->objectName());
-    showTOOLTIP(control, pair.text, pair.title, true, true, true,
-                CTooltipCLS::SystemToolTipForeColor, CTooltipCLS::SystemToolTipBackColor,
-                CTooltipCLS::InformationIcon);
+    showHoverBalloon(control, pair.text, pair.title, true, true, true,
+                     HoverBalloon::SystemToolTipForeColor, HoverBalloon::SystemToolTipBackColor,
+                     HoverBalloon::InformationIcon);
 }
 
-void icnTRAY::commitTypedMinutes()
+void SettingsWindow::commitTypedMinutes()
 {
-    const QString typed = cmbMINUTI->currentText();
+    const QString typed = m_intervalCombo->currentText();
     if (typed == minutesText(m_model))
         return; // focus passing through, or nothing new typed
     if (m_model->setMinutesText(typed))
@@ -730,14 +739,14 @@ void icnTRAY::commitTypedMinutes()
     refreshMinutes();
 }
 
-void icnTRAY::refreshMinutes()
+void SettingsWindow::refreshMinutes()
 {
-    const QSignalBlocker block(cmbMINUTI);
-    cmbMINUTI->setCurrentIndex(m_model->minutesIndex());
-    cmbMINUTI->setEditText(minutesText(m_model));
+    const QSignalBlocker block(m_intervalCombo);
+    m_intervalCombo->setCurrentIndex(m_model->minutesIndex());
+    m_intervalCombo->setEditText(minutesText(m_model));
 }
 
-void icnTRAY::refreshField(SettingsModel::Field field)
+void SettingsWindow::refreshField(SettingsModel::Field field)
 {
     using F = SettingsModel::Field;
     auto setChecked = [](QAbstractButton* button, bool on) {
@@ -747,63 +756,63 @@ void icnTRAY::refreshField(SettingsModel::Field field)
 
     switch (field) {
     case F::AutoEnabled:
-        setChecked(chkAUTO, m_model->autoEnabled());
-        attivaCONTROLLIauto(m_model->autoEnabled());
+        setChecked(m_autoCheck, m_model->autoEnabled());
+        enableIntervalControls(m_model->autoEnabled());
         break;
     case F::Minutes:
         refreshMinutes();
         break;
     case F::Random:
-        setChecked(chkRANDOM, m_model->random());
+        setChecked(m_randomCheck, m_model->random());
         break;
     case F::FromTheNet: {
         const bool net = m_model->fromTheNet();
         {
             const QSignalBlocker block(m_sourceGroup);
-            chkNET[net ? 1 : 0]->setChecked(true);
+            m_sourceButtons[net ? 1 : 0]->setChecked(true);
         }
-        picTAB[0]->setVisible(!net);
-        picTAB[1]->setVisible(net);
-        picTAB[net ? 1 : 0]->raise();
-        sBAR->setIndicatorVisibleAtRest(net);
+        m_tabFrames[0]->setVisible(!net);
+        m_tabFrames[1]->setVisible(net);
+        m_tabFrames[net ? 1 : 0]->raise();
+        m_statusBar->setIndicatorVisibleAtRest(net);
         refreshEnabled();
         layoutWindow();
         break;
     }
     case F::SaveFromTheNet:
-        setChecked(chkSAVE, m_model->saveFromTheNet());
+        setChecked(m_keepDownloadsCheck, m_model->saveFromTheNet());
         break;
     case F::ChangeOnRun:
-        setChecked(chkSTART, m_model->changeOnRun());
+        setChecked(m_changeOnStartCheck, m_model->changeOnRun());
         refreshEnabled();
         break;
     case F::CloseOnChange:
-        setChecked(chkQUIT, m_model->closeOnChange());
+        setChecked(m_quitAfterChangeCheck, m_model->closeOnChange());
         break;
     case F::DesktopMode: {
         const int mode = m_model->desktopMode();
         const QSignalBlocker block(m_layoutGroup);
-        Option1[mode >= 0 && mode <= 3 ? mode : 4]->setChecked(true);
+        m_layoutButtons[mode >= 0 && mode <= 3 ? mode : 4]->setChecked(true);
         break;
     }
     case F::DualScreen:
-        setChecked(chkDUAL, m_model->dualScreen());
+        setChecked(m_dualScreenCheck, m_model->dualScreen());
         break;
     case F::SaveName:
-        setChecked(chkNAME, m_model->saveName());
+        setChecked(m_fileNameCheck, m_model->saveName());
         break;
     case F::CaptionPosition: {
         const QSignalBlocker block(m_cornerGroup);
-        optNOME[std::clamp(m_model->captionPosition(), 0, 3)]->setChecked(true);
+        m_cornerButtons[std::clamp(m_model->captionPosition(), 0, 3)]->setChecked(true);
         break;
     }
     case F::CalendarInsert:
-        setChecked(chkCALE, m_model->calendarInsert());
+        setChecked(m_calendarCheck, m_model->calendarInsert());
         refreshEnabled();
         break;
     case F::Months: {
-        const QSignalBlocker block(cmbMESI);
-        cmbMESI->setCurrentIndex(m_model->monthsIndex());
+        const QSignalBlocker block(m_monthsCombo);
+        m_monthsCombo->setCurrentIndex(m_model->monthsIndex());
         break;
     }
     case F::Folders:
@@ -815,7 +824,7 @@ void icnTRAY::refreshField(SettingsModel::Field field)
     }
 }
 
-void icnTRAY::refreshAll()
+void SettingsWindow::refreshAll()
 {
     using F = SettingsModel::Field;
     for (F field : {F::AutoEnabled, F::Minutes, F::Random, F::FromTheNet, F::SaveFromTheNet,
@@ -826,82 +835,82 @@ void icnTRAY::refreshAll()
     refreshUnsaved();
 }
 
-void icnTRAY::refreshUnsaved()
+void SettingsWindow::refreshUnsaved()
 {
     // The title too, not only the status bar, whose first panel the
     // scheduler writes over every few seconds.
     const bool unsaved = m_model->hasUnsavedChanges();
-    cmdSAVE->setEnabled(unsaved);
-    cmdSAVE->setDefault(unsaved);
+    m_saveButton->setEnabled(unsaved);
+    m_saveButton->setDefault(unsaved);
     setWindowTitle(unsaved ? u'*' + m_title : m_title);
 }
 
-void icnTRAY::refreshEnabled()
+void SettingsWindow::refreshEnabled()
 {
     const bool net = m_model->fromTheNet();
-    chkSAVE->setEnabled(net);
-    cmdSAVENET->setEnabled(net);
-    cmbMESI->setEnabled(m_model->calendarInsert());
-    lblMESI->setEnabled(m_model->calendarInsert());
-    chkQUIT->setEnabled(m_model->changeOnRun());
+    m_keepDownloadsCheck->setEnabled(net);
+    m_saveDownloadButton->setEnabled(net);
+    m_monthsCombo->setEnabled(m_model->calendarInsert());
+    m_monthsLabel->setEnabled(m_model->calendarInsert());
+    m_quitAfterChangeCheck->setEnabled(m_model->changeOnRun());
 }
 
-void icnTRAY::attivaCONTROLLIauto(bool on)
+void SettingsWindow::enableIntervalControls(bool on)
 {
-    lblAUTO2->setEnabled(on);
-    cmbMINUTI->setEnabled(on);
+    m_intervalLabel->setEnabled(on);
+    m_intervalCombo->setEnabled(on);
 }
 
-void icnTRAY::layoutWindow()
+void SettingsWindow::layoutWindow()
 {
     using namespace design;
     if (isMinimized())
         return; // the controls stay where they were until the window is restored
 
     // 1. The busy indicator fills panel 2 of the status bar.
-    sBAR->placeIndicator();
+    m_statusBar->placeIndicator();
 
-    const double W = twips::fromPixelsX(this, width());
-    const int statusTopPx = height() - (sBAR->isHidden() ? 0 : sBAR->height());
+    const double windowWidth = twips::fromPixelsX(this, width());
+    const int statusTopPx = height() - (m_statusBar->isHidden() ? 0 : m_statusBar->height());
     const double statusTop = twips::fromPixelsY(this, statusTopPx);
 
     // 2. The frame column hugs the right edge.
-    const double frameLeft = W - (FrameWidth + Margin);
+    const double frameLeft = windowWidth - (FrameWidth + Margin);
     double top = Margin;
     for (int i = 0; i < 4; ++i) {
-        lblTIT[i]->setGeometry(twipsRect(this, frameLeft, top, FrameWidth, FrameHeight[i]));
+        m_frames[i]->setGeometry(twipsRect(this, frameLeft, top, FrameWidth, FrameHeight[i]));
         top += FrameHeight[i] + Margin;
     }
 
     // 3, 4. The buttons share the width left of the column. A window too small
     // for them stops the layout here, as at every later step.
-    const double B = (frameLeft - 216) / 3;
-    if (B < 0)
+    const double buttonWidth = (frameLeft - 216) / 3;
+    if (buttonWidth < 0)
         return;
     const double buttonTop = statusTop - (ButtonHeight + Margin);
     double left = Margin;
-    for (QPushButton* button : {cmdCHANGE, cmdSAVE, cmdNET}) {
-        button->setGeometry(twipsRect(this, left, buttonTop, B, ButtonHeight));
-        left += B + ButtonGap;
+    for (QPushButton* button : {m_changeButton, m_saveButton, m_webPageButton}) {
+        button->setGeometry(twipsRect(this, left, buttonTop, buttonWidth, ButtonHeight));
+        left += buttonWidth + ButtonGap;
     }
 
     // 5. Both tab frames take the rest.
-    const double tabWidth = W - (FrameWidth + 216);
+    const double tabWidth = windowWidth - (FrameWidth + 216);
     const double tabHeight = buttonTop - 144;
     if (tabWidth < 0 || tabHeight < 0)
         return;
-    for (QGroupBox* tab : picTAB)
+    for (QGroupBox* tab : m_tabFrames)
         tab->setGeometry(twipsRect(this, Margin, Margin, tabWidth, tabHeight));
 
     // 6. The lists of the tab frame on show.
     QTreeView* upper = nullptr;
     QTreeView* lower = nullptr;
-    if (!picTAB[0]->isHidden()) {
-        upper = lvwELE;
-        lower = lvwIMGl;
-    } else if (!picTAB[1]->isHidden()) {
-        upper = lvwARC;
-        lower = lvwIMG;
+    if (!m_tabFrames[0]->isHidden()) {
+        upper = m_folderView;
+        lower = m_localPictureView;
+    } else if (!m_tabFrames[1]->isHidden()) {
+        upper = m_packView;
+        lower = m_netPictureView;
     } else {
         return;
     }
@@ -917,15 +926,18 @@ void icnTRAY::layoutWindow()
     fitColumns(lower);
 }
 
-void icnTRAY::sistemaCOLORI()
+void SettingsWindow::applyButtonFaceColours()
 {
     // A colour role rather than a fixed colour, so a change of the scheme
     // reaches the controls by itself.
-    QWidget* const controls[] = {picTAB[0],  picTAB[1],  chkNET[0],  chkNET[1],  chkAUTO,
-                                 chkSAVE,    chkRANDOM,  cmdCHANGE,  cmdSAVE,    cmdSAVENET,
-                                 cmdNET,     chkNAME,    picNOME,    optNOME[0], optNOME[1],
-                                 optNOME[2], optNOME[3], Picture1,   Picture2,   Picture4,
-                                 Picture5,   Option1[0], Option1[1], Option1[2], Option1[3]};
+    QWidget* const controls[] = {
+        m_tabFrames[0],     m_tabFrames[1],       m_sourceButtons[0], m_sourceButtons[1],
+        m_autoCheck,        m_keepDownloadsCheck, m_randomCheck,      m_changeButton,
+        m_saveButton,       m_saveDownloadButton, m_webPageButton,    m_fileNameCheck,
+        m_cornerPanel,      m_cornerButtons[0],   m_cornerButtons[1], m_cornerButtons[2],
+        m_cornerButtons[3], m_layoutPanel,        m_sourcePanel,      m_sequencePanel,
+        m_picturePanel,     m_layoutButtons[0],   m_layoutButtons[1], m_layoutButtons[2],
+        m_layoutButtons[3]};
     for (QWidget* control : controls) {
         control->setBackgroundRole(QPalette::Button);
         // Push buttons paint their own face; filling behind their rounded
@@ -934,7 +946,7 @@ void icnTRAY::sistemaCOLORI()
     }
 }
 
-void icnTRAY::placeAtBottomRight()
+void SettingsWindow::placeAtBottomRight()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -945,13 +957,13 @@ void icnTRAY::placeAtBottomRight()
          area.y() + area.height() - outer.height() - twips::toPixelsY(this, 512));
 }
 
-void icnTRAY::resizeEvent(QResizeEvent* event)
+void SettingsWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     layoutWindow();
 }
 
-void icnTRAY::changeEvent(QEvent* event)
+void SettingsWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // A resize while minimised was skipped; restoring catches up.
@@ -959,7 +971,7 @@ void icnTRAY::changeEvent(QEvent* event)
         layoutWindow();
 }
 
-void icnTRAY::closeEvent(QCloseEvent* event)
+void SettingsWindow::closeEvent(QCloseEvent* event)
 {
     // The window never ends the program by itself: only a close asked for
     // with exitRequested set goes through.
@@ -972,7 +984,7 @@ void icnTRAY::closeEvent(QCloseEvent* event)
     Q_EMIT hideRequested();
 }
 
-bool icnTRAY::eventFilter(QObject* watched, QEvent* event)
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
@@ -998,9 +1010,9 @@ bool icnTRAY::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (target->childAt(mouse->position().toPoint()))
         return false;
-    if (type == QEvent::MouseButtonPress && target == cmdSAVENET) {
+    if (type == QEvent::MouseButtonPress && target == m_saveDownloadButton) {
         // The button acts on the press, and the right button has its own meaning.
-        if (!cmdSAVENET->isEnabled())
+        if (!m_saveDownloadButton->isEnabled())
             return false;
         if (mouse->button() == Qt::LeftButton)
             Q_EMIT saveDownloadRequested();
@@ -1019,7 +1031,7 @@ bool icnTRAY::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool icnTRAY::handleKey(const QKeyEvent* key)
+bool SettingsWindow::handleKey(const QKeyEvent* key)
 {
     if (key->key() == Qt::Key_Escape) {
         Q_EMIT hideRequested();
@@ -1039,20 +1051,20 @@ bool icnTRAY::handleKey(const QKeyEvent* key)
     return false;
 }
 
-bool icnTRAY::handleRightPress(QWidget* target, const QMouseEvent* mouse)
+bool SettingsWindow::handleRightPress(QWidget* target, const QMouseEvent* mouse)
 {
     const QPoint global = mouse->globalPosition().toPoint();
-    if (target == chkCALE) {
+    if (target == m_calendarCheck) {
         // A disabled control takes no clicks; the press goes on to its panel,
         // which leaves it alone.
-        if (!chkCALE->isEnabled())
+        if (!m_calendarCheck->isEnabled())
             return false;
         Q_EMIT calendarDialogRequested();
         return true;
     }
-    if (target == lvwELE->viewport()) {
+    if (target == m_folderView->viewport()) {
         // The list still selects the entry under the pointer before its menu.
-        if (lvwELE->isEnabled())
+        if (m_folderView->isEnabled())
             Q_EMIT folderMenuRequested(global);
         return false;
     }
@@ -1063,29 +1075,31 @@ bool icnTRAY::handleRightPress(QWidget* target, const QMouseEvent* mouse)
     return false;
 }
 
-bool icnTRAY::isTrayMenuArea(const QWidget* target) const
+bool SettingsWindow::isTrayMenuArea(const QWidget* target) const
 {
     if (target == this || target == m_background)
         return true;
     for (const QWidget* w :
-         {static_cast<QWidget*>(lblTIT[0]), static_cast<QWidget*>(lblTIT[1]),
-          static_cast<QWidget*>(lblTIT[2]), static_cast<QWidget*>(lblTIT[3]),
-          static_cast<QWidget*>(picTAB[0]), static_cast<QWidget*>(picTAB[1]), Picture1, Picture2,
-          Picture4, Picture5, static_cast<QWidget*>(cmdCHANGE), static_cast<QWidget*>(cmdSAVE),
-          static_cast<QWidget*>(cmdNET)}) {
+         {static_cast<QWidget*>(m_frames[0]), static_cast<QWidget*>(m_frames[1]),
+          static_cast<QWidget*>(m_frames[2]), static_cast<QWidget*>(m_frames[3]),
+          static_cast<QWidget*>(m_tabFrames[0]), static_cast<QWidget*>(m_tabFrames[1]),
+          m_layoutPanel, m_sourcePanel, m_sequencePanel, m_picturePanel,
+          static_cast<QWidget*>(m_changeButton), static_cast<QWidget*>(m_saveButton),
+          static_cast<QWidget*>(m_webPageButton)}) {
         if (target == w)
             return true;
     }
     return false;
 }
 
-bool icnTRAY::isHoverResetArea(const QWidget* target) const
+bool SettingsWindow::isHoverResetArea(const QWidget* target) const
 {
-    if (target == this || target == m_background || target == picTAB[0] || target == picTAB[1])
+    if (target == this || target == m_background || target == m_tabFrames[0] ||
+        target == m_tabFrames[1])
         return true;
     // The indicator in the status bar has a tooltip of its own.
-    const QWidget* pBAR = sBAR->indicator();
-    if (pBAR && (target == pBAR || pBAR->isAncestorOf(target)))
+    const QWidget* busyIndicator = m_statusBar->indicator();
+    if (busyIndicator && (target == busyIndicator || busyIndicator->isAncestorOf(target)))
         return false;
-    return target == sBAR || sBAR->isAncestorOf(target);
+    return target == m_statusBar || m_statusBar->isAncestorOf(target);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// icnTRAY, Parvela's settings window: shows and edits the SettingsModel, lays
+// SettingsWindow, Parvela's settings window: shows and edits the SettingsModel, lays
 // itself out in twips at any size, and turns the user's keys, buttons, right
 // clicks and list actions into requests that the program's controller acts
 // on. The controller speaks to it in intents; its controls stay its own.
@@ -35,15 +35,15 @@ class NetImageListModel;
 class NetListActions;
 class NetPackListModel;
 
-class icnTRAY : public QMainWindow
+class SettingsWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     // The window's questions, pickers and opened files, and those of the
     // lists and viewers it owns, go through `dialogs`.
-    explicit icnTRAY(SettingsModel* model, UserDialogs* dialogs = &UserDialogs::system(),
-                     QWidget* parent = nullptr);
-    ~icnTRAY() override;
+    explicit SettingsWindow(SettingsModel* model, UserDialogs* dialogs = &UserDialogs::system(),
+                            QWidget* parent = nullptr);
+    ~SettingsWindow() override;
 
     SettingsModel* settings() const { return m_model; }
 
@@ -61,12 +61,12 @@ public:
     void attachNetLists(NetPackListModel* packs, NetImageListModel* pictures,
                         std::function<QString(int)> sheetAddress);
     NetListActions* netActions() const { return m_netActions; }
-    // lvwAUTOSIZE on both internet lists.
+    // fitColumns on both internet lists.
     void fitNetLists();
     // Where a box asked for by this window puts its top-left corner: 144
     // twips right of and below the window's own corner.
     QPoint promptCorner() const;
-    // lvwAUTOSIZE on both local lists.
+    // fitColumns on both local lists.
     void fitLocalLists();
     // While the lists are counted or rebuilt: both hidden, the busy indicator
     // shown and running; afterwards as they were, the columns fitted again.
@@ -81,26 +81,26 @@ public:
     void placeBusyIndicator();
     // Where the status bar's clock panels take the time from.
     void setClock(const Clock* clock);
-    // Shows a picture in the window's image viewer (showVIEWER).
+    // Shows a picture in the window's image viewer (showPictureViewer).
     void showInViewer(const QString& path);
     // The window's secondary windows: the image viewer and any preview
     // loader, whose transfer is given up.
     void closeViewers();
     // The listed controls take the button-face colour of the current scheme.
-    void sistemaCOLORI();
-    // Enables or disables the interval controls lblAUTO2 and cmbMINUTI together.
-    void attivaCONTROLLIauto(bool on);
+    void applyButtonFaceColours();
+    // Enables or disables the interval controls m_intervalLabel and m_intervalCombo together.
+    void enableIntervalControls(bool on);
     // Near the bottom-right corner of the primary screen's available area.
     void placeAtBottomRight();
 
-    // langLEGGI's part on this window: the captions, column headers, hover
+    // applyLanguageFile's part on this window: the captions, column headers, hover
     // texts, list menus and messages the file gives; every other text stays.
     void applyLanguage(const LanguageTexts& texts);
     // HoverTexts: the hover pair of each control, empty until a file gives one.
     const HoverTexts& hoverTexts() const { return m_hoverTexts; }
-    // Removes the hover balloon: the hidden dummyPIC takes it over, so the
+    // Removes the hover balloon: the hidden m_balloonSink takes it over, so the
     // next control the pointer reaches gets a fresh one.
-    void resetTOOLTIP();
+    void resetHoverBalloon();
 
     // Set before a close that must end the program rather than hide the window.
     void setExitRequested(bool on) { m_exitRequested = on; }
@@ -119,7 +119,7 @@ Q_SIGNALS:
     // The user chose or committed an interval, even one equal to the current
     // value: the next change time is computed again from now.
     void intervalChosen();
-    // cmdSAVENET: a left press keeps the last download, any other opens
+    // m_saveDownloadButton: a left press keeps the last download, any other opens
     // Parvela's folder.
     void saveDownloadRequested();
     void appFolderRequested();
@@ -163,49 +163,49 @@ private:
 
     // The controls, named as the rest of the program knows them; each one's
     // object name is that name, "(i)" added for the items of an array.
-    QGroupBox* lblTIT[4] = {};
-    QWidget* Picture2 = nullptr;
-    QWidget* Picture1 = nullptr;
-    QWidget* Picture4 = nullptr;
-    QWidget* Picture5 = nullptr;
+    QGroupBox* m_frames[4] = {};
+    QWidget* m_sourcePanel = nullptr;
+    QWidget* m_layoutPanel = nullptr;
+    QWidget* m_sequencePanel = nullptr;
+    QWidget* m_picturePanel = nullptr;
 
-    QRadioButton* chkNET[2] = {};
-    QCheckBox* chkSAVE = nullptr;
-    QPushButton* cmdSAVENET = nullptr;
+    QRadioButton* m_sourceButtons[2] = {};
+    QCheckBox* m_keepDownloadsCheck = nullptr;
+    QPushButton* m_saveDownloadButton = nullptr;
 
-    QRadioButton* Option1[5] = {}; // item 4, "ripristina", is never shown
-    QCheckBox* chkDUAL = nullptr;
+    QRadioButton* m_layoutButtons[5] = {}; // item 4, "ripristina", is never shown
+    QCheckBox* m_dualScreenCheck = nullptr;
 
-    QCheckBox* chkAUTO = nullptr;
-    QLabel* lblAUTO2 = nullptr;
-    QComboBox* cmbMINUTI = nullptr;
-    QCheckBox* chkRANDOM = nullptr;
+    QCheckBox* m_autoCheck = nullptr;
+    QLabel* m_intervalLabel = nullptr;
+    QComboBox* m_intervalCombo = nullptr;
+    QCheckBox* m_randomCheck = nullptr;
 
-    QCheckBox* chkCALE = nullptr;
-    QLabel* lblMESI = nullptr;
-    QComboBox* cmbMESI = nullptr;
-    QCheckBox* chkSTART = nullptr;
-    QCheckBox* chkQUIT = nullptr;
+    QCheckBox* m_calendarCheck = nullptr;
+    QLabel* m_monthsLabel = nullptr;
+    QComboBox* m_monthsCombo = nullptr;
+    QCheckBox* m_changeOnStartCheck = nullptr;
+    QCheckBox* m_quitAfterChangeCheck = nullptr;
 
-    QGroupBox* picTAB[2] = {};
-    QTreeView* lvwELE = nullptr;
-    QTreeView* lvwIMGl = nullptr;
-    QTreeView* lvwARC = nullptr;
-    QTreeView* lvwIMG = nullptr;
+    QGroupBox* m_tabFrames[2] = {};
+    QTreeView* m_folderView = nullptr;
+    QTreeView* m_localPictureView = nullptr;
+    QTreeView* m_packView = nullptr;
+    QTreeView* m_netPictureView = nullptr;
 
-    QPushButton* cmdCHANGE = nullptr;
-    QPushButton* cmdSAVE = nullptr;
-    QPushButton* cmdNET = nullptr;
-    MainStatusBar* sBAR = nullptr;
+    QPushButton* m_changeButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_webPageButton = nullptr;
+    MainStatusBar* m_statusBar = nullptr;
 
     // File-name caption switch and corner buttons: held, never shown here.
-    QCheckBox* chkNAME = nullptr;
-    QLabel* lblNAME = nullptr;
-    QWidget* picNOME = nullptr;
-    QRadioButton* optNOME[4] = {};
+    QCheckBox* m_fileNameCheck = nullptr;
+    QLabel* m_cornerLabel = nullptr;
+    QWidget* m_cornerPanel = nullptr;
+    QRadioButton* m_cornerButtons[4] = {};
 
     // The hover balloon's anchor when none is wanted: never shown.
-    QWidget* dummyPIC = nullptr;
+    QWidget* m_balloonSink = nullptr;
     HoverTexts m_hoverTexts;
     QList<QWidget*> m_hoverControls;
     // The element of each option group last hovered (-1: none yet).

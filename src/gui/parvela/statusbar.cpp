@@ -4,7 +4,7 @@
 
 #include "core/util/clock.h"
 #include "gui/common/twips.h"
-#include "gui/parvela/vekwip.h"
+#include "gui/parvela/busyindicator.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -49,11 +49,11 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     setSizeGripEnabled(false);
     updateHeight();
 
-    m_indicator = new vekWIP(this);
+    m_indicator = new BusyIndicator(this);
     m_indicator->setObjectName(QStringLiteral("pBAR"));
-    m_indicator->setWipSTYLE(2);
-    m_indicator->setWipINTERVAL(25);
-    m_indicator->setWipENABLED(false);
+    m_indicator->setIndicatorStyle(2);
+    m_indicator->setStepInterval(25);
+    m_indicator->setRunning(false);
 
     // One wake-up per minute, and none at all while the bar is hidden.
     m_clockTimer.setObjectName(QStringLiteral("clockTimer"));
@@ -98,7 +98,7 @@ void MainStatusBar::setClock(const Clock* clock)
         scheduleClock();
 }
 
-vekWIP* MainStatusBar::indicator() const
+BusyIndicator* MainStatusBar::indicator() const
 {
     return m_indicator;
 }
@@ -115,14 +115,14 @@ void MainStatusBar::beginBusy()
     if (m_busyWorks++ > 0)
         return;
     m_indicator->show();
-    m_indicator->setWipENABLED(true);
+    m_indicator->setRunning(true);
 }
 
 void MainStatusBar::endBusy()
 {
     if (m_busyWorks == 0 || --m_busyWorks > 0)
         return;
-    m_indicator->setWipENABLED(false);
+    m_indicator->setRunning(false);
     m_indicator->setVisible(m_indicatorVisibleAtRest);
 }
 
@@ -166,7 +166,7 @@ QRect MainStatusBar::panelRect(int panel) const
 
 void MainStatusBar::placeIndicator()
 {
-    placeINPANEL(this, 2, m_indicator);
+    placeInPanel(this, 2, m_indicator);
 }
 
 void MainStatusBar::paintEvent(QPaintEvent* event)
@@ -267,7 +267,7 @@ void MainStatusBar::scheduleClock()
     m_clockTimer.start(60 * 1000 - intoMinute + ClockSlackMs);
 }
 
-void placeINPANEL(MainStatusBar* bar, int panel, QWidget* control)
+void placeInPanel(MainStatusBar* bar, int panel, QWidget* control)
 {
     if (bar == nullptr || control == nullptr)
         return;

@@ -9,7 +9,7 @@
 
 class Clock;
 class QLabel;
-class vekWIP;
+class BusyIndicator;
 
 class MainStatusBar : public QStatusBar
 {
@@ -36,13 +36,13 @@ public:
     // Where the clock panels take the time from (the system's by default).
     void setClock(const Clock* clock);
 
-    // pBAR, the busy indicator hosted in panel 2 (style 2, 25 ms, off).
-    vekWIP* indicator() const;
+    // indicator, the busy indicator hosted in panel 2 (style 2, 25 ms, off).
+    BusyIndicator* indicator() const;
 
-    // pBAR's visibility while nothing runs (shown while the internet source
+    // indicator's visibility while nothing runs (shown while the internet source
     // is chosen); taken up at the end of the work under way, if any.
     void setIndicatorVisibleAtRest(bool visible);
-    // Shows pBAR and runs its animation until the matching endBusy. Works may
+    // Shows indicator and runs its animation until the matching endBusy. Works may
     // overlap (a download during a list rebuild): the last one to end stops
     // it and gives it back its visibility at rest.
     void beginBusy();
@@ -53,7 +53,7 @@ public:
     // empty while the bar has no room.
     QRect panelRect(int panel) const;
 
-    // placeINPANEL(this, 2, indicator()): called by the window's layout and
+    // placeInPanel(this, 2, indicator()): called by the window's layout and
     // whenever the status text is rewritten.
     void placeIndicator();
 
@@ -81,7 +81,7 @@ private:
     QString m_text;
     QString m_dateText;
     QString m_timeText;
-    vekWIP* m_indicator = nullptr;
+    BusyIndicator* m_indicator = nullptr;
     bool m_indicatorVisibleAtRest = true;
     int m_busyWorks = 0;
     const Clock* m_clock;
@@ -90,4 +90,4 @@ private:
 
 // Puts control into the given 1-based panel of the bar, filling it. Does
 // nothing when the panel's rectangle is empty.
-void placeINPANEL(MainStatusBar* bar, int panel, QWidget* control);
+void placeInPanel(MainStatusBar* bar, int panel, QWidget* control);

@@ -154,7 +154,7 @@ int TrayIcon::state() const
     return m_state;
 }
 
-void TrayIcon::distruggiICONA()
+void TrayIcon::removeIcon()
 {
     m_upWhenLetGo = false;
     if (m_tray)

@@ -63,7 +63,7 @@ public:
     void setTrayIcon(int state);
     int state() const;
     // Removes the icon; setTrayIcon puts it up again.
-    void distruggiICONA();
+    void removeIcon();
     bool isShown() const;
 
     QString toolTip() const;
@@ -77,14 +77,14 @@ public:
     // M_PreOPEN, m_opt, m_lang, M_ABO, M_END); null for any other name.
     QAction* action(const QString& name) const;
 
-    // langINIT's menu: one item pLANG(i) per language, captioned with its
+    // buildLanguageMenu's menu: one item pLANG(i) per language, captioned with its
     // name; the first replaces the built-in "italiano". With no languages the
     // submenu keeps that item and is disabled.
     void setLanguages(const QStringList& captions);
     // The menu captions a language file gives; the others stay.
     void applyLanguage(const LanguageTexts& texts);
 
-    // The tick on M_AUTO, which follows chkAUTO.
+    // The tick on M_AUTO, which follows m_autoCheck.
     void setAutoChecked(bool checked);
     bool isAutoChecked() const;
 

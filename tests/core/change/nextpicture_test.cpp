@@ -54,7 +54,7 @@ TEST(ChooseNextRow, FixedResults)
         ImageListModel list;
         list.setPaths(pictures(c.n));
         EXPECT_EQ(changes(list, c.order), c.shown) << c.what;
-        // CurrentImageIndex is kept 1-based, as it is stored.
+        // currentImageIndex is kept 1-based, as it is stored.
         EXPECT_EQ(list.currentImageIndex(), c.n == 0 ? -1 : c.shown.back() + 1) << c.what;
     }
 }

@@ -171,7 +171,7 @@ TEST(RememberedFields, LastLineCountsAndTheFileRoundTrips)
     TempFolder dir;
     const QString path = dir.filePath("Tessorin.save");
 
-    EXPECT_FALSE(readSAVE(path).has_value());
+    EXPECT_FALSE(readTessorinSave(path).has_value());
     EXPECT_TRUE(QFileInfo::exists(path)) << "a missing file is created empty";
 
     struct Case
@@ -190,7 +190,7 @@ TEST(RememberedFields, LastLineCountsAndTheFileRoundTrips)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(writeFile(path, c.bytes));
-        const auto save = readSAVE(path);
+        const auto save = readTessorinSave(path);
         ASSERT_EQ(save.has_value(), c.site.has_value()) << c.bytes.constData();
         if (save) {
             EXPECT_EQ(save->siteAddress, *c.site);
@@ -198,16 +198,16 @@ TEST(RememberedFields, LastLineCountsAndTheFileRoundTrips)
         }
     }
 
-    ASSERT_TRUE(writeSAVE(path, QStringLiteral("http://caf\u00E9/"), "01_"));
+    ASSERT_TRUE(writeTessorinSave(path, QStringLiteral("http://caf\u00E9/"), "01_"));
     EXPECT_EQ(readFile(path), QByteArray("http://caf\xE9/\xA7"
                                          "01_\r\n"));
-    ASSERT_TRUE(writeSAVE(path, QStringLiteral("http://\u65E5\u672C/"), "01_"));
-    const auto wide = readSAVE(path);
+    ASSERT_TRUE(writeTessorinSave(path, QStringLiteral("http://\u65E5\u672C/"), "01_"));
+    const auto wide = readTessorinSave(path);
     ASSERT_TRUE(wide.has_value());
     EXPECT_EQ(wide->siteAddress, QStringLiteral("http://\u65E5\u672C/"));
 
     QString error;
-    EXPECT_FALSE(writeSAVE(dir.filePath("missing/Tessorin.save"), "a", "b", &error));
+    EXPECT_FALSE(writeTessorinSave(dir.filePath("missing/Tessorin.save"), "a", "b", &error));
     EXPECT_TRUE(error.contains("Tessorin.save")) << qPrintable(error);
 }
 
@@ -256,7 +256,7 @@ TEST(TessorinCommandLine, MakeWritesPacksParvelaReadsBack)
         EXPECT_EQ(entries[2].address, base + "c c.jpg");
         EXPECT_EQ(entries[1].sizeText,
                   packSizeText(QFileInfo(folder + "/b.jpg").size(), QLocale()));
-        EXPECT_EQ(findURL(folder, "001_Sea_and_sky.wlp", catalogue.password), base);
+        EXPECT_EQ(findPackAddress(folder, "001_Sea_and_sky.wlp", catalogue.password), base);
 
         const QImage sheet(folder + "/wlp_preview.jpg");
         EXPECT_EQ(sheet.size(), QSize(560, 180)) << "three pictures leave an empty second row";

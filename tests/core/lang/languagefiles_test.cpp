@@ -236,7 +236,7 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
         for (const QString& key : languagekeys::menu())
             EXPECT_FALSE(texts.menuText(key).isEmpty()) << "Menu/" << key.toStdString();
         for (const QString& key : languagekeys::calendar())
-            EXPECT_FALSE(langREADstr(u"Calendario", key, file.path).isEmpty())
+            EXPECT_FALSE(readLanguageValue(u"Calendario", key, file.path).isEmpty())
                 << "Calendario/" << key.toStdString();
 
         // A balloon breaks its lines where the text says; none is wider than
@@ -277,9 +277,9 @@ TEST(LangRead, SectionSignBecomesALineBreakInEitherEncoding)
     ASSERT_TRUE(writeFile(utf8, "[Messages]\r\nmsg=prima\xC2\xA7seconda \xC3\xA8\r\n"));
     ASSERT_TRUE(writeFile(ansi, "[Messages]\r\nmsg=prima\xA7seconda \xE8\r\n"));
     const QString expected = QStringLiteral("prima\r\nseconda \u00E8");
-    EXPECT_EQ(langREADstr(u"messages", u"MSG", utf8), expected);
-    EXPECT_EQ(langREADstr(u"messages", u"MSG", ansi), expected);
-    EXPECT_EQ(langREADstr(u"messages", u"none", ansi), QString());
-    EXPECT_EQ(langREADstr(u"messages", u"msg", dir.filePath(QStringLiteral("missing.lang"))),
+    EXPECT_EQ(readLanguageValue(u"messages", u"MSG", utf8), expected);
+    EXPECT_EQ(readLanguageValue(u"messages", u"MSG", ansi), expected);
+    EXPECT_EQ(readLanguageValue(u"messages", u"none", ansi), QString());
+    EXPECT_EQ(readLanguageValue(u"messages", u"msg", dir.filePath(QStringLiteral("missing.lang"))),
               QString());
 }

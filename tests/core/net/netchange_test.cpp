@@ -202,15 +202,18 @@ TEST(NetChange, KeptCopiesAreNamedByTheSecondAndNeverTwice)
 {
     TempFolder dir;
     const QDateTime at(QDate(2026, 3, 4), QTime(17, 5, 9));
-    EXPECT_TRUE(saveLOCAL(dir.path(), QStringLiteral("_saved"), at).isEmpty()); // nothing yet
+    EXPECT_TRUE(
+        keepDownloadedPicture(dir.path(), QStringLiteral("_saved"), at).isEmpty()); // nothing yet
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("_saved"))).exists());
 
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("FromNET.jpg")), "bytes as they came"));
-    const QString copy = saveLOCAL(dir.path(), QStringLiteral("_saved"), at);
+    const QString copy = keepDownloadedPicture(dir.path(), QStringLiteral("_saved"), at);
     EXPECT_EQ(copy, dir.filePath(QStringLiteral("_saved/20260304170509_saved.jpg")));
     EXPECT_EQ(readFile(copy), "bytes as they came");
-    EXPECT_TRUE(saveLOCAL(dir.path(), QStringLiteral("_saved"), at).isEmpty()); // same second
-    EXPECT_FALSE(saveLOCAL(dir.path(), QStringLiteral("_saved"), at.addSecs(1)).isEmpty());
+    EXPECT_TRUE(
+        keepDownloadedPicture(dir.path(), QStringLiteral("_saved"), at).isEmpty()); // same second
+    EXPECT_FALSE(
+        keepDownloadedPicture(dir.path(), QStringLiteral("_saved"), at.addSecs(1)).isEmpty());
 }
 
 TEST(NetChange, GivingUpADownloadEndsTheChangeAtOnce)

@@ -24,7 +24,7 @@ namespace {
 
 QByteArray enciphered(const QByteArray& password)
 {
-    return encryptTEXT(password, PackFixedKey());
+    return encipherText(password, packFixedKey());
 }
 
 QString storedValue(const QByteArray& password)
@@ -153,7 +153,7 @@ TEST(NetCatalogue, RememberedPacksComeUpTickedAndPasswordsAreAskedOnlyWhenNeeded
         }
         Catalogue cat(dir);
         cat.answers = c.answers;
-        cat.catalogue.initNETwallpapers();
+        cat.catalogue.reloadPacks();
 
         ASSERT_EQ(cat.packs.entryCount(), 1);
         EXPECT_EQ(cat.packs.pack(0).imageCount, 3);
@@ -182,7 +182,7 @@ TEST(NetCatalogue, TickingAPackListsItsPicturesAfterThoseAboveAndClearsTheShownM
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Parvela.ini")),
                           "[NetArchive]\r\nb_second.wlp=1\r\n"));
     Catalogue cat(dir);
-    cat.catalogue.initNETwallpapers();
+    cat.catalogue.reloadPacks();
     ASSERT_EQ(cat.packs.entryCount(), 2); // name order without regard to case
     EXPECT_EQ(cat.packs.pack(0).fileName, QStringLiteral("A_first.WLP"));
     EXPECT_EQ(cat.pictures.entryCount(), 2);
@@ -191,7 +191,7 @@ TEST(NetCatalogue, TickingAPackListsItsPicturesAfterThoseAboveAndClearsTheShownM
     cat.answers = {QStringLiteral("pw")};
     cat.packs.setData(cat.packs.index(0, NetPackListModel::UseColumn), Qt::Checked,
                       Qt::CheckStateRole);
-    cat.catalogue.netCREAELENCOimg();
+    cat.catalogue.rebuildPictureList();
     ASSERT_EQ(cat.pictures.entryCount(), 5);
     EXPECT_EQ(cat.pictures.picture(0).address,
               QStringLiteral("http://example.test/A_first/p1.jpg"));
@@ -199,13 +199,13 @@ TEST(NetCatalogue, TickingAPackListsItsPicturesAfterThoseAboveAndClearsTheShownM
     EXPECT_EQ(cat.remembered(QStringLiteral("A_first.WLP")), storedValue("pw"));
 
     // A second rebuild does not ask again: the password is accepted for the run.
-    cat.catalogue.netCREAELENCOimg();
+    cat.catalogue.rebuildPictureList();
     EXPECT_EQ(cat.prompted.size(), 1);
 
     // The settings save writes every row as the list has it.
     QString error;
     ProfileFile file(cat.settingsPath);
-    ASSERT_TRUE(iniSALVA(cat.settings, file, &error)) << error.toStdString();
+    ASSERT_TRUE(saveSettingsFile(cat.settings, file, &error)) << error.toStdString();
     EXPECT_EQ(cat.remembered(QStringLiteral("A_first.WLP")), storedValue("pw"));
     EXPECT_EQ(cat.remembered(QStringLiteral("b_second.wlp")), QStringLiteral("1"));
 
@@ -236,7 +236,7 @@ TEST(NetCatalogue, APackThatCannotBeReadLeavesTheOthersAlone)
                           "[NetArchive]\r\n1_dangling.wlp=1\r\n2_good.wlp=1\r\n3_huge.wlp=1\r\n"
                           "5_odd.wlp=1\r\n"));
     Catalogue cat(dir);
-    cat.catalogue.initNETwallpapers();
+    cat.catalogue.reloadPacks();
 
     QStringList names;
     for (const NetPack& p : cat.packs.packs())
@@ -250,7 +250,7 @@ TEST(NetCatalogue, NoPacksWritesNothing)
 {
     TempFolder dir;
     Catalogue cat(dir);
-    cat.catalogue.initNETwallpapers();
+    cat.catalogue.reloadPacks();
     EXPECT_EQ(cat.packs.entryCount(), 0);
     EXPECT_EQ(cat.pictures.entryCount(), 0);
     EXPECT_FALSE(QFile::exists(cat.settingsPath));
@@ -275,7 +275,7 @@ TEST(NetCatalogue, APackMadeByTessorinIsReadBack)
 
     Catalogue cat(dir);
     cat.answers = {QStringLiteral("Mare2026")};
-    cat.catalogue.initNETwallpapers();
+    cat.catalogue.reloadPacks();
     ASSERT_EQ(cat.pictures.entryCount(), 2);
     EXPECT_EQ(cat.pictures.picture(0).address,
               QStringLiteral("https://packs.example.test/sea/a.jpg"));
@@ -290,7 +290,7 @@ TEST(NetArchive, AStoredPasswordComesBackByteForByteInBothFileEncodings)
     QList<QByteArray> ciphers;
     for (const QByteArray& pw :
          {QByteArray("Séçret"), cp1252::fromUnicode(u"Ünïcödé€"), QByteArray("abc")})
-        ciphers.append(encryptTEXT(pw, PackFixedKey()));
+        ciphers.append(encipherText(pw, packFixedKey()));
     ciphers.append(QByteArray("a\0b", 3));
     ciphers.append(QByteArray("line\r\nbreak"));
     ciphers.append(QByteArray("ends in blank "));

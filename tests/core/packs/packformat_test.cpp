@@ -86,13 +86,13 @@ TEST(PackWriter, ProtectedPackBytes)
     const QList<QByteArray> plainLines = kNaturePlain.split('\n');
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), plainLines.size() + 1);
-    EXPECT_EQ(lines[0], "/* " + encryptTEXT(PackHeaderWord() + "Sea&Sky", PackFixedKey()) + '\r');
-    EXPECT_TRUE(lines[0].mid(3).startsWith(PackHeaderMarker()));
+    EXPECT_EQ(lines[0], "/* " + encipherText(packHeaderWord() + "Sea&Sky", packFixedKey()) + '\r');
+    EXPECT_TRUE(lines[0].mid(3).startsWith(packHeaderMarker()));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(lines[i + 1], plainLines[i]); // comment block and blank line stay plain
     for (int i = 4; i < 7; ++i) {
         const QByteArray plain = plainLines[i].chopped(1);
-        EXPECT_EQ(lines[i + 1], encryptTEXT(plain, "Sea&Sky") + '\r');
+        EXPECT_EQ(lines[i + 1], encipherText(plain, "Sea&Sky") + '\r');
     }
 }
 
@@ -197,14 +197,14 @@ TEST(PackReaders, PlainAndProtectedPacksReadBack)
         EXPECT_EQ(entries[2].address,
                   QStringLiteral("http://example.org/walls/01_Nature/caf\u00E9.jpg"));
 
-        EXPECT_EQ(findURL(dir.path(), name, cat.password),
+        EXPECT_EQ(findPackAddress(dir.path(), name, cat.password),
                   QStringLiteral("http://example.org/walls/01_Nature/"));
         if (protectedPack) {
-            EXPECT_NE(findURL(dir.path(), name),
+            EXPECT_NE(findPackAddress(dir.path(), name),
                       QStringLiteral("http://example.org/walls/01_Nature/"));
         }
     }
-    EXPECT_EQ(findURL(dir.path(), QStringLiteral("absent.wlp")), QString());
+    EXPECT_EQ(findPackAddress(dir.path(), QStringLiteral("absent.wlp")), QString());
     EXPECT_EQ(readPackCatalogue(dir.filePath(QStringLiteral("absent.wlp"))).imageCount, 0);
 }
 
@@ -292,7 +292,7 @@ TEST(PackReaders, PacksFromStrangersGiveAResult)
         EXPECT_LE(entries.size(), cat.imageCount + 1);
     }
     // A protection header that holds the marker and nothing else.
-    EXPECT_EQ(catalogue("/* " + PackHeaderMarker() + "\r\n").password, QByteArray());
+    EXPECT_EQ(catalogue("/* " + packHeaderMarker() + "\r\n").password, QByteArray());
 
     // A 10 MB line is neither counted nor listed.
     const QByteArray longLine = QByteArray(10 * 1024 * 1024, 'x') + "\r\nhttp://h/a.jpg\r\n";
@@ -314,5 +314,5 @@ TEST(PackReaders, PacksFromStrangersGiveAResult)
     }
     EXPECT_EQ(readPackCatalogue(path).imageCount, packformat::MaxImages);
     EXPECT_EQ(readPackListing(path, {}).size(), packformat::MaxImages);
-    EXPECT_EQ(findURL(dir.path(), QStringLiteral("huge.wlp")), QStringLiteral("a/"));
+    EXPECT_EQ(findPackAddress(dir.path(), QStringLiteral("huge.wlp")), QStringLiteral("a/"));
 }

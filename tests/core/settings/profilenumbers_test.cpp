@@ -22,11 +22,11 @@ TEST(ProfileNumbers, IntegersRoundHalvesToEven)
 
 TEST(ProfileNumbers, LongAndSingle)
 {
-    EXPECT_EQ(profileLng(u"100000"), 100000);
+    EXPECT_EQ(profileInt32(u"100000"), 100000);
     EXPECT_EQ(profileInt(u"100000"), 0); // beyond 16 bits
-    EXPECT_FLOAT_EQ(profileSng(u"1.25"), 1.25f);
-    EXPECT_FLOAT_EQ(profileSng(u"7.5"), 7.5f);
-    EXPECT_FLOAT_EQ(profileSng(u"1e300"), 0.0f);
+    EXPECT_FLOAT_EQ(profileFloat(u"1.25"), 1.25f);
+    EXPECT_FLOAT_EQ(profileFloat(u"7.5"), 7.5f);
+    EXPECT_FLOAT_EQ(profileFloat(u"1e300"), 0.0f);
 }
 
 TEST(ProfileNumbers, FlagsAreFalseOnlyOnALeadingF)

@@ -37,7 +37,7 @@ TEST(SettingsFile, FirstStartLeavesOnlyTheHomeAddress)
     TempFolder dir;
     ProfileFile file(dir.filePath(QStringLiteral("Parvela.ini")));
     SettingsModel m;
-    iniLEGGI(m, file);
+    loadSettingsFile(m, file);
     EXPECT_EQ(readFile(file.path()), "[Internet]\r\nhomeURL=" + defaultHomeUrl().toUtf8() + "\r\n");
     EXPECT_TRUE(defaultHomeUrl().endsWith(QStringLiteral("/wallpapers/")));
     EXPECT_FALSE(m.autoEnabled());
@@ -97,7 +97,7 @@ TEST(SettingsFile, ReadRules)
                                         "\r\n"));
         ProfileFile file(path);
         SettingsModel m;
-        iniLEGGI(m, file);
+        loadSettingsFile(m, file);
         EXPECT_TRUE(c.check(m)) << c.section << "/" << c.key << "=" << c.value;
     }
 }
@@ -112,7 +112,7 @@ TEST(SettingsFile, SaveWritesEveryKeyInOrderAndKeepsStaleOnes)
 
     ProfileFile file(path);
     SettingsModel m;
-    iniLEGGI(m, file);
+    loadSettingsFile(m, file);
     ASSERT_EQ(m.folders().size(), 2); // "gone" does not exist; "stale" is past Number
     EXPECT_EQ(m.folders()[0].path, dir.path() + QStringLiteral("/sea"));
     EXPECT_TRUE(m.folders()[0].checked);
@@ -126,13 +126,14 @@ TEST(SettingsFile, SaveWritesEveryKeyInOrderAndKeepsStaleOnes)
     m.setNetArchive(
         {{QStringLiteral("sea.wlp"), false, {}}, {QStringLiteral("hills.wlp"), true, {}}});
     QString error;
-    ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
+    ASSERT_TRUE(saveSettingsFile(m, file, &error)) << error.toStdString();
     EXPECT_EQ(readFile(path), fixture(QStringLiteral("settings_after_save.ini"), dir.path()));
 
     // Loading what was saved gives the same settings back.
     SettingsModel again;
-    iniLEGGI(again, file);
-    EXPECT_EQ(iniSALVAentries(again).size(), iniSALVAentries(m).size() - 2); // packs come from disk
+    loadSettingsFile(again, file);
+    EXPECT_EQ(settingsFileEntries(again).size(),
+              settingsFileEntries(m).size() - 2); // packs come from disk
     EXPECT_EQ(again.folders().size(), 2);
     EXPECT_EQ(again.changeMinutes(), 30);
 }
@@ -147,7 +148,7 @@ TEST(SettingsFile, EveryKeyComesBackFromTheFile)
     ProfileFile file(dir.filePath(QStringLiteral("Parvela.ini")));
     auto saveAndLoad = [&](SettingsModel& m, SettingsModel& back) {
         QString error;
-        ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
+        ASSERT_TRUE(saveSettingsFile(m, file, &error)) << error.toStdString();
         // Keys a save does not write reach the file by other ways.
         for (const SettingKey& key : settingKeys()) {
             if (key.loaded() && !key.saved() && key.holdsText()) {
@@ -155,7 +156,7 @@ TEST(SettingsFile, EveryKeyComesBackFromTheFile)
                     file.write(key.section.toString(), key.name.toString(), m.text(key.field)));
             }
         }
-        iniLEGGI(back, file);
+        loadSettingsFile(back, file);
     };
 
     SettingsModel m;
@@ -240,7 +241,7 @@ TEST(SettingsFile, ValuesOutsideAKeysRangeLoadAsItsDefault)
             ProfileFile file(path);
             SettingsModel m;
             m.setNumber(key.field, notTheDefault(key));
-            iniLEGGI(m, file);
+            loadSettingsFile(m, file);
             EXPECT_EQ(m.number(key.field), key.defaultNumber)
                 << nameOf(key) << "=" << value.toStdString();
             ++checked;
@@ -258,19 +259,19 @@ TEST(SettingsFile, LoadAndSaveLeaveNoUnsavedChangesButAFailedSaveDoes)
     m.setRandom(true);
     ASSERT_TRUE(m.hasUnsavedChanges());
     ProfileFile file(path);
-    iniLEGGI(m, file);
+    loadSettingsFile(m, file);
     EXPECT_FALSE(m.hasUnsavedChanges()) << "a load is what the file holds";
 
     m.setCalendarInsert(true);
     ASSERT_TRUE(m.hasUnsavedChanges());
     QString error;
-    ASSERT_TRUE(iniSALVA(m, file, &error)) << error.toStdString();
+    ASSERT_TRUE(saveSettingsFile(m, file, &error)) << error.toStdString();
     EXPECT_FALSE(m.hasUnsavedChanges());
 
     // A folder where the file should be: the save fails and the change stays unsaved.
     m.setCalendarInsert(false);
     ProfileFile blocked(dir.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked")));
-    EXPECT_FALSE(iniSALVA(m, blocked, &error));
+    EXPECT_FALSE(saveSettingsFile(m, blocked, &error));
     EXPECT_TRUE(m.hasUnsavedChanges());
 }

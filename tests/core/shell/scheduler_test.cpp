@@ -165,9 +165,9 @@ TEST_F(SchedulerTest, ChangeOnStartWithQuitRequestsTheExit)
 TEST_F(SchedulerTest, ChangeNowFollowsTheSourceAndPausesTheTimer)
 {
     scheduler->start();
-    scheduler->cambiaADESSO();
+    scheduler->changeNow();
     settings.setFromTheNet(true);
-    scheduler->cambiaADESSO();
+    scheduler->changeNow();
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(netChanges.size(), 1);
     EXPECT_EQ(timerDuringChange, QList<bool>{false});
@@ -196,7 +196,7 @@ TEST_F(SchedulerTest, RequestsDuringAChangeChangeNothing)
     scheduler->setNextChangeTime(at(10, 0, 0)); // due now
     busy = true;
 
-    EXPECT_FALSE(scheduler->cambiaADESSO());
+    EXPECT_FALSE(scheduler->changeNow());
     runUntil(at(10, 1, 0));
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(scheduler->nextChangeTime(), at(10, 0, 0));
@@ -208,7 +208,7 @@ TEST_F(SchedulerTest, RequestsDuringAChangeChangeNothing)
     scheduler->tick();
     EXPECT_EQ(changes, QList<QDateTime>{at(10, 1, 0)});
     EXPECT_FALSE(QFile::exists(trigger));
-    EXPECT_TRUE(scheduler->cambiaADESSO());
+    EXPECT_TRUE(scheduler->changeNow());
 }
 
 TEST_F(SchedulerTest, ChangesKeepTheirIntervalOnTheNightsTheClocksMove)

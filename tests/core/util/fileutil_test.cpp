@@ -17,15 +17,15 @@ TEST(FileTests, FilesAndFolders)
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString missing = dir.filePath(QStringLiteral("missing"));
 
-    EXPECT_TRUE(fileEXISTS(empty));
-    EXPECT_FALSE(fileEXISTS(folder));
-    EXPECT_FALSE(fileEXISTS(missing));
-    EXPECT_FALSE(fileEXISTS(QString()));
+    EXPECT_TRUE(fileExists(empty));
+    EXPECT_FALSE(fileExists(folder));
+    EXPECT_FALSE(fileExists(missing));
+    EXPECT_FALSE(fileExists(QString()));
 
-    EXPECT_TRUE(pathEXISTS(empty));
-    EXPECT_TRUE(pathEXISTS(folder));
-    EXPECT_TRUE(pathEXISTS(folder + u'/'));
-    EXPECT_FALSE(pathEXISTS(missing));
-    EXPECT_FALSE(pathEXISTS(missing + QStringLiteral("/x")));
-    EXPECT_FALSE(pathEXISTS(QString()));
+    EXPECT_TRUE(pathExists(empty));
+    EXPECT_TRUE(pathExists(folder));
+    EXPECT_TRUE(pathExists(folder + u'/'));
+    EXPECT_FALSE(pathExists(missing));
+    EXPECT_FALSE(pathExists(missing + QStringLiteral("/x")));
+    EXPECT_FALSE(pathExists(QString()));
 }

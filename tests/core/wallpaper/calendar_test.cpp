@@ -206,7 +206,7 @@ TEST_F(CalendarDrawing, EachTextInItsColourWithTheShadowBelowRight)
     {
         QPainter p(&img);
         p.scale(1 / perPixel, 1 / perPixel);
-        scriviCALE(p, canvas, 0, styles, today);
+        drawCalendarMonth(p, canvas, 0, styles, today);
     }
 
     const CalendarFonts fonts(styles);
@@ -268,7 +268,7 @@ TEST_F(CalendarDrawing, TwelveMonthsOnAFullHdScreenAreClippedNotMoved)
     r.layoutIndex = LayoutTile; // no caption or credit line to tell apart
     r.calendar = calendarPainter(styles, 12, clock);
     ASSERT_TRUE(r.calendar);
-    const ComposeResult out = resizePICTURE(r);
+    const ComposeResult out = composeOnScreenCanvas(r);
     ASSERT_TRUE(out.ok()) << out.error.toStdString();
     const QImage& img = out.image;
 
@@ -288,7 +288,7 @@ TEST_F(CalendarDrawing, TwelveMonthsOnAFullHdScreenAreClippedNotMoved)
     EXPECT_GE(ink.bottom(), 1080 - 1 - int(m.pitch() * 2 / 15));
     EXPECT_LE(ink.top(), int(24 / 15) + 4);
 
-    // The same months one at a time through scriviCALE draw the same picture.
+    // The same months one at a time through drawCalendarMonth draw the same picture.
     QImage one(img.size(), QImage::Format_RGB32);
     one.fill(Qt::black);
     {
@@ -297,7 +297,7 @@ TEST_F(CalendarDrawing, TwelveMonthsOnAFullHdScreenAreClippedNotMoved)
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.scale(1.0 / 15, 1.0 / 15);
         for (int offset = 0; offset < 12; ++offset)
-            scriviCALE(p, QSizeF(1920 * 15, 1080 * 15), offset, styles, clock.now().date());
+            drawCalendarMonth(p, QSizeF(1920 * 15, 1080 * 15), offset, styles, clock.now().date());
     }
     EXPECT_TRUE(one == img.convertToFormat(QImage::Format_RGB32));
 }

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(CalendarStylesFile, NoFileGivesTheDefaults)
 {
-    const CalendarStyles read = iniREADfnt(ProfileFile(path()), Point);
+    const CalendarStyles read = readCalendarStyles(ProfileFile(path()), Point);
     for (CalendarPart part :
          {CalendarPart::Title, CalendarPart::Weekday, CalendarPart::Day, CalendarPart::Today}) {
         const CalendarStyle& s = read.of(part);
@@ -54,9 +54,9 @@ TEST_F(CalendarStylesFile, WritesTheKeysInOrderAndReadsThemBack)
     styles.shadow = 0x102030;
     ProfileFile file(path());
     ASSERT_TRUE(write("fntANNOnome=Old\r\n"));
-    ASSERT_TRUE(iniSALVAfnt(styles, file));
+    ASSERT_TRUE(saveCalendarStyles(styles, file));
 
-    EXPECT_EQ(iniREADfnt(file), styles);
+    EXPECT_EQ(readCalendarStyles(file), styles);
     // Insert and Months stay; the existing key is replaced in place, the others
     // follow in the order ANNO, SETT, MESE, MESEHI, SHADOW.
     const QByteArray text = readFile(path());
@@ -93,11 +93,11 @@ TEST_F(CalendarStylesFile, SizesUseTheSystemsDecimalSeparator)
     CalendarStyles styles;
     styles.day.size = 8.25f;
     ProfileFile file(path());
-    ASSERT_TRUE(file.writeMany(iniSALVAfntEntries(styles, Comma)));
+    ASSERT_TRUE(file.writeMany(calendarStyleEntries(styles, Comma)));
     EXPECT_TRUE(readFile(path()).contains("fntMESEdimensioni=8,25\r\n"));
-    EXPECT_EQ(iniREADfnt(file, Comma).day.size, 8.25f);
+    EXPECT_EQ(readCalendarStyles(file, Comma).day.size, 8.25f);
     // The same file read where the separator is a point: not a number.
-    EXPECT_EQ(iniREADfnt(file, Point).day.size, 0.0f);
+    EXPECT_EQ(readCalendarStyles(file, Point).day.size, 0.0f);
 }
 
 TEST_F(CalendarStylesFile, DamagedValuesFallBackAsStored)
@@ -114,7 +114,7 @@ TEST_F(CalendarStylesFile, DamagedValuesFallBackAsStored)
                       "fntSETTcolore=\r\n"
                       "fntMESEHIcolore=12.5\r\n" // halves to even
                       "fntSHADOW=-1\r\n"));
-    const CalendarStyles read = iniREADfnt(ProfileFile(path()), Point);
+    const CalendarStyles read = readCalendarStyles(ProfileFile(path()), Point);
     EXPECT_EQ(read.title.face, QStringLiteral("Tahoma"));
     EXPECT_EQ(read.title.size, 0.0f);
     EXPECT_EQ(read.title.colour, 0);

@@ -58,10 +58,10 @@ TEST(Favourites, SavesThePictureAtItsOwnSizeAndTheLaterSaveOfASecondWins)
     const QString folder = app.filePath(QStringLiteral("userBEST"));
     const QDateTime now = at(2026, 3, 5, 14, 7, 9);
 
-    ASSERT_TRUE(salvaPREFERITI(twoColours(37, 23, Qt::red, Qt::blue), folder, now));
+    ASSERT_TRUE(saveFavouritePicture(twoColours(37, 23, Qt::red, Qt::blue), folder, now));
     QString error;
-    ASSERT_TRUE(
-        salvaPREFERITI(twoColours(64, 48, Qt::green, Qt::white), folder, now.addMSecs(999), &error))
+    ASSERT_TRUE(saveFavouritePicture(twoColours(64, 48, Qt::green, Qt::white), folder,
+                                     now.addMSecs(999), &error))
         << error.toStdString();
 
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -80,7 +80,7 @@ TEST(Favourites, NoPictureYetWritesNothing)
     const QString folder = app.filePath(QStringLiteral("userBEST"));
     ASSERT_TRUE(QDir().mkpath(folder));
     QString error;
-    EXPECT_FALSE(salvaPREFERITI(QImage(), folder, QDateTime::currentDateTime(), &error));
+    EXPECT_FALSE(saveFavouritePicture(QImage(), folder, QDateTime::currentDateTime(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
@@ -90,14 +90,14 @@ TEST(Favourites, AFolderRemovedMeanwhileIsMadeAgain)
     TempFolder app;
     const QString folder = app.filePath(QStringLiteral("userBEST"));
     EXPECT_TRUE(
-        salvaPREFERITI(twoColours(8, 8, Qt::red, Qt::red), folder, at(2026, 1, 2, 3, 4, 5)));
+        saveFavouritePicture(twoColours(8, 8, Qt::red, Qt::red), folder, at(2026, 1, 2, 3, 4, 5)));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Parvela_Best_20260102030405.jpg")));
 
     // A file where the folder should be: no favourite, and a reason.
     const QString blocked = app.filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(writeFile(blocked, "x"));
     QString error;
-    EXPECT_FALSE(salvaPREFERITI(twoColours(8, 8, Qt::red, Qt::red), blocked,
-                                QDateTime::currentDateTime(), &error));
+    EXPECT_FALSE(saveFavouritePicture(twoColours(8, 8, Qt::red, Qt::red), blocked,
+                                      QDateTime::currentDateTime(), &error));
     EXPECT_FALSE(error.isEmpty());
 }

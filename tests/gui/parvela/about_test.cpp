@@ -96,7 +96,7 @@ TEST(AboutBox, FromTheTrayMenuModalAndEscClosesOnlyTheBox)
     QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
     ASSERT_TRUE(app.startUp());
     ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
-    QSignalSpy hide(app.window(), &icnTRAY::hideRequested);
+    QSignalSpy hide(app.window(), &SettingsWindow::hideRequested);
 
     QAction* about = app.tray()->action("M_ABO");
     ASSERT_TRUE(about->isEnabled());

@@ -10,14 +10,14 @@
 #include "core/packs/packformat.h"
 #include "core/settings/profile.h"
 #include "gui/parvela/about.h"
+#include "gui/parvela/busyindicator.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/parvelaapp.h"
+#include "gui/parvela/pictureviewer.h"
+#include "gui/parvela/previewloader.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/statusbar.h"
 #include "gui/parvela/trayicon.h"
-#include "gui/parvela/vekwip.h"
-#include "gui/parvela/viewer.h"
-#include "gui/parvela/wlpprv.h"
 #include "support/childenvironment.h"
 #include "support/fixedclock.h"
 #include "support/httptestserver.h"
@@ -158,7 +158,7 @@ protected:
 TEST_F(Controller, SaveButtonWritesWhatTheUserChanged)
 {
     ASSERT_TRUE(start());
-    icnTRAY* window = app->window();
+    SettingsWindow* window = app->window();
     // Nothing is saved until the user asks.
     EXPECT_EQ(setting("Auto", "Minutes"), QString());
 
@@ -251,7 +251,7 @@ TEST_F(Controller, EsciEndsTheProgramWithStatusZero)
 TEST_F(Controller, AutomaticFlipsTheModeTheTrayAndTheWindow)
 {
     ASSERT_TRUE(start("[Auto]\r\nEnabled=0\r\n"));
-    icnTRAY* window = app->window();
+    SettingsWindow* window = app->window();
     TrayIcon* tray = app->tray();
     ASSERT_EQ(tray->state(), TrayIcon::Manual);
 
@@ -329,9 +329,10 @@ TEST_F(Controller, TheBusyIndicatorRunsWhileAPictureDownloads)
     limits.idleTimeoutMs = 1500;
     app->netChange().download().setLimits(limits);
 
-    vekWIP* pBAR = control<MainStatusBar>(app->window(), QStringLiteral("sBAR"))->indicator();
-    EXPECT_FALSE(pBAR->isHidden()) << "shown at rest while the internet source is chosen";
-    EXPECT_FALSE(pBAR->wipENABLED());
+    BusyIndicator* busyIndicator =
+        control<MainStatusBar>(app->window(), QStringLiteral("sBAR"))->indicator();
+    EXPECT_FALSE(busyIndicator->isHidden()) << "shown at rest while the internet source is chosen";
+    EXPECT_FALSE(busyIndicator->isRunning());
 
     // The moment the transfer ends, after the program has seen it: the
     // change itself may still be under way.
@@ -342,7 +343,7 @@ TEST_F(Controller, TheBusyIndicatorRunsWhileAPictureDownloads)
     };
     QList<AtEnd> atEnd;
     QObject::connect(&app->netChange().download(), &PictureDownload::finished, app.get(), [&] {
-        atEnd.append({pBAR->wipENABLED(), app->netChange().isBusy()});
+        atEnd.append({busyIndicator->isRunning(), app->netChange().isBusy()});
     });
 
     for (const int k : {1, 2}) {
@@ -350,20 +351,20 @@ TEST_F(Controller, TheBusyIndicatorRunsWhileAPictureDownloads)
         QSignalSpy changed(app.get(), &ParvelaApp::wallpaperChanged);
         ASSERT_TRUE(app->netChange().start(app->netPictures().picture(k - 1).address));
         ASSERT_TRUE(app->netChange().isBusy());
-        EXPECT_FALSE(pBAR->isHidden());
-        EXPECT_TRUE(pBAR->wipENABLED());
+        EXPECT_FALSE(busyIndicator->isHidden());
+        EXPECT_TRUE(busyIndicator->isRunning());
         if (k == 2) {
             // It moves while the download waits.
-            const int before = pBAR->counter();
-            EXPECT_TRUE(waitUntil([&] { return pBAR->counter() != before; }, 1000));
+            const int before = busyIndicator->counter();
+            EXPECT_TRUE(waitUntil([&] { return busyIndicator->counter() != before; }, 1000));
         }
         ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }, 15000));
         EXPECT_EQ(changed.first().first().toBool(), k == 1);
         ASSERT_EQ(atEnd.size(), k);
         EXPECT_FALSE(atEnd.last().running) << "still running when the download had ended";
         EXPECT_EQ(atEnd.last().changeGoesOn, k == 1);
-        EXPECT_FALSE(pBAR->wipENABLED());
-        EXPECT_FALSE(pBAR->isHidden());
+        EXPECT_FALSE(busyIndicator->isRunning());
+        EXPECT_FALSE(busyIndicator->isHidden());
     }
 }
 
@@ -375,7 +376,7 @@ TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
     ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/only.jpg"), {240, 180}, Qt::darkRed));
     ASSERT_TRUE(
         start("[Folders]\r\nNumber=1\r\nFolder0001=" + pics.toUtf8() + "\r\nFolder1001=1\r\n"));
-    icnTRAY* window = app->window();
+    SettingsWindow* window = app->window();
     window->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
@@ -385,11 +386,13 @@ TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
         list->visualRect(list->model()->index(0, ImageListModel::NameColumn)).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, entry);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, entry);
-    auto* viewer = window->findChild<formPIPI*>();
+    auto* viewer = window->findChild<PictureViewer*>();
     ASSERT_NE(viewer, nullptr) << "no viewer opened";
-    ASSERT_TRUE(waitUntil([&] { return viewer->imgVIEW->isVisible(); }));
-    QTest::mousePress(viewer->imgVIEW, Qt::LeftButton, {}, viewer->imgVIEW->rect().center());
-    QTest::mouseRelease(viewer->imgVIEW, Qt::LeftButton, {}, viewer->imgVIEW->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return viewer->m_pictureLabel->isVisible(); }));
+    QTest::mousePress(viewer->m_pictureLabel, Qt::LeftButton, {},
+                      viewer->m_pictureLabel->rect().center());
+    QTest::mouseRelease(viewer->m_pictureLabel, Qt::LeftButton, {},
+                        viewer->m_pictureLabel->rect().center());
 
     const QDir favourites(home + QStringLiteral("/userBEST"));
     ASSERT_TRUE(waitUntil([&] { return !favourites.entryList(QDir::Files).isEmpty(); }));
@@ -399,7 +402,8 @@ TEST_F(Controller, TheViewerOpenedFromThePictureListKeepsAFavourite)
               QSize(240, 180));
 
     // The window hands the viewer its dialogs: a double-click opens the picture there.
-    QTest::mouseDClick(viewer->imgVIEW, Qt::LeftButton, {}, viewer->imgVIEW->rect().center());
+    QTest::mouseDClick(viewer->m_pictureLabel, Qt::LeftButton, {},
+                       viewer->m_pictureLabel->rect().center());
     EXPECT_EQ(dialogs.opened(), QStringList{pics + QStringLiteral("/only.jpg")});
 
     // Ending the program closes the viewer with the window.
@@ -539,13 +543,13 @@ TEST_F(Controller, ClosingTheWindowClosesTheViewerAndThePreviewLoader)
     for (const auto& w : ways) {
         SCOPED_TRACE(w.how);
         ASSERT_TRUE(start());
-        icnTRAY* window = app->window();
+        SettingsWindow* window = app->window();
         window->showNormal();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->showInViewer(pics + QStringLiteral("/only.jpg"));
         app->openPreview(server.url(QStringLiteral("/slow.jpg")));
-        auto* viewer = window->findChild<formPIPI*>();
-        QPointer<wlpPRV> loader = window->findChild<wlpPRV*>();
+        auto* viewer = window->findChild<PictureViewer*>();
+        QPointer<PreviewLoader> loader = window->findChild<PreviewLoader*>();
         ASSERT_NE(viewer, nullptr);
         ASSERT_FALSE(loader.isNull());
         ASSERT_TRUE(waitUntil(

@@ -39,7 +39,7 @@ protected:
     {
         dialogs.folders = {path};
         QSignalSpy added(&controller, &FolderListController::folderAdded);
-        controller.aggiungiCARTELLA();
+        controller.addFolder();
         if (!path.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return added.count() > 0; }, 10000));
         }
@@ -118,7 +118,7 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
     pressAt(-1); // empty space: nothing to remove
     EXPECT_EQ(controller.selectedFolderIndex(), 0);
     EXPECT_FALSE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
-    controller.eliminaCARTELLAimg();
+    controller.removeSelectedFolder();
     EXPECT_EQ(settings.folders().size(), 2);
 
     EXPECT_TRUE(dialogs.asked().isEmpty()) << "asked with nothing to remove";
@@ -127,9 +127,9 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
     EXPECT_EQ(controller.selectedFolderIndex(), 2);
     EXPECT_TRUE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
     dialogs.answers = {false, true};
-    controller.eliminaCARTELLAimg();
+    controller.removeSelectedFolder();
     EXPECT_EQ(settings.folders().size(), 2);
-    controller.eliminaCARTELLAimg();
+    controller.removeSelectedFolder();
     ASSERT_EQ(settings.folders().size(), 1);
     EXPECT_EQ(settings.folders()[0].path, QStringLiteral("/a"));
     EXPECT_EQ(controller.selectedFolderIndex(), 0);

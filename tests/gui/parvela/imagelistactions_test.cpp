@@ -3,7 +3,7 @@
 #include "gui/parvela/imagelistactions.h"
 
 #include "core/library/imagelistmodel.h"
-#include "gui/parvela/ctooltip.h"
+#include "gui/parvela/hoverballoon.h"
 #include "support/testfiles.h"
 
 #include <QHeaderView>
@@ -161,10 +161,10 @@ TEST_F(ImageListActionsTest, TheHoverBalloonCountsTheEntries)
 {
     QTest::mouseMove(view.viewport(), entry(0));
     ASSERT_EQ(tooltipOwner(), view.viewport());
-    const CTooltipCLS* balloon = currentTooltip();
-    EXPECT_EQ(balloon->Title(), QStringLiteral("Immagini (4)"));
-    EXPECT_EQ(balloon->Text(), QStringLiteral("Doppio clic: usa come sfondo"));
-    EXPECT_EQ(balloon->Icon(), CTooltipCLS::InformationIcon);
+    const HoverBalloon* balloon = currentTooltip();
+    EXPECT_EQ(balloon->title(), QStringLiteral("Immagini (4)"));
+    EXPECT_EQ(balloon->text(), QStringLiteral("Doppio clic: usa come sfondo"));
+    EXPECT_EQ(balloon->icon(), HoverBalloon::InformationIcon);
     EXPECT_TRUE(view.viewport()->toolTip().isEmpty()); // no plain tooltip besides it
 
     QStringList many;

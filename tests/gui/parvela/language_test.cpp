@@ -8,7 +8,7 @@
 
 #include "controls.h"
 #include "core/library/markedlist.h"
-#include "gui/parvela/calecustom.h"
+#include "gui/parvela/calendardialog.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/netlistactions.h"
 #include "gui/parvela/settingswindow.h"
@@ -154,7 +154,7 @@ TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
         QList<std::pair<QString, QByteArray>> files; // path under the test folder, bytes
         QByteArray settings;
         const char* lang;
-        const char* webPage; // cmdNET's caption after start-up
+        const char* webPage; // m_webPageButton's caption after start-up
         const char* current; // "Language"/"Current" in the file after start-up
     } cases[] = {
         {"the chosen file",
@@ -232,7 +232,7 @@ TEST_F(LanguageAppTest, TheCalendarDialogReadsTheCurrentFileWhereItIs)
     QString shadow;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (auto* d = qobject_cast<caleCUSTOM*>(dialog)) {
+        if (auto* d = qobject_cast<CalendarDialog*>(dialog)) {
             ok = control<QPushButton>(d, "cmdOK")->text();
             shadow = control<QLabel>(d, "lblSHADOW")->text();
             d->reject();
@@ -284,7 +284,7 @@ TEST(ShippedLanguagesOnTheWindow, EveryCaptionFitsTheWindowsFixedLayout)
     for (const LanguageFile& file : shipped) {
         SCOPED_TRACE(file.fileName.toStdString());
         SettingsModel model;
-        icnTRAY window(&model);
+        SettingsWindow window(&model);
         model.setChangeOnRun(true);
         window.applyLanguage(readLanguageTexts(file.path));
         window.show();

@@ -68,7 +68,7 @@ TEST(NetChangeOrder, InListOrderFromTheSelectedPicture)
     RunningApp run(netHome(dir, 3, false));
     ASSERT_EQ(run.app.netPictures().entryCount(), 3);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(run.app.scheduler().cambiaADESSO());
+        EXPECT_TRUE(run.app.scheduler().changeNow());
     EXPECT_EQ(run.applied, (QList<int>{1, 2, 0, 1}));
     EXPECT_EQ(control<QTreeView>(run.app.window(), "lvwIMG")->currentIndex().row(), 1);
     EXPECT_FALSE(run.app.scheduler().nextChangeTime().isValid());
@@ -100,10 +100,10 @@ TEST(NetChangeOrder, ARequestDuringADownloadChoosesAndMarksNothing)
     ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
 
     QSignalSpy done(&app, &ParvelaApp::wallpaperChanged);
-    ASSERT_TRUE(app.scheduler().cambiaADESSO());
+    ASSERT_TRUE(app.scheduler().changeNow());
     ASSERT_TRUE(app.isChanging());
     const int current = app.netPictures().currentPosition();
-    EXPECT_FALSE(app.scheduler().cambiaADESSO());
+    EXPECT_FALSE(app.scheduler().changeNow());
     EXPECT_FALSE(app.pictureChanger().changeNow());
     app.window()->netActions()->applyPicture((current % 8));
     EXPECT_EQ(app.netPictures().markedCount(), 1);

@@ -53,7 +53,7 @@ protected:
     RecordingDialogs dialogs;
     NetPackListModel packs;
     NetImageListModel pictures;
-    icnTRAY window;
+    SettingsWindow window;
     NetListActions* actions = nullptr;
 };
 
@@ -110,10 +110,10 @@ TEST_F(NetPageTest, PressesSelectAndRightPressesOfferThePreview)
     QTest::mousePress(list("lvwARC")->viewport(), Qt::RightButton, {}, row(list("lvwARC"), 0));
     actions->menu()->hide();
     QSignalSpy preview(actions, &NetListActions::previewRequested);
-    QAction* prv = actions->menu()->findChild<QAction*>(QStringLiteral("N_PRV"));
-    ASSERT_TRUE(prv);
-    EXPECT_EQ(prv->text(), QStringLiteral("&Anteprima..."));
-    prv->trigger();
+    QAction* previewAction = actions->menu()->findChild<QAction*>(QStringLiteral("N_PRV"));
+    ASSERT_TRUE(previewAction);
+    EXPECT_EQ(previewAction->text(), QStringLiteral("&Anteprima..."));
+    previewAction->trigger();
     ASSERT_EQ(preview.count(), 1);
     EXPECT_EQ(preview.first().at(0).toString(), QStringLiteral("http://x/sea/wlp_preview.jpg"));
 }
@@ -121,8 +121,8 @@ TEST_F(NetPageTest, PressesSelectAndRightPressesOfferThePreview)
 TEST_F(NetPageTest, TheSaveButtonActsOnThePressAndTheSourceSwitchEnablesIt)
 {
     auto* save = control<QPushButton>(&window, "cmdSAVENET");
-    QSignalSpy keep(&window, &icnTRAY::saveDownloadRequested);
-    QSignalSpy folder(&window, &icnTRAY::appFolderRequested);
+    QSignalSpy keep(&window, &SettingsWindow::saveDownloadRequested);
+    QSignalSpy folder(&window, &SettingsWindow::appFolderRequested);
     QTest::mousePress(save, Qt::LeftButton, {}, save->rect().center());
     EXPECT_EQ(keep.count(), 1);
     QTest::mouseRelease(save, Qt::LeftButton, {}, save->rect().center());

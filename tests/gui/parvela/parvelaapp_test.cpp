@@ -51,8 +51,8 @@ TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
     EXPECT_FALSE(app.scheduler().nextChangeTime().isValid());
     EXPECT_TRUE(app.scheduler().isRunning());
 
-    app.scheduler().cambiaADESSO();
-    app.scheduler().cambiaADESSO();
+    app.scheduler().changeNow();
+    app.scheduler().changeNow();
     EXPECT_EQ(applied, (QList<int>{1, 2, 0}));
 
     // Unticking the folder empties the list; a change then does nothing.
@@ -61,7 +61,7 @@ TEST(ParvelaApp, StartUpBuildsThePictureListAndChangesChooseFromIt)
     app.imageListBuilder().rebuild();
     ASSERT_TRUE(waitUntil([&] { return rebuilt.count() > 0; }, 10000));
     EXPECT_EQ(app.images().entryCount(), 0);
-    app.scheduler().cambiaADESSO();
+    app.scheduler().changeNow();
     EXPECT_EQ(applied.size(), 3);
     EXPECT_TRUE(app.scheduler().isRunning()); // restored after the rebuild
 }
@@ -86,7 +86,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     ASSERT_EQ(app.images().entryCount(), 12);
 
     QSignalSpy done(&app, &ParvelaApp::wallpaperChanged);
-    EXPECT_TRUE(app.scheduler().cambiaADESSO());
+    EXPECT_TRUE(app.scheduler().changeNow());
     ASSERT_TRUE(app.isChanging());
     auto marks = [&] {
         QList<int> shown;
@@ -103,7 +103,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     app.scheduler().setNextChangeTime(next);
 
     // The button, the tray menu and a tick all end here while the change runs.
-    EXPECT_FALSE(app.scheduler().cambiaADESSO());
+    EXPECT_FALSE(app.scheduler().changeNow());
     EXPECT_FALSE(app.pictureChanger().changeNow());
     EXPECT_EQ(marks(), marked);
     EXPECT_EQ(app.images().currentImageIndex(), current);
@@ -112,7 +112,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
 
     ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }, 10000));
     EXPECT_FALSE(app.isChanging());
-    EXPECT_TRUE(app.scheduler().cambiaADESSO()); // the next request runs
+    EXPECT_TRUE(app.scheduler().changeNow()); // the next request runs
     EXPECT_EQ(marks().size(), 2);
     ASSERT_TRUE(waitUntil([&] { return done.count() > 1; }, 10000));
 }
@@ -173,8 +173,8 @@ TEST(ParvelaApp, TheCalendarDialogOpensOnARightPressAndTheStoredStylesComeBackAf
     ASSERT_TRUE(app.startUp());
     ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
     EXPECT_EQ(app.changer().calendarStyles().title.colour, 255);
-    auto* chkCALE = control<QCheckBox>(app.window(), "chkCALE");
-    EXPECT_TRUE(chkCALE->isEnabled());
+    auto* calendarCheck = control<QCheckBox>(app.window(), "chkCALE");
+    EXPECT_TRUE(calendarCheck->isEnabled());
     EXPECT_TRUE(control(app.window(), "cmbMESI")->isEnabled());
 
     // While the dialog is up the file changes behind it; Esc closes it
@@ -188,11 +188,11 @@ TEST(ParvelaApp, TheCalendarDialogOpensOnARightPressAndTheStoredStylesComeBackAf
             QTest::keyClick(dialog, Qt::Key_Escape);
     });
     app.window()->show();
-    QTest::mousePress(chkCALE, Qt::RightButton, {}, chkCALE->rect().center());
+    QTest::mousePress(calendarCheck, Qt::RightButton, {}, calendarCheck->rect().center());
     EXPECT_TRUE(opened);
     EXPECT_EQ(app.changer().calendarStyles().title.colour, 65280);
 
     // Unticking greys the number of months.
-    chkCALE->click();
+    calendarCheck->click();
     EXPECT_FALSE(control(app.window(), "cmbMESI")->isEnabled());
 }

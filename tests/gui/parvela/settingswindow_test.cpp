@@ -26,9 +26,9 @@
 #include "core/settings/settingsmodel.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
+#include "gui/parvela/busyindicator.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/statusbar.h"
-#include "gui/parvela/vekwip.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -40,7 +40,7 @@ protected:
 
     void open()
     {
-        window = std::make_unique<icnTRAY>(&model);
+        window = std::make_unique<SettingsWindow>(&model);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -76,7 +76,7 @@ protected:
     }
 
     SettingsModel model;
-    std::unique_ptr<icnTRAY> window;
+    std::unique_ptr<SettingsWindow> window;
 };
 
 // ---------------------------------------------------------------- layout
@@ -88,7 +88,7 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
          {QSize(529, 438), QSize(900, 650), QSize(700, 520), QSize(1400, 1000)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         resizeTo(size.width(), size.height());
-        const int W = window->width();
+        const int windowWidth = window->width();
         const int statusTop = window->height() - ctl<MainStatusBar>("sBAR")->height();
 
         // The frame column hugs the right edge, 72 twips from it, frames at
@@ -96,7 +96,7 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
         int top = py(72);
         for (int i = 0; i < 4; ++i) {
             const QRect r = ctl<QGroupBox>("lblTIT", i)->geometry();
-            EXPECT_NEAR(r.right() + 1, W - px(72), 1) << i;
+            EXPECT_NEAR(r.right() + 1, windowWidth - px(72), 1) << i;
             EXPECT_NEAR(r.width(), px(1704), 1) << i;
             EXPECT_NEAR(r.height(), py(frameHeights[i]), 1) << i;
             EXPECT_NEAR(r.top(), top, 1) << i;
@@ -106,14 +106,14 @@ TEST_F(SettingsWindowTest, LayoutFollowsTheRuleAtEverySize)
 
         // Three equal buttons share the width left of the column, 36 apart,
         // 72 above the status bar.
-        const int B =
+        const int buttonWidth =
             twips::toPixelsX(window.get(), (twips::fromPixelsX(window.get(), frameLeft) - 216) / 3);
         const QRect change = ctl<QPushButton>("cmdCHANGE")->geometry();
         const QRect save = ctl<QPushButton>("cmdSAVE")->geometry();
         const QRect net = ctl<QPushButton>("cmdNET")->geometry();
         EXPECT_NEAR(change.left(), px(72), 1);
         for (const QRect& b : {change, save, net}) {
-            EXPECT_NEAR(b.width(), B, 1);
+            EXPECT_NEAR(b.width(), buttonWidth, 1);
             EXPECT_EQ(b.top(), change.top());
         }
         EXPECT_NEAR(save.left() - (change.right() + 1), px(36), 1);
@@ -226,21 +226,21 @@ TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
 
 TEST_F(SettingsWindowTest, BusyListsAreHiddenWhileTheIndicatorRuns)
 {
-    vekWIP* const pBAR = ctl<vekWIP>("pBAR");
-    ASSERT_TRUE(pBAR->isHidden()) << "the local source shows no indicator";
+    BusyIndicator* const busyIndicator = ctl<BusyIndicator>("pBAR");
+    ASSERT_TRUE(busyIndicator->isHidden()) << "the local source shows no indicator";
 
     window->showListsBusy(true);
     window->showListsBusy(true); // a count and a rebuild may both begin
     EXPECT_TRUE(ctl("lvwELE")->isHidden());
     EXPECT_TRUE(ctl("lvwIMGl")->isHidden());
-    EXPECT_FALSE(pBAR->isHidden());
-    EXPECT_TRUE(pBAR->wipENABLED());
+    EXPECT_FALSE(busyIndicator->isHidden());
+    EXPECT_TRUE(busyIndicator->isRunning());
 
     window->showListsBusy(false);
     EXPECT_FALSE(ctl("lvwELE")->isHidden());
     EXPECT_FALSE(ctl("lvwIMGl")->isHidden());
-    EXPECT_TRUE(pBAR->isHidden()) << "back as it was before the work";
-    EXPECT_FALSE(pBAR->wipENABLED());
+    EXPECT_TRUE(busyIndicator->isHidden()) << "back as it was before the work";
+    EXPECT_FALSE(busyIndicator->isRunning());
 }
 
 // ---------------------------------------------------------------- binding
@@ -256,7 +256,7 @@ TEST(SettingsWindowStart, ShowsTheLoadedSettingsAndWhatDependsOnThem)
     model.setDesktopMode(1);
     model.setCalendarInsert(false);
     model.setMonthsIndex(0);
-    icnTRAY window(&model);
+    SettingsWindow window(&model);
 
     EXPECT_EQ(window.font().pointSize(), 9);
     // Tahoma, drawn with what the font table gives in its place.
@@ -303,7 +303,7 @@ TEST_F(SettingsWindowTest, EveryGroupOfControlsIsEnabledAndShowsItsValues)
 
 TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
 {
-    model.setFromTheNet(true); // chkSAVE is usable only with the internet source
+    model.setFromTheNet(true); // m_keepDownloadsCheck is usable only with the internet source
     struct Case
     {
         const char* name;
@@ -327,7 +327,7 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
         {"chkCALE", ctl<QCheckBox>("chkCALE"), &SettingsModel::calendarInsert,
          &SettingsModel::setCalendarInsert},
     };
-    model.setChangeOnRun(true); // chkQUIT is usable only then
+    model.setChangeOnRun(true); // m_quitAfterChangeCheck is usable only then
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         (model.*c.set)(false);
@@ -335,7 +335,7 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheModelBothWays)
         (model.*c.set)(true);
         EXPECT_TRUE(c.control->isChecked());
         if (c.control == ctl<QCheckBox>("chkSTART"))
-            continue; // clicking it off would disable chkQUIT for the rows below
+            continue; // clicking it off would disable m_quitAfterChangeCheck for the rows below
         c.control->click();
         EXPECT_FALSE((model.*c.get)());
         c.control->click();
@@ -362,9 +362,9 @@ TEST_F(SettingsWindowTest, DependentControlsFollowTheirSwitches)
     EXPECT_FALSE(ctl<QComboBox>("cmbMESI")->isEnabled() || ctl<QLabel>("lblMESI")->isEnabled());
 
     // The start-up's change-and-quit switches the interval controls off on
-    // its own, whatever chkAUTO says.
+    // its own, whatever m_autoCheck says.
     ctl<QCheckBox>("chkAUTO")->click();
-    window->attivaCONTROLLIauto(false);
+    window->enableIntervalControls(false);
     EXPECT_TRUE(ctl<QCheckBox>("chkAUTO")->isChecked());
     EXPECT_FALSE(ctl<QComboBox>("cmbMINUTI")->isEnabled() || ctl<QLabel>("lblAUTO2")->isEnabled());
 }
@@ -407,16 +407,16 @@ TEST_F(SettingsWindowTest, TheIndicatorStaysWithTheInternetSourceAfterWorkWhileT
     // source wants it, not as hidden as the window was.
     model.setFromTheNet(true);
     window->hide();
-    vekWIP* pBAR = ctl<MainStatusBar>("sBAR")->indicator();
+    BusyIndicator* busyIndicator = ctl<MainStatusBar>("sBAR")->indicator();
     window->showListsBusy(true);
     window->showDownloadBusy(true);
-    EXPECT_TRUE(pBAR->wipENABLED());
+    EXPECT_TRUE(busyIndicator->isRunning());
     window->showListsBusy(false);
-    EXPECT_TRUE(pBAR->wipENABLED()) << "the download still runs";
+    EXPECT_TRUE(busyIndicator->isRunning()) << "the download still runs";
     window->showDownloadBusy(false);
-    EXPECT_FALSE(pBAR->wipENABLED());
+    EXPECT_FALSE(busyIndicator->isRunning());
     window->show();
-    EXPECT_FALSE(pBAR->isHidden());
+    EXPECT_FALSE(busyIndicator->isHidden());
 }
 
 // ------------------------------------------------------- interval box
@@ -460,7 +460,7 @@ TEST_F(MinutesBoxTest, HoldsTheSixtyIntervalsAndShowsTheModel)
 
 TEST_F(MinutesBoxTest, ChoosingAnItemSetsTheIntervalAndAsksForANewTime)
 {
-    QSignalSpy chosen(window.get(), &icnTRAY::intervalChosen);
+    QSignalSpy chosen(window.get(), &SettingsWindow::intervalChosen);
     QTest::keyClick(minutes(), Qt::Key_Down);
     EXPECT_EQ(model.minutesIndex(), 10);
     EXPECT_EQ(model.changeMinutes(), 11);
@@ -483,7 +483,7 @@ TEST_F(MinutesBoxTest, TypedTextIsCommittedOnEnterOrRefusedAndRestored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        QSignalSpy chosen(window.get(), &icnTRAY::intervalChosen);
+        QSignalSpy chosen(window.get(), &SettingsWindow::intervalChosen);
         type(QString::fromLatin1(c.typed));
         QTest::keyClick(minutes()->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(model.minutesIndex(), c.index);
@@ -529,7 +529,7 @@ TEST_F(SettingsWindowTest, F12ChangesOnlyWithShiftCtrlAndAltTogether)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.held));
-        QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
+        QSignalSpy change(window.get(), &SettingsWindow::changeNowRequested);
         // Seen first by the window, whichever control has the keyboard.
         QTest::keyClick(ctl<QCheckBox>("chkRANDOM"), Qt::Key_F12, c.held);
         QTest::keyClick(ctl<QComboBox>("cmbMINUTI")->lineEdit(), Qt::Key_F12, c.held);
@@ -539,7 +539,7 @@ TEST_F(SettingsWindowTest, F12ChangesOnlyWithShiftCtrlAndAltTogether)
 
 TEST_F(SettingsWindowTest, EscAsksToHideAndOtherKeysReachTheControls)
 {
-    QSignalSpy hide(window.get(), &icnTRAY::hideRequested);
+    QSignalSpy hide(window.get(), &SettingsWindow::hideRequested);
     QTest::keyClick(ctl<QCheckBox>("chkRANDOM"), Qt::Key_Escape);
     QTest::keyClick(ctl<QTreeView>("lvwELE"), Qt::Key_Escape);
     EXPECT_EQ(hide.count(), 2);
@@ -581,7 +581,7 @@ TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.target->objectName()));
-        QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
+        QSignalSpy menu(window.get(), &SettingsWindow::trayMenuRequested);
         const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target)
                                                                        : c.target->rect().center();
         QTest::mousePress(c.target, Qt::RightButton, {}, at);
@@ -592,7 +592,7 @@ TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
         }
     }
 
-    QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
+    QSignalSpy menu(window.get(), &SettingsWindow::trayMenuRequested);
     QTest::mousePress(window->centralWidget(), Qt::LeftButton, {},
                       freePoint(window->centralWidget()));
     EXPECT_EQ(menu.count(), 0);
@@ -600,14 +600,14 @@ TEST_F(SettingsWindowTest, RightButtonOpensTheTrayMenuOnNeutralAreasOnly)
 
 TEST_F(SettingsWindowTest, RightButtonOnTheCalendarSwitchAsksForItsDialog)
 {
-    QSignalSpy menu(window.get(), &icnTRAY::trayMenuRequested);
-    QSignalSpy calendar(window.get(), &icnTRAY::calendarDialogRequested);
+    QSignalSpy menu(window.get(), &SettingsWindow::trayMenuRequested);
+    QSignalSpy calendar(window.get(), &SettingsWindow::calendarDialogRequested);
     QTest::mousePress(ctl<QCheckBox>("chkCALE"), Qt::RightButton, {}, QPoint(4, 4));
     EXPECT_EQ(calendar.count(), 1);
     EXPECT_EQ(menu.count(), 0);
     EXPECT_FALSE(ctl<QCheckBox>("chkCALE")->isChecked());
 
-    QSignalSpy folders(window.get(), &icnTRAY::folderMenuRequested);
+    QSignalSpy folders(window.get(), &SettingsWindow::folderMenuRequested);
     QTest::mousePress(ctl<QTreeView>("lvwELE")->viewport(), Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(folders.count(), 1);
     EXPECT_EQ(menu.count(), 0);
@@ -636,7 +636,7 @@ TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.target->objectName()));
-        QSignalSpy reset(window.get(), &icnTRAY::hoverReset);
+        QSignalSpy reset(window.get(), &SettingsWindow::hoverReset);
         const QPoint at = c.target->childAt(c.target->rect().center()) ? freePoint(c.target)
                                                                        : c.target->rect().center();
         QMouseEvent move(QEvent::MouseMove, at, c.target->mapToGlobal(at), Qt::NoButton,
@@ -649,9 +649,9 @@ TEST_F(SettingsWindowTest, PointerOverNeutralAreasResetsTheHoverBalloon)
 TEST_F(SettingsWindowTest, ButtonsAskForTheirActions)
 {
     model.setRandom(true); // saving is offered once there is something to save
-    QSignalSpy change(window.get(), &icnTRAY::changeNowRequested);
-    QSignalSpy save(window.get(), &icnTRAY::saveRequested);
-    QSignalSpy web(window.get(), &icnTRAY::webPageRequested);
+    QSignalSpy change(window.get(), &SettingsWindow::changeNowRequested);
+    QSignalSpy save(window.get(), &SettingsWindow::saveRequested);
+    QSignalSpy web(window.get(), &SettingsWindow::webPageRequested);
     QTest::mouseClick(ctl<QPushButton>("cmdCHANGE"), Qt::LeftButton);
     QTest::mouseClick(ctl<QPushButton>("cmdSAVE"), Qt::LeftButton);
     QTest::mouseClick(ctl<QPushButton>("cmdNET"), Qt::LeftButton);
@@ -716,8 +716,8 @@ TEST_F(SettingsWindowTest, TheTitleAndTheSaveButtonShowUnsavedChanges)
 
 TEST_F(SettingsWindowTest, ClosingOnlyHidesUnlessAnExitWasRequested)
 {
-    QSignalSpy hide(window.get(), &icnTRAY::hideRequested);
-    QSignalSpy exiting(window.get(), &icnTRAY::exitClosing);
+    QSignalSpy hide(window.get(), &SettingsWindow::hideRequested);
+    QSignalSpy exiting(window.get(), &SettingsWindow::exitClosing);
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(hide.count(), 1);
@@ -746,7 +746,7 @@ TEST_F(SettingsWindowTest, PanelsTakeTheButtonFaceColour)
     palette.setColor(QPalette::Window, QColor(250, 250, 250));
     palette.setColor(QPalette::Button, QColor(200, 60, 60));
     window->setPalette(palette);
-    window->sistemaCOLORI();
+    window->applyButtonFaceColours();
 
     for (QWidget* panel : {ctl("Picture1"), ctl("Picture2"), ctl("Picture4"), ctl("Picture5")}) {
         SCOPED_TRACE(qPrintable(panel->objectName()));

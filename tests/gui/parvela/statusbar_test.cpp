@@ -3,7 +3,7 @@
 #include "gui/parvela/statusbar.h"
 
 #include "gui/common/twips.h"
-#include "gui/parvela/vekwip.h"
+#include "gui/parvela/busyindicator.h"
 #include "support/fixedclock.h"
 #include "support/testfiles.h"
 
@@ -79,17 +79,17 @@ TEST(MainStatusBarTest, IndicatorIsABarAtRestThatStaysInPanelTwo)
     window.resize(500, 300);
     window.show();
 
-    vekWIP* pBAR = bar->indicator();
-    ASSERT_NE(pBAR, nullptr);
-    EXPECT_EQ(pBAR->wipSTYLE(), 2);
-    EXPECT_EQ(pBAR->wipINTERVAL(), 25);
-    EXPECT_FALSE(pBAR->wipENABLED());
-    EXPECT_EQ(pBAR->parentWidget(), bar);
+    BusyIndicator* busyIndicator = bar->indicator();
+    ASSERT_NE(busyIndicator, nullptr);
+    EXPECT_EQ(busyIndicator->indicatorStyle(), 2);
+    EXPECT_EQ(busyIndicator->stepInterval(), 25);
+    EXPECT_FALSE(busyIndicator->isRunning());
+    EXPECT_EQ(busyIndicator->parentWidget(), bar);
 
     for (int width : {500, 820, 330}) {
         window.resize(width, 300);
         EXPECT_TRUE(waitUntil([&] { return bar->width() == width; }, 5000)) << width;
-        EXPECT_EQ(pBAR->geometry(), bar->panelRect(2)) << "window width " << width;
+        EXPECT_EQ(busyIndicator->geometry(), bar->panelRect(2)) << "window width " << width;
     }
 }
 
@@ -100,28 +100,28 @@ TEST(MainStatusBarTest, BusyWorksRunTheIndicatorAndTheLastToEndRestoresIt)
     QMainWindow window;
     auto* bar = new MainStatusBar;
     window.setStatusBar(bar);
-    vekWIP* pBAR = bar->indicator();
+    BusyIndicator* busyIndicator = bar->indicator();
 
     for (bool atRest : {false, true}) {
         SCOPED_TRACE(atRest);
         bar->setIndicatorVisibleAtRest(atRest);
-        EXPECT_EQ(pBAR->isHidden(), !atRest);
+        EXPECT_EQ(busyIndicator->isHidden(), !atRest);
         bar->beginBusy(); // a list rebuild
-        EXPECT_FALSE(pBAR->isHidden());
-        EXPECT_TRUE(pBAR->wipENABLED());
+        EXPECT_FALSE(busyIndicator->isHidden());
+        EXPECT_TRUE(busyIndicator->isRunning());
         bar->beginBusy(); // a download meanwhile
         bar->endBusy();
-        EXPECT_TRUE(pBAR->wipENABLED()) << "the rebuild still runs";
+        EXPECT_TRUE(busyIndicator->isRunning()) << "the rebuild still runs";
         // The source chosen meanwhile decides the visibility after the work.
         bar->setIndicatorVisibleAtRest(!atRest);
-        EXPECT_FALSE(pBAR->isHidden());
+        EXPECT_FALSE(busyIndicator->isHidden());
         bar->setIndicatorVisibleAtRest(atRest);
         bar->endBusy();
-        EXPECT_FALSE(pBAR->wipENABLED());
-        EXPECT_EQ(pBAR->isHidden(), !atRest);
+        EXPECT_FALSE(busyIndicator->isRunning());
+        EXPECT_EQ(busyIndicator->isHidden(), !atRest);
         bar->endBusy(); // one end too many changes nothing
-        EXPECT_FALSE(pBAR->wipENABLED());
-        EXPECT_EQ(pBAR->isHidden(), !atRest);
+        EXPECT_FALSE(busyIndicator->isRunning());
+        EXPECT_EQ(busyIndicator->isHidden(), !atRest);
     }
 }
 
@@ -136,11 +136,11 @@ TEST(MainStatusBarTest, PlaceInPanelMovesAControlIntoThePanelOrLeavesIt)
     auto* hidden = new QLabel(QStringLiteral("y"), &elsewhere);
     hidden->hide();
 
-    placeINPANEL(&bar, 3, shown);
+    placeInPanel(&bar, 3, shown);
     EXPECT_EQ(shown->parentWidget(), &bar);
     EXPECT_EQ(shown->geometry(), bar.panelRect(3));
     EXPECT_FALSE(shown->isHidden()) << "moving a control does not hide it";
-    placeINPANEL(&bar, 4, hidden);
+    placeInPanel(&bar, 4, hidden);
     EXPECT_EQ(hidden->parentWidget(), &bar);
     EXPECT_TRUE(hidden->isHidden()) << "nor show one its host keeps hidden";
 
@@ -148,15 +148,15 @@ TEST(MainStatusBarTest, PlaceInPanelMovesAControlIntoThePanelOrLeavesIt)
     // not exist: the control stays where it is.
     auto* label = new QLabel(QStringLiteral("z"), &elsewhere);
     label->setGeometry(5, 5, 10, 10);
-    placeINPANEL(&bar, 0, label);
-    placeINPANEL(&bar, 5, label);
+    placeInPanel(&bar, 0, label);
+    placeInPanel(&bar, 5, label);
     bar.setFixedSize(0, 0);
     ASSERT_TRUE(bar.panelRect(2).isEmpty());
-    placeINPANEL(&bar, 2, label);
+    placeInPanel(&bar, 2, label);
     EXPECT_EQ(label->parentWidget(), &elsewhere);
     EXPECT_EQ(label->geometry(), QRect(5, 5, 10, 10));
-    placeINPANEL(&bar, 2, nullptr);
-    placeINPANEL(nullptr, 2, label);
+    placeInPanel(&bar, 2, nullptr);
+    placeInPanel(nullptr, 2, label);
 }
 
 TEST(MainStatusBarTest, ClockPanelsShowTheCurrentDateAndTime)

@@ -380,7 +380,7 @@ TEST_F(TrayIconTest, IconDocksInTheTrayAndShowsEachState)
 
     // Removed, the icon leaves the tray; put up again, it comes back.
     const QRect was = tray.geometry();
-    tray.distruggiICONA();
+    tray.removeIcon();
     EXPECT_FALSE(tray.isShown());
     EXPECT_TRUE(tray.geometry().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !screenShows(was, TrayIcon::Manual); }));
@@ -477,7 +477,7 @@ TEST_F(TrayIconTest, IconPutUpWithoutATrayDocksWhenATrayAppears)
     ::kill(hosts.front(), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return tray.geometry().isEmpty(); }));
 
-    tray.distruggiICONA();
+    tray.removeIcon();
     tray.setTrayIcon(TrayIcon::Manual);
     EXPECT_TRUE(tray.isShown());
     EXPECT_TRUE(tray.geometry().isEmpty());

@@ -3,11 +3,11 @@
 #include "core/wallpaper/jpeg/jpegsave.h"
 
 #include "core/util/atomicfile.h"
-#include "core/wallpaper/dib/cdibsection.h"
+#include "core/wallpaper/dib/bitmap24.h"
 
 #include <QImageWriter>
 
-bool jpegSaveDIB(const cDIBSection& bitmap, const QString& path, int quality, QString* error)
+bool saveBitmapAsJpeg(const Bitmap24& bitmap, const QString& path, int quality, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)

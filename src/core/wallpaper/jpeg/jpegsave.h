@@ -5,10 +5,10 @@
 
 #include <QString>
 
-class cDIBSection;
+class Bitmap24;
 
 // Writes the bitmap at path with the given quality (0 to 100), replacing any
 // file there atomically. True only when the file was written; otherwise the
 // reason goes to error and an existing file is left as it was.
-bool jpegSaveDIB(const cDIBSection& bitmap, const QString& path, int quality,
-                 QString* error = nullptr);
+bool saveBitmapAsJpeg(const Bitmap24& bitmap, const QString& path, int quality,
+                      QString* error = nullptr);

@@ -78,13 +78,13 @@ bool WallpaperSetter::fail(QString* error, const QString& why)
     return false;
 }
 
-bool WallpaperSetter::SetDesktopWallpaper(const QString& path, int style, bool spanned,
+bool WallpaperSetter::setDesktopWallpaper(const QString& path, int style, bool spanned,
                                           QString* error)
 {
     return setFrom(path, nullptr, style, spanned, error);
 }
 
-bool WallpaperSetter::SetDesktopWallpaper(const QString& path, const QImage& picture, int style,
+bool WallpaperSetter::setDesktopWallpaper(const QString& path, const QImage& picture, int style,
                                           bool spanned, QString* error)
 {
     if (picture.isNull())

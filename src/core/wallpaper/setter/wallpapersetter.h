@@ -69,11 +69,11 @@ public:
     // desktop took it; otherwise `error` says what failed (the command and
     // what it said, or the X error). A style out of range, or a file that is
     // not a complete BMP, is refused before anything is written or run.
-    bool SetDesktopWallpaper(const QString& path, int style, bool spanned = false,
+    bool setDesktopWallpaper(const QString& path, int style, bool spanned = false,
                              QString* error = nullptr);
     // The same for a bitmap the caller has just written from `picture`: the
     // pixels are taken as they are instead of being read back and decoded.
-    bool SetDesktopWallpaper(const QString& path, const QImage& picture, int style,
+    bool setDesktopWallpaper(const QString& path, const QImage& picture, int style,
                              bool spanned = false, QString* error = nullptr);
 
     virtual WallpaperBackend backend() const = 0;

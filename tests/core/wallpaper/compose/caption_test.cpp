@@ -38,8 +38,8 @@ QImage written(bool saveName, const QString& tag,
     img.fill(QColor(128, 128, 128));
     QPainter p(&img);
     p.scale(1.0 / 15, 1.0 / 15);
-    scriviTESTI(p, QSizeF(640 * 15, 400 * 15), name, QStringLiteral("[mare] Parvela - credit "),
-                saveName, tag);
+    drawCaptions(p, QSizeF(640 * 15, 400 * 15), name, QStringLiteral("[mare] Parvela - credit "),
+                 saveName, tag);
     return img;
 }
 
@@ -151,7 +151,7 @@ TEST(BracketName, LastComponentWithoutItsExtension)
         {"/a/photo.jpeg", "[photo.]"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(bracketNAME(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(bracketedName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     for (const char* tooShort : {"/a/abc", "/a/", "http://x/y"})
-        EXPECT_FALSE(bracketNAME(QString::fromUtf8(tooShort)).has_value()) << tooShort;
+        EXPECT_FALSE(bracketedName(QString::fromUtf8(tooShort)).has_value()) << tooShort;
 }

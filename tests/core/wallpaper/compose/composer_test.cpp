@@ -89,7 +89,8 @@ TEST(Composer, LongerSideFitsTheScreen)
                   QRectF(c.drawn))
             << c.picture.width() << "x" << c.picture.height();
 
-        const ComposeResult out = resizePICTURE(request(solid(c.picture), QSize(1920, 1080)));
+        const ComposeResult out =
+            composeOnScreenCanvas(request(solid(c.picture), QSize(1920, 1080)));
         ASSERT_TRUE(out.ok()) << out.error.toStdString();
         ASSERT_EQ(out.image.size(), QSize(1920, 1080));
         EXPECT_EQ(paintedRect(out.image), c.drawn.intersected(QRect(0, 0, 1920, 1080)))
@@ -107,10 +108,10 @@ TEST(Composer, DualScreenCanvasCoversTheVirtualScreen)
         f.primary = primary;
         return f;
     };
-    const cMonitors twoScreens(
+    const DesktopMonitors twoScreens(
         {screen(QRect(0, 0, 1280, 1024), true), screen(QRect(1280, 0, 1280, 1024), false)});
-    const QSize desktop(twoScreens.VirtualScreenWidth(), twoScreens.VirtualScreenHeight());
-    ComposeResult out = resizePICTURE(request(solid({1600, 1200}), desktop, 3));
+    const QSize desktop(twoScreens.virtualScreenWidth(), twoScreens.virtualScreenHeight());
+    ComposeResult out = composeOnScreenCanvas(request(solid({1600, 1200}), desktop, 3));
     ASSERT_TRUE(out.ok()) << out.error.toStdString();
 
     TempFolder dir;
@@ -154,7 +155,7 @@ TEST(Composer, ANameTooShortForATitleAbandonsTheChange)
     for (const int layout : {0, 1, 2, 3}) {
         ComposeRequest r = request(solid({64, 48}), QSize(320, 200), layout);
         r.sourceName = QStringLiteral("/foto/b.j");
-        const ComposeResult out = resizePICTURE(std::move(r));
+        const ComposeResult out = composeOnScreenCanvas(std::move(r));
         EXPECT_FALSE(out.ok()) << layout;
         EXPECT_TRUE(out.image.isNull());
         EXPECT_TRUE(out.error.contains(QStringLiteral("b.j"))) << out.error.toStdString();
@@ -231,7 +232,7 @@ TEST(Composer, CalendarsDrawInTwips)
             dpi = p.device()->logicalDpiY();
             p.fillRect(QRectF(0, 0, 1500, 1500), Qt::green);
         };
-        const ComposeResult out = resizePICTURE(std::move(r));
+        const ComposeResult out = composeOnScreenCanvas(std::move(r));
         ASSERT_TRUE(out.ok());
         EXPECT_EQ(seen, QSizeF(400 * tpp, 300 * tpp));
         EXPECT_EQ(dpi, 1440);
@@ -278,7 +279,7 @@ TEST(Composer, ADecodedBandComposesLikeTheWholePicture)
         ComposeRequest r = request(p.image, screen);
         r.naturalSize = p.naturalSize;
         r.pictureRegion = p.region;
-        return resizePICTURE(std::move(r)).image;
+        return composeOnScreenCanvas(std::move(r)).image;
     };
     const QImage a = compose(band);
     const QImage b = compose(whole);
@@ -311,7 +312,7 @@ TEST(Composer, WorksOnAWorkerThreadAsOnTheMainOne)
         r.pictureRegion = p.region;
         r.saveName = true;
         r.captionPosition = QStringLiteral("0");
-        return resizePICTURE(std::move(r)).image;
+        return composeOnScreenCanvas(std::move(r)).image;
     };
     const QImage here = run();
     QImage there;

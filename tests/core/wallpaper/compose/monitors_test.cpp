@@ -42,10 +42,10 @@ TEST(Monitors, VirtualScreenFigures)
          {0, -2160, 3840, 3240}},
     };
     for (const auto& c : cases) {
-        const cMonitors monitors(c.screens);
-        EXPECT_EQ(monitors.MonitorCount(), c.screens.size()) << c.what;
-        EXPECT_EQ(QRect(monitors.VirtualScreenLeft(), monitors.VirtualScreenTop(),
-                        monitors.VirtualScreenWidth(), monitors.VirtualScreenHeight()),
+        const DesktopMonitors monitors(c.screens);
+        EXPECT_EQ(monitors.monitorCount(), c.screens.size()) << c.what;
+        EXPECT_EQ(QRect(monitors.virtualScreenLeft(), monitors.virtualScreenTop(),
+                        monitors.virtualScreenWidth(), monitors.virtualScreenHeight()),
                   c.desktop)
             << c.what;
     }
@@ -55,30 +55,30 @@ TEST(Monitors, MonitorsInDevicePixelsAndTheirOrder)
 {
     // A 3840 x 2160 panel at scale 2 reports 1920 x 1080 to Qt, with a 40-pixel
     // panel bar at the top; a plain 1280 x 1024 monitor to its right.
-    const cMonitors monitors(
+    const DesktopMonitors monitors(
         {screen({0, 0, 1920, 1080}, true, QStringLiteral("eDP-1"), 2.0, {0, 20, 1920, 1060}),
          screen({3840, 0, 1280, 1024}, false, QStringLiteral("HDMI-1"))});
-    const cMonitor first = monitors.Monitor(1);
-    EXPECT_EQ(first.Name(), QStringLiteral("eDP-1"));
-    EXPECT_TRUE(first.IsPrimary());
+    const MonitorInfo first = monitors.monitor(1);
+    EXPECT_EQ(first.name(), QStringLiteral("eDP-1"));
+    EXPECT_TRUE(first.isPrimary());
     EXPECT_EQ(first.rect(), QRect(0, 0, 3840, 2160));
     EXPECT_EQ(first.workRect(), QRect(0, 40, 3840, 2120));
-    const cMonitor second = monitors.Monitor(2);
-    EXPECT_FALSE(second.IsPrimary());
-    EXPECT_EQ(QRect(second.Left(), second.Top(), second.Width(), second.Height()),
+    const MonitorInfo second = monitors.monitor(2);
+    EXPECT_FALSE(second.isPrimary());
+    EXPECT_EQ(QRect(second.left(), second.top(), second.width(), second.height()),
               QRect(3840, 0, 1280, 1024));
-    EXPECT_EQ(monitors.VirtualScreenWidth(), 5120);
+    EXPECT_EQ(monitors.virtualScreenWidth(), 5120);
     EXPECT_EQ(monitors.primarySize(), QSize(3840, 2160));
     EXPECT_DOUBLE_EQ(monitors.twipsPerPixelX(), 7.5); // 192 dots per inch
     // Outside 1..count: an empty monitor, not a crash.
-    EXPECT_TRUE(monitors.Monitor(0).rect().isEmpty());
-    EXPECT_TRUE(monitors.Monitor(3).rect().isEmpty());
+    EXPECT_TRUE(monitors.monitor(0).rect().isEmpty());
+    EXPECT_TRUE(monitors.monitor(3).rect().isEmpty());
 }
 
-TEST(Monitors, MonitorForPoint)
+TEST(Monitors, monitorForPoint)
 {
-    const cMonitors monitors({screen({0, 0, 1920, 1080}, true, QStringLiteral("A")),
-                              screen({-1280, 0, 1280, 1024}, false, QStringLiteral("B"))});
+    const DesktopMonitors monitors({screen({0, 0, 1920, 1080}, true, QStringLiteral("A")),
+                                    screen({-1280, 0, 1280, 1024}, false, QStringLiteral("B"))});
     const struct
     {
         QPoint point;
@@ -89,10 +89,10 @@ TEST(Monitors, MonitorForPoint)
         {{-1281, 10}, nullptr},
     };
     for (const auto& c : cases) {
-        const auto m = monitors.MonitorForPoint(c.point.x(), c.point.y());
+        const auto m = monitors.monitorForPoint(c.point.x(), c.point.y());
         if (c.name) {
             ASSERT_TRUE(m.has_value()) << c.point.x() << "," << c.point.y();
-            EXPECT_EQ(m->Name(), QString::fromLatin1(c.name));
+            EXPECT_EQ(m->name(), QString::fromLatin1(c.name));
         } else {
             EXPECT_FALSE(m.has_value()) << c.point.x() << "," << c.point.y();
         }
@@ -101,28 +101,28 @@ TEST(Monitors, MonitorForPoint)
 
 TEST(Monitors, NoScreenGivesAnEmptyDesktop)
 {
-    const cMonitors none(QList<ScreenFigures>{});
-    EXPECT_EQ(none.MonitorCount(), 0);
-    EXPECT_EQ(none.VirtualScreenWidth(), 0);
-    EXPECT_EQ(none.VirtualScreenHeight(), 0);
-    EXPECT_EQ(none.VirtualScreenLeft(), 0);
-    EXPECT_FALSE(none.MonitorForPoint(0, 0).has_value());
+    const DesktopMonitors none(QList<ScreenFigures>{});
+    EXPECT_EQ(none.monitorCount(), 0);
+    EXPECT_EQ(none.virtualScreenWidth(), 0);
+    EXPECT_EQ(none.virtualScreenHeight(), 0);
+    EXPECT_EQ(none.virtualScreenLeft(), 0);
+    EXPECT_FALSE(none.monitorForPoint(0, 0).has_value());
     EXPECT_DOUBLE_EQ(none.twipsPerPixelX(), 15.0);
 }
 
 TEST(Monitors, RefreshReadsTheApplicationsScreens)
 {
-    const cMonitors monitors;
+    const DesktopMonitors monitors;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(monitors.MonitorCount(), screens.size());
-    ASSERT_GE(monitors.MonitorCount(), 1);
+    ASSERT_EQ(monitors.monitorCount(), screens.size());
+    ASSERT_GE(monitors.monitorCount(), 1);
     QScreen* primary = QGuiApplication::primaryScreen();
     const QSize expected = primary->geometry().size() * primary->devicePixelRatio();
     EXPECT_EQ(monitors.primarySize(), expected);
-    EXPECT_EQ(monitors.Monitor(1).hMonitor(), screens.first());
+    EXPECT_EQ(monitors.monitor(1).screen(), screens.first());
     EXPECT_DOUBLE_EQ(monitors.twipsPerPixelY(),
                      1440.0 / (primary->logicalDotsPerInchY() * primary->devicePixelRatio()));
-    const auto here = monitors.MonitorForPoint(primary->geometry().x(), primary->geometry().y());
+    const auto here = monitors.monitorForPoint(primary->geometry().x(), primary->geometry().y());
     ASSERT_TRUE(here.has_value());
-    EXPECT_TRUE(here->IsPrimary());
+    EXPECT_TRUE(here->isPrimary());
 }

@@ -119,7 +119,7 @@ QImage wallpaper(const QByteArray& bytes, QSize canvas, LoadScope scope)
     r.canvasPixels = canvas;
     r.layoutIndex = 1;
     r.sourceName = QStringLiteral("/foto/prova.jpg");
-    return resizePICTURE(std::move(r)).image;
+    return composeOnScreenCanvas(std::move(r)).image;
 }
 
 // Mean difference of all channels of two pictures of one size, 0 to 255.

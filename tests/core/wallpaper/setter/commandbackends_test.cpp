@@ -67,14 +67,14 @@ TEST(CommandBackends, LxqtAndSwayGetTheFileAndTheirOwnWordForEachStyle)
     };
     for (const auto& c : cases) {
         Recorded lxqt(WallpaperBackend::Lxqt, copies);
-        ASSERT_TRUE(lxqt.setter->SetDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_TRUE(lxqt.setter->setDesktopWallpaper(source, c.style, c.spanned));
         ASSERT_EQ(lxqt.runner->calls.size(), 1);
         const QString lxqtFile = lxqt.runner->calls[0].arguments.value(1);
         EXPECT_EQ(lxqt.runner->calls[0],
                   (Call{"pcmanfm-qt", {"--set-wallpaper", lxqtFile, "--wallpaper-mode", c.lxqt}}));
 
         Recorded sway(WallpaperBackend::Sway, copies);
-        ASSERT_TRUE(sway.setter->SetDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_TRUE(sway.setter->setDesktopWallpaper(source, c.style, c.spanned));
         ASSERT_EQ(sway.runner->calls.size(), 1);
         const QString swayFile = sway.runner->calls[0].arguments.value(3);
         EXPECT_EQ(sway.runner->calls[0],
@@ -95,7 +95,7 @@ TEST(CommandBackends, SwayIsNeverGivenANameItWouldSplitOrExpand)
         const QString source = writeBitmap(dir.filePath(folder) + "/FromNET.bmp", picture);
         ASSERT_FALSE(source.isEmpty()) << folder;
         Recorded sway(WallpaperBackend::Sway, {});
-        EXPECT_FALSE(sway.setter->SetDesktopWallpaper(source, 0)) << folder;
+        EXPECT_FALSE(sway.setter->setDesktopWallpaper(source, 0)) << folder;
         EXPECT_TRUE(sway.runner->calls.isEmpty()) << folder;
     }
     EXPECT_TRUE(SwaySetter::isPlainPath("/home/anna/.local/share/parvela/desktop/FromNET-a.bmp"));
@@ -116,7 +116,7 @@ TEST(CommandBackends, KdeRunsOneScriptThatSetsEveryDesktop)
     } cases[] = {{0, false, 6}, {1, false, 3}, {2, false, 0}, {2, true, 0}};
     for (const auto& c : cases) {
         Recorded kde(WallpaperBackend::Kde, copies);
-        ASSERT_TRUE(kde.setter->SetDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_TRUE(kde.setter->setDesktopWallpaper(source, c.style, c.spanned));
         ASSERT_EQ(kde.runner->calls.size(), 1);
         const Call& call = kde.runner->calls[0];
         EXPECT_EQ(call.program, "dbus-send");
@@ -177,7 +177,7 @@ TEST(CommandBackends, AFailedCommandIsAFailedChangeThatSaysWhy)
             Recorded r(backend, dir.filePath("desktop"));
             r.runner->answer = [&failure](const Call&) { return failure.result; };
             QString error;
-            EXPECT_FALSE(r.setter->SetDesktopWallpaper(source, 0, false, &error)) << int(backend);
+            EXPECT_FALSE(r.setter->setDesktopWallpaper(source, 0, false, &error)) << int(backend);
             ASSERT_EQ(r.runner->calls.size(), 1) << int(backend);
             EXPECT_TRUE(error.startsWith("`" + r.runner->calls[0].program + " "))
                 << qPrintable(error);

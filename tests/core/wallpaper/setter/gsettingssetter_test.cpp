@@ -126,7 +126,7 @@ TEST_F(GsettingsSetterTest, GnomeGetsPictureForLightAndDarkAndItsPlacement)
     for (const auto& p : kPlacements) {
         const QString expected = copy(change++ % 2 ? 'b' : 'a');
         ASSERT_TRUE(
-            setter(WallpaperBackend::Gnome)->SetDesktopWallpaper(source, p.style, p.spanned))
+            setter(WallpaperBackend::Gnome)->setDesktopWallpaper(source, p.style, p.spanned))
             << p.word;
         EXPECT_EQ(get(schema, "picture-options"), p.word);
         EXPECT_EQ(get(schema, "picture-uri"), uri(expected)) << p.word;
@@ -140,10 +140,10 @@ TEST_F(GsettingsSetterTest, CinnamonAndMateGetTheirOwnKeys)
 {
     // Without its schema the desktop is not there: nothing is set.
     QString error;
-    EXPECT_FALSE(setter(WallpaperBackend::Cinnamon)->SetDesktopWallpaper(source, 0, false, &error));
+    EXPECT_FALSE(setter(WallpaperBackend::Cinnamon)->setDesktopWallpaper(source, 0, false, &error));
     EXPECT_TRUE(error.startsWith("`gsettings list-keys org.cinnamon.desktop.background` ended"))
         << qPrintable(error);
-    EXPECT_FALSE(setter(WallpaperBackend::Mate)->SetDesktopWallpaper(source, 0));
+    EXPECT_FALSE(setter(WallpaperBackend::Mate)->setDesktopWallpaper(source, 0));
     EXPECT_TRUE(QDir(copies).isEmpty());
 
     addTestSchemas();
@@ -151,13 +151,13 @@ TEST_F(GsettingsSetterTest, CinnamonAndMateGetTheirOwnKeys)
     for (const auto& p : kPlacements) {
         const QString cinnamonFile = copy(change++ % 2 ? 'b' : 'a');
         ASSERT_TRUE(
-            setter(WallpaperBackend::Cinnamon)->SetDesktopWallpaper(source, p.style, p.spanned));
+            setter(WallpaperBackend::Cinnamon)->setDesktopWallpaper(source, p.style, p.spanned));
         EXPECT_EQ(get("org.cinnamon.desktop.background", "picture-uri"), uri(cinnamonFile));
         EXPECT_EQ(get("org.cinnamon.desktop.background", "picture-options"), p.word);
 
         const QString mateFile = copy(change++ % 2 ? 'b' : 'a');
         ASSERT_TRUE(
-            setter(WallpaperBackend::Mate)->SetDesktopWallpaper(source, p.style, p.spanned));
+            setter(WallpaperBackend::Mate)->setDesktopWallpaper(source, p.style, p.spanned));
         EXPECT_EQ(get("org.mate.background", "picture-filename"), mateFile) << "a plain path";
         EXPECT_EQ(get("org.mate.background", "picture-options"), p.word);
     }
@@ -165,14 +165,14 @@ TEST_F(GsettingsSetterTest, CinnamonAndMateGetTheirOwnKeys)
 
 TEST_F(GsettingsSetterTest, AWriteTheServiceNeverGotIsAFailure)
 {
-    ASSERT_TRUE(setter(WallpaperBackend::Gnome)->SetDesktopWallpaper(source, 0));
+    ASSERT_TRUE(setter(WallpaperBackend::Gnome)->setDesktopWallpaper(source, 0));
     const QString shown = get("org.gnome.desktop.background", "picture-uri");
 
     // gsettings ends with success even when no bus takes its write.
     const QProcessEnvironment working = env;
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus-here"));
     QString error;
-    EXPECT_FALSE(setter(WallpaperBackend::Gnome)->SetDesktopWallpaper(source, 2, false, &error));
+    EXPECT_FALSE(setter(WallpaperBackend::Gnome)->setDesktopWallpaper(source, 2, false, &error));
     EXPECT_TRUE(error.contains("did not keep org.gnome.desktop.background picture-uri"))
         << qPrintable(error);
     env = working;

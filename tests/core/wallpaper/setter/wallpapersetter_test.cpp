@@ -80,7 +80,7 @@ TEST(WallpaperSetter, RefusesWhatIsNotACompleteBitmapBeforeDoingAnything)
         RecordedSetter s(dir.filePath(c.name));
         for (int style : {0, 1, 2}) {
             QString error;
-            EXPECT_FALSE(s.setter->SetDesktopWallpaper(path, style, false, &error)) << c.name;
+            EXPECT_FALSE(s.setter->setDesktopWallpaper(path, style, false, &error)) << c.name;
             EXPECT_FALSE(error.isEmpty()) << c.name;
         }
         EXPECT_TRUE(s.runner->calls.isEmpty()) << c.name;
@@ -89,7 +89,7 @@ TEST(WallpaperSetter, RefusesWhatIsNotACompleteBitmapBeforeDoingAnything)
 
     RecordedSetter s(dir.filePath("good"));
     EXPECT_TRUE(
-        s.setter->SetDesktopWallpaper(writeBitmap(dir.filePath("in/good.bmp"), picture), 0));
+        s.setter->setDesktopWallpaper(writeBitmap(dir.filePath("in/good.bmp"), picture), 0));
 }
 
 TEST(WallpaperSetter, DecodesTheBitmapsThatTheProgramWrites)
@@ -115,7 +115,7 @@ TEST(WallpaperSetter, RefusesAStyleOutOfRangeBeforeDoingAnything)
     for (int style : {-1, 3, 4, 5, 32767, -32768}) {
         RecordedSetter s(dir.filePath("desktop"));
         QString error;
-        EXPECT_FALSE(s.setter->SetDesktopWallpaper(path, style, false, &error)) << style;
+        EXPECT_FALSE(s.setter->setDesktopWallpaper(path, style, false, &error)) << style;
         EXPECT_TRUE(error.contains(QString::number(style))) << error.toStdString();
         EXPECT_TRUE(s.runner->calls.isEmpty()) << style;
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("desktop"))) << style;
@@ -137,7 +137,7 @@ TEST(WallpaperSetter, HandsTheDesktopAFreshNameAtEveryChange)
         const QByteArray bytes = bitmapBytes(patternPicture(10 + change, 10));
         ASSERT_TRUE(writeFile(source, bytes));
         RecordedSetter s(copies);
-        ASSERT_TRUE(s.setter->SetDesktopWallpaper(source, 1)) << change;
+        ASSERT_TRUE(s.setter->setDesktopWallpaper(source, 1)) << change;
         ASSERT_EQ(s.runner->calls.size(), 1);
         EXPECT_EQ(s.handedFile(0), expected[change]) << change;
         EXPECT_EQ(filesIn(copies), QStringList{QFileInfo(expected[change]).fileName()}) << change;
@@ -151,11 +151,11 @@ TEST(WallpaperSetter, HandsTheDesktopAFreshNameAtEveryChange)
     refused.runner->answer = [](const RecordingCommandRunner::Call&) {
         return CommandResult{true, 1, {}, {}, {}};
     };
-    EXPECT_FALSE(refused.setter->SetDesktopWallpaper(source, 0));
+    EXPECT_FALSE(refused.setter->setDesktopWallpaper(source, 0));
     EXPECT_EQ(refused.handedFile(0), a);
     EXPECT_EQ(filesIn(copies), QStringList{"FromNET-b.bmp"});
     RecordedSetter next(copies);
-    ASSERT_TRUE(next.setter->SetDesktopWallpaper(source, 0));
+    ASSERT_TRUE(next.setter->setDesktopWallpaper(source, 0));
     EXPECT_EQ(next.handedFile(0), a);
 
     // Both copies left by an interrupted change: the older one is replaced.
@@ -166,7 +166,7 @@ TEST(WallpaperSetter, HandsTheDesktopAFreshNameAtEveryChange)
                                   QFileDevice::FileModificationTime));
     stale.close();
     RecordedSetter afterCrash(copies);
-    ASSERT_TRUE(afterCrash.setter->SetDesktopWallpaper(source, 0));
+    ASSERT_TRUE(afterCrash.setter->setDesktopWallpaper(source, 0));
     EXPECT_EQ(afterCrash.handedFile(0), b);
     EXPECT_EQ(filesIn(copies), QStringList{"FromNET-b.bmp"});
 }
@@ -178,7 +178,7 @@ TEST(WallpaperSetter, WithoutACopyFolderHandsOverTheFileItself)
     RecordedSetter s(QString{});
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    const bool ok = s.setter->SetDesktopWallpaper("FromNET.bmp", 2);
+    const bool ok = s.setter->setDesktopWallpaper("FromNET.bmp", 2);
     QDir::setCurrent(before);
     ASSERT_TRUE(ok);
     EXPECT_EQ(s.handedFile(0), QFileInfo(source).absoluteFilePath()) << "absolute, always";
@@ -236,13 +236,13 @@ TEST(WallpaperSetter, PixelsJustWrittenAreTakenAsTheyAreAndTheCopyStillHoldsTheF
     const QString source = writeBitmap(dir.filePath("FromNET.bmp"), picture);
     const QString copies = dir.filePath("desktop");
     RecordedSetter s(copies);
-    ASSERT_TRUE(s.setter->SetDesktopWallpaper(source, picture, 1));
+    ASSERT_TRUE(s.setter->setDesktopWallpaper(source, picture, 1));
     ASSERT_EQ(s.runner->calls.size(), 1);
     EXPECT_EQ(readFile(s.handedFile(0)), readFile(source));
 
     RecordedSetter none(copies);
     QString error;
-    EXPECT_FALSE(none.setter->SetDesktopWallpaper(source, QImage(), 1, false, &error));
+    EXPECT_FALSE(none.setter->setDesktopWallpaper(source, QImage(), 1, false, &error));
     EXPECT_TRUE(none.runner->calls.isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }

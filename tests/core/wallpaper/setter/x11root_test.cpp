@@ -139,7 +139,7 @@ protected:
         const QString path = writeBitmap(dir.filePath("FromNET.bmp"), picture);
         auto setter = makeWallpaperSetter(WallpaperBackend::X11Root,
                                           {dir.filePath("desktop"), std::move(monitors), display});
-        return setter->SetDesktopWallpaper(path, style, spanned);
+        return setter->setDesktopWallpaper(path, style, spanned);
     }
 
     TempFolder dir;
@@ -286,7 +286,7 @@ TEST_F(X11RootTest, RunsOnAWorkerThread)
     std::unique_ptr<QThread> worker(QThread::create([&] {
         for (int style : {0, 1, 2}) {
             auto setter = makeWallpaperSetter(WallpaperBackend::X11Root, {{}, {}, display});
-            results[style] = setter->SetDesktopWallpaper(path, style);
+            results[style] = setter->setDesktopWallpaper(path, style);
         }
     }));
     worker->start();
@@ -303,7 +303,7 @@ TEST_F(X11RootTest, NoDisplayIsAFailedChange)
         makeWallpaperSetter(WallpaperBackend::X11Root, {{}, {}, QStringLiteral(":999999")});
     const QString path = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
     QString error;
-    EXPECT_FALSE(setter->SetDesktopWallpaper(path, 0, false, &error));
+    EXPECT_FALSE(setter->setDesktopWallpaper(path, 0, false, &error));
     EXPECT_TRUE(error.contains(":999999")) << qPrintable(error);
 }
 
@@ -332,7 +332,7 @@ TEST(X11RootDepth16, PixelsArePackedForTheDisplay)
     }
     const QString path = writeBitmap(dir.filePath("FromNET.bmp"), picture);
     auto setter = makeWallpaperSetter(WallpaperBackend::X11Root, {{}, {}, display});
-    const bool ok = setter->SetDesktopWallpaper(path, 0);
+    const bool ok = setter->setDesktopWallpaper(path, 0);
     std::vector<quint16> shown;
     {
         Observer observer(display);

@@ -97,7 +97,7 @@ TEST_F(XfceSetterTest, EveryPictureTheDesktopKeepsIsReplaced)
     } cases[] = {{1, false, "2"}, {0, false, "1"}, {2, false, "3"}, {0, true, "6"}};
     int change = 0;
     for (const auto& c : cases) {
-        ASSERT_TRUE(setter()->SetDesktopWallpaper(source, c.style, c.spanned)) << c.imageStyle;
+        ASSERT_TRUE(setter()->setDesktopWallpaper(source, c.style, c.spanned)) << c.imageStyle;
         const QString file = copy(change++ % 2 ? 'b' : 'a');
         const QMap<QString, QString> expected = {
             {hdmi + "workspace0/last-image", file}, {hdmi + "workspace0/image-style", c.imageStyle},
@@ -115,7 +115,7 @@ TEST_F(XfceSetterTest, AnEmptyDesktopGetsAPictureForEachMonitor)
                                          {"HDMI-1", {1920, 0, 1280, 1024}},
                                          {"bad/name", {}},
                                          {"", {}}};
-    ASSERT_TRUE(setter(monitors)->SetDesktopWallpaper(source, 2));
+    ASSERT_TRUE(setter(monitors)->setDesktopWallpaper(source, 2));
     const QString file = copy('a');
     EXPECT_EQ(channel(), (QMap<QString, QString>{
                              {"/backdrop/screen0/monitoreDP-1/workspace0/last-image", file},
@@ -127,7 +127,7 @@ TEST_F(XfceSetterTest, AnEmptyDesktopGetsAPictureForEachMonitor)
 
 TEST_F(XfceSetterTest, WithoutMonitorNamesTheFirstMonitorIsUsed)
 {
-    ASSERT_TRUE(setter()->SetDesktopWallpaper(source, 1));
+    ASSERT_TRUE(setter()->setDesktopWallpaper(source, 1));
     EXPECT_EQ(channel(), (QMap<QString, QString>{
                              {"/backdrop/screen0/monitor0/workspace0/last-image", copy('a')},
                              {"/backdrop/screen0/monitor0/workspace0/image-style", "2"},
@@ -142,7 +142,7 @@ TEST_F(XfceSetterTest, NoXfconfIsAFailedChange)
         makeWallpaperSetter(WallpaperBackend::Xfce, {dir.filePath("desktop"), {}, {}},
                             std::make_shared<ProcessRunner>(10000, noBus));
     QString error;
-    EXPECT_FALSE(lonely->SetDesktopWallpaper(source, 0, false, &error));
+    EXPECT_FALSE(lonely->setDesktopWallpaper(source, 0, false, &error));
     EXPECT_TRUE(error.startsWith("`xfconf-query -c xfce4-desktop -p ")) << qPrintable(error);
     EXPECT_TRUE(channel().isEmpty());
 }
