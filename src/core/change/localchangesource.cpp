@@ -33,7 +33,7 @@ void LocalChangeSource::takeRow(int row)
 {
     if (row < 0 || row >= count())
         return;
-    m_images->setCurrentImageIndex(row + 1); // stored 1-based
+    m_images->setCurrentRow(row);
     m_images->setMarked(row, true);
 }
 

@@ -30,7 +30,7 @@ void NetChangeSource::takeRow(int row)
 {
     if (row < 0 || row >= count())
         return;
-    m_pictures->setCurrentPosition(row + 1); // 1-based, as it is stored
+    m_pictures->setCurrentRow(row);
     m_pictures->setMarked(row, true);
 }
 

@@ -72,20 +72,18 @@ int chooseNextRow(MarkedListModel& list, int currentRow, bool random, quint32 se
 
 int chooseNextLocalRow(ImageListModel& list, bool random, quint32 seed)
 {
-    // currentImageIndex is 1-based, as it is stored; below 0 it is unset.
-    const int stored = list.currentImageIndex();
-    const int row = chooseNextRow(list, stored < 0 ? 0 : stored - 1, random, seed);
+    // No picture applied yet: the list stands on its first one.
+    const int row = chooseNextRow(list, std::max(list.currentRow(), 0), random, seed);
     if (row >= 0)
-        list.setCurrentImageIndex(row + 1);
+        list.setCurrentRow(row);
     return row;
 }
 
 int chooseNextNetRow(NetImageListModel& list, bool random, quint32 seed)
 {
-    // The current position is 1-based, 0 for an empty list.
-    const int row = chooseNextRow(list, std::max(list.currentPosition(), 1) - 1, random, seed);
+    const int row = chooseNextRow(list, std::max(list.currentRow(), 0), random, seed);
     if (row >= 0)
-        list.setCurrentPosition(row + 1);
+        list.setCurrentRow(row);
     return row;
 }
 

@@ -18,7 +18,7 @@ class NetImageListModel;
 // (selectionSeed).
 int chooseNextRow(MarkedListModel& list, int currentRow, bool random, quint32 seed);
 
-// The next row of the local list, going on from its currentImageIndex (a
+// The next row of the local list, going on from its currentRow (a
 // fresh list counts as standing on its first picture), kept as the new one.
 int chooseNextLocalRow(ImageListModel& list, bool random, quint32 seed);
 

@@ -294,10 +294,9 @@ ListOrder localListOrder(const ImageListModel& list)
 
 ListPlace takeLocalPlace(const ImageListModel& list, const ListOrder& order)
 {
-    const int current = list.currentImageIndex();
+    const int current = list.currentRow();
     return takePlace(list, order,
-                     current >= 1 && current <= list.entryCount() ? list.path(current - 1)
-                                                                  : QString());
+                     current >= 0 && current < list.entryCount() ? list.path(current) : QString());
 }
 
 void restoreLocalPlace(ImageListModel& list, const ListOrder& order, const ListPlace& place)
@@ -306,5 +305,5 @@ void restoreLocalPlace(ImageListModel& list, const ListOrder& order, const ListP
     const int row = findCurrentRow(
         list.entryCount(), [&list](int r) { return list.path(r); }, place);
     if (row >= 0)
-        list.setCurrentImageIndex(row + 1);
+        list.setCurrentRow(row);
 }

@@ -90,6 +90,6 @@ int findCurrentRow(int count, const std::function<QString(int)>& key, const List
 // The same for the local picture list, whose key is the full path.
 ListOrder localListOrder(const ImageListModel& list);
 ListPlace takeLocalPlace(const ImageListModel& list, const ListOrder& order);
-// Marks taken over when the list is the same; currentImageIndex set to the
+// Marks taken over when the list is the same; currentRow set to the
 // remembered picture wherever it is still listed, else left as it is.
 void restoreLocalPlace(ImageListModel& list, const ListOrder& order, const ListPlace& place);

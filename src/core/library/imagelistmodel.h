@@ -3,7 +3,7 @@
 #pragma once
 // The local picture list: one entry per picture file found in the ticked
 // folders, in walk order, each with an invisible "shown" mark, and the
-// position of the picture last applied from it (currentImageIndex).
+// row of the picture last applied from it (currentRow).
 // It can be sorted by name; once sorted it stays sorted, and the entries of
 // every later rebuild come in that order.
 // Built for lists of a million entries: positions are 32-bit and an entry
@@ -34,7 +34,7 @@ public:
 
     explicit ImageListModel(QObject* parent = nullptr);
 
-    // Replaces every entry (marks dropped, currentImageIndex back to -1); in
+    // Replaces every entry (marks dropped, currentRow back to -1); in
     // sorted order once the list has been sorted.
     void setPaths(QStringList paths);
     void clear();
@@ -42,9 +42,9 @@ public:
     const QString& path(int row) const;
     QString fileName(int row) const;
 
-    // 1-based position of the picture last applied; -1 when none.
-    int currentImageIndex() const { return m_current; }
-    void setCurrentImageIndex(int position) { m_current = position; }
+    // The row of the picture last applied; -1 when none.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row) { m_current = row; }
 
     int entryCount() const override { return int(m_paths.size()); }
 
@@ -52,8 +52,8 @@ public:
     // the empty EntryColumn leaves the order as it is), marks moving with
     // their entries. Names compare without regard to case or accents, runs of
     // digits by their value ("img2" before "img10"); entries that still tie
-    // keep their previous order. Positions change: currentImageIndex keeps
-    // its number, so it now names the entry at that position.
+    // keep their previous order. Rows change: currentRow keeps its number,
+    // so it now names the entry at that row.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // Off until the first sort; then on for the rest of the run.
     bool isSorted() const { return m_sorted; }

@@ -115,17 +115,17 @@ void NetImageListModel::setPictures(std::vector<NetPicture> pictures)
     beginResetModel();
     m_pictures = std::move(pictures);
     clearMarks(m_pictures.size());
-    m_current = m_pictures.empty() ? 0 : 1;
+    m_current = m_pictures.empty() ? -1 : 0;
     endResetModel();
-    Q_EMIT currentPositionChanged(m_current);
+    Q_EMIT currentRowChanged(m_current);
 }
 
-void NetImageListModel::setCurrentPosition(int position)
+void NetImageListModel::setCurrentRow(int row)
 {
-    if (position < 1 || position > entryCount() || position == m_current)
+    if (row < 0 || row >= entryCount() || row == m_current)
         return;
-    m_current = position;
-    Q_EMIT currentPositionChanged(m_current);
+    m_current = row;
+    Q_EMIT currentRowChanged(m_current);
 }
 
 int NetImageListModel::columnCount(const QModelIndex& parent) const

@@ -95,10 +95,10 @@ public:
     void setPictures(std::vector<NetPicture> pictures);
     const NetPicture& picture(int row) const { return m_pictures.at(size_t(row)); }
 
-    // 1-based position of the list's current (selected) entry; 0 when the
-    // list is empty. Net changes go on from it.
-    int currentPosition() const { return m_current; }
-    void setCurrentPosition(int position);
+    // The row of the list's current (selected) entry; -1 when the list is
+    // empty. Net changes go on from it.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
 
     int entryCount() const override { return int(m_pictures.size()); }
 
@@ -106,12 +106,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 Q_SIGNALS:
-    void currentPositionChanged(int position);
+    void currentRowChanged(int row);
 
 protected:
     int rightAlignedColumn() const override { return SizeColumn; }
 
 private:
     std::vector<NetPicture> m_pictures;
-    int m_current = 0;
+    int m_current = -1;
 };

@@ -17,10 +17,10 @@ ListOrder netListOrder(const NetImageListModel& list)
 
 ListPlace takeNetPlace(const NetImageListModel& list, const ListOrder& order)
 {
-    const int current = list.currentPosition();
+    const int current = list.currentRow();
     return takePlace(list, order,
-                     current >= 1 && current <= list.entryCount()
-                         ? netPictureKey(list.picture(current - 1))
+                     current >= 0 && current < list.entryCount()
+                         ? netPictureKey(list.picture(current))
                          : QString());
 }
 
@@ -30,5 +30,5 @@ void restoreNetPlace(NetImageListModel& list, const ListOrder& order, const List
     const int row = findCurrentRow(
         list.entryCount(), [&list](int r) { return netPictureKey(list.picture(r)); }, place);
     if (row >= 0)
-        list.setCurrentPosition(row + 1);
+        list.setCurrentRow(row);
 }

@@ -96,9 +96,9 @@ void DesktopMonitors::fill(const QList<ScreenFigures>& screens)
 
 MonitorInfo DesktopMonitors::monitor(int index) const
 {
-    if (index < 1 || index > monitorCount())
+    if (index < 0 || index >= monitorCount())
         return MonitorInfo();
-    return m_monitors.at(index - 1);
+    return m_monitors.at(index);
 }
 
 QSize DesktopMonitors::primarySize() const

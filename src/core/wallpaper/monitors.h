@@ -75,7 +75,8 @@ public:
     void refresh();
 
     int monitorCount() const { return int(m_monitors.size()); }
-    // 1-based, as everywhere in the program; an empty monitor outside 1..count.
+    // Counted from 0, in the order the screens came; an empty monitor outside
+    // 0..count-1.
     MonitorInfo monitor(int index) const;
 
     // The rectangle that holds every monitor. When that comes out empty (no

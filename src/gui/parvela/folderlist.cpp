@@ -49,8 +49,8 @@ bool FolderListController::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
             const QModelIndex hit = m_view->indexAt(me->position().toPoint());
-            m_selected = hit.isValid() ? hit.row() + 1 : 0;
-            m_removeAction->setEnabled(m_selected > 0);
+            m_selected = hit.isValid() ? hit.row() : -1;
+            m_removeAction->setEnabled(m_selected >= 0);
             if (me->button() == Qt::RightButton) {
                 if (hit.isValid())
                     m_view->setCurrentIndex(hit);
@@ -122,18 +122,18 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
 
 void FolderListController::removeSelectedFolder()
 {
-    if (m_selected <= 0 ||
+    if (m_selected < 0 ||
         !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
                         QStringLiteral("Elimina una cartella per gli sfondi"),
                         QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
                         UserDialogs::Buttons::YesNo))
         return;
     QList<FolderEntry> folders = m_settings->folders();
-    if (m_selected <= folders.size()) {
-        folders.removeAt(m_selected - 1);
+    if (m_selected < folders.size()) {
+        folders.removeAt(m_selected);
         m_settings->setFolders(folders);
     }
-    m_selected = 0;
+    m_selected = -1;
     m_removeAction->setEnabled(false);
     Q_EMIT rebuildRequested();
 }

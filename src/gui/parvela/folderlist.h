@@ -47,8 +47,8 @@ public:
     // removeSelectedFolder: removes the entry last pressed, after a question.
     void removeSelectedFolder();
 
-    // 1-based position of the entry last pressed; 0 when the press hit none.
-    int selectedFolderIndex() const { return m_selected; }
+    // The row of the entry last pressed; -1 when the press hit none.
+    int selectedFolderRow() const { return m_selected; }
     const QString& lastFolder() const { return m_lastFolder; }
     QMenu* menu() const { return m_menu; }
 
@@ -77,7 +77,7 @@ private:
     QAction* m_addAction = nullptr;
     QAction* m_removeAction = nullptr;
     Texts m_texts;
-    int m_selected = 0;
+    int m_selected = -1;
     QString m_lastFolder;
     bool m_counting = false;
     UserDialogs* m_dialogs;

@@ -50,10 +50,10 @@ void ImageListActions::applySelected()
     if (!current.isValid() ||
         !m_view->selectionModel()->isRowSelected(current.row(), current.parent()))
         return;
-    const int position = current.row() + 1;
-    m_model->setCurrentImageIndex(position);
-    m_model->setMarked(position - 1, true);
-    Q_EMIT applyPicture(position);
+    const int row = current.row();
+    m_model->setCurrentRow(row);
+    m_model->setMarked(row, true);
+    Q_EMIT applyPicture(row);
 }
 
 QString ImageListActions::hoverTitle() const

@@ -39,7 +39,7 @@ public:
     // While this says a change runs, a double-click does nothing: it must not
     // mark a picture that will not be shown.
     void setChangeBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
-    // Double-click: the selected entry becomes currentImageIndex, is marked
+    // Double-click: the selected entry becomes currentRow, is marked
     // shown, and is applied. Nothing without a selected entry.
     void applySelected();
 
@@ -47,9 +47,9 @@ public:
     QString hoverTitle() const;
 
 Q_SIGNALS:
-    // Apply the picture at this 1-based position as the wallpaper now
+    // Apply the picture at this row as the wallpaper now
     // (applyLocalPicture); the next automatic change keeps its time.
-    void applyPicture(int position);
+    void applyPicture(int row);
     // Show this picture in the image viewer (showPictureViewer).
     void showPicture(const QString& path);
 

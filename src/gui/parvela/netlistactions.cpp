@@ -29,17 +29,17 @@ NetListActions::NetListActions(NetPackListModel* packs, QTreeView* packView,
     previewAction->setObjectName(QStringLiteral("N_PRV"));
     connect(previewAction, &QAction::triggered, this, &NetListActions::preview);
     connect(this, &NetListActions::menuRequested, m_menu, [this](QPoint at) { m_menu->popup(at); });
-    connect(m_pictures, &NetImageListModel::currentPositionChanged, this,
+    connect(m_pictures, &NetImageListModel::currentRowChanged, this,
             &NetListActions::followCurrent);
-    followCurrent(m_pictures->currentPosition());
+    followCurrent(m_pictures->currentRow());
 }
 
-void NetListActions::followCurrent(int position)
+void NetListActions::followCurrent(int row)
 {
     // The list shows the picture net changes go on from as its selection.
-    if (!m_pictureView || position < 1)
+    if (!m_pictureView || row < 0)
         return;
-    const QModelIndex index = m_pictures->index(position - 1, NetImageListModel::AddressColumn);
+    const QModelIndex index = m_pictures->index(row, NetImageListModel::AddressColumn);
     if (m_pictureView->currentIndex() != index)
         m_pictureView->setCurrentIndex(index);
     m_pictureView->scrollTo(index);
@@ -61,7 +61,7 @@ QString NetListActions::picturesHoverTitle() const
 void NetListActions::applyPicture(int row)
 {
     if (row >= 0 && row < m_pictures->entryCount())
-        Q_EMIT applyNetPicture(row + 1);
+        Q_EMIT applyNetPicture(row);
 }
 
 void NetListActions::preview()
@@ -85,7 +85,7 @@ bool NetListActions::press(QTreeView* view, const QMouseEvent* mouse)
     if (packs)
         view->setCurrentIndex(hit.siblingAtColumn(NetPackListModel::FileColumn));
     else
-        m_pictures->setCurrentPosition(row + 1);
+        m_pictures->setCurrentRow(row);
     if (mouse->button() != Qt::RightButton)
         return false; // the view goes on as usual: focus, the check box
 

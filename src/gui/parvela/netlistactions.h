@@ -65,9 +65,9 @@ public:
     void preview();
 
 Q_SIGNALS:
-    // Mark this 1-based picture of the net list shown and apply it now,
+    // Mark the picture at this row of the net list shown and apply it now,
     // unless a change runs (the controller knows).
-    void applyNetPicture(int position);
+    void applyNetPicture(int row);
     // Fetch and show this address in the viewer.
     void previewRequested(const QString& address, NetListActions::PreviewKind kind);
     // Show the F_NET menu here (tests catch it instead of a real menu).
@@ -78,7 +78,7 @@ protected:
 
 private:
     bool press(QTreeView* view, const class QMouseEvent* mouse);
-    void followCurrent(int position);
+    void followCurrent(int row);
     void updateHover(QTreeView* view);
 
     NetPackListModel* m_packs;

@@ -286,8 +286,8 @@ void ParvelaApp::connectNet()
             [this] { m_catalogue->rebuildPictureList(); });
     NetListActions* actions = m_window->netActions();
     // A double-click applies at once; the next automatic change keeps its time.
-    connect(actions, &NetListActions::applyNetPicture, this, [this](int k) {
-        m_pictureChanger.applyRow(m_netSource, k - 1, m_scheduler->screenSaverRun());
+    connect(actions, &NetListActions::applyNetPicture, this, [this](int row) {
+        m_pictureChanger.applyRow(m_netSource, row, m_scheduler->screenSaverRun());
     });
     connect(actions, &NetListActions::previewRequested, this,
             [this](const QString& address) { openPreview(address); });
@@ -362,8 +362,8 @@ void ParvelaApp::connectWindow()
     connect(folders, &FolderListController::countStarted, this, &ParvelaApp::beginListWork);
     connect(folders, &FolderListController::countFinished, this, &ParvelaApp::endListWork);
     // A double-click applies at once; the next automatic change keeps its time.
-    connect(w->imageActions(), &ImageListActions::applyPicture, this, [this](int k) {
-        m_pictureChanger.applyRow(m_localSource, k - 1, m_scheduler->screenSaverRun());
+    connect(w->imageActions(), &ImageListActions::applyPicture, this, [this](int row) {
+        m_pictureChanger.applyRow(m_localSource, row, m_scheduler->screenSaverRun());
     });
     w->imageActions()->setChangeBusy([this] { return isChanging(); });
 }

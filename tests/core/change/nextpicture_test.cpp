@@ -54,27 +54,26 @@ TEST(ChooseNextRow, FixedResults)
         ImageListModel list;
         list.setPaths(pictures(c.n));
         EXPECT_EQ(changes(list, c.order), c.shown) << c.what;
-        // currentImageIndex is kept 1-based, as it is stored.
-        EXPECT_EQ(list.currentImageIndex(), c.n == 0 ? -1 : c.shown.back() + 1) << c.what;
+        EXPECT_EQ(list.currentRow(), c.n == 0 ? -1 : c.shown.back()) << c.what;
     }
 }
 
-TEST(ChooseNextRow, ListOrderFollowsTheStoredIndex)
+TEST(ChooseNextRow, ListOrderFollowsTheStoredRow)
 {
-    // A double click may have stored any position (1-based); 0 is what an
-    // unreadable index reads as.
+    // A double click may have stored any row; below 0 none is stored, and the
+    // list stands on its first picture.
     const struct
     {
         int stored;
         int n;
         int next;
     } cases[] = {
-        {-1, 5, 1}, {-7, 5, 1}, {0, 5, 0}, {1, 5, 1}, {4, 5, 4}, {5, 5, 0}, {9, 5, 0}, {-1, 1, 0},
+        {-1, 5, 1}, {-7, 5, 1}, {0, 5, 1}, {3, 5, 4}, {4, 5, 0}, {8, 5, 0}, {-1, 1, 0},
     };
     for (const auto& c : cases) {
         ImageListModel list;
         list.setPaths(pictures(c.n));
-        list.setCurrentImageIndex(c.stored);
+        list.setCurrentRow(c.stored);
         EXPECT_EQ(chooseNextLocalRow(list, false, 0), c.next) << c.stored << "/" << c.n;
         EXPECT_EQ(list.markedCount(), 0);
     }
@@ -91,8 +90,8 @@ TEST(ChooseNextRow, WipeRuleInBothOrders)
         quint32 seed = 100;
         for (int i = 1; i <= 15; ++i) {
             if (i == 8) {
-                const int before = list.currentImageIndex(); // 1-based
-                EXPECT_EQ(chooseNextLocalRow(list, false, seed++), before % 20);
+                const int before = list.currentRow();
+                EXPECT_EQ(chooseNextLocalRow(list, false, seed++), (before + 1) % 20);
                 EXPECT_EQ(list.markedCount(), 7);
             }
             const int row = chooseNextLocalRow(list, true, seed++);
@@ -119,11 +118,11 @@ TEST(ChooseNextRow, RandomNeverRepeatsNorHangs)
                 if (start == 2)
                     list.setMarked(int(seed % quint32(n)), false);
                 if (start == 3) {
-                    list.setCurrentImageIndex(n);
+                    list.setCurrentRow(n - 1);
                     list.setMarked(n - 1, false);
                 }
                 for (int change = 0; change < 3; ++change) {
-                    const int current = std::max(list.currentImageIndex(), 1) - 1;
+                    const int current = std::max(list.currentRow(), 0);
                     const int marked = list.markedCount();
                     const bool wipes = marked >= n - 5;
                     const int row = chooseNextLocalRow(list, true, seed * 7 + quint32(change));
@@ -135,7 +134,7 @@ TEST(ChooseNextRow, RandomNeverRepeatsNorHangs)
                     ASSERT_TRUE(list.isMarked(row));
                     // Without a wipe the count grows by one: the row was unmarked.
                     ASSERT_EQ(list.markedCount(), wipes ? 1 : marked + 1) << n << " " << seed;
-                    ASSERT_EQ(list.currentImageIndex(), row + 1);
+                    ASSERT_EQ(list.currentRow(), row);
                 }
             }
         }
@@ -151,7 +150,7 @@ TEST(ChooseNextRow, RandomDrawsOnlyUnmarkedPictures)
         list.setPaths(pictures(12));
         for (int row : {0, 2, 4, 6, 8, 10})
             list.setMarked(row, true);
-        list.setCurrentImageIndex(2); // row 1
+        list.setCurrentRow(1);
         const int row = chooseNextLocalRow(list, true, seed);
         ASSERT_TRUE(row == 3 || row == 5 || row == 7 || row == 9 || row == 11) << row;
     }
@@ -191,7 +190,7 @@ TEST(ChooseNextRow, LargeListNearlyAllShown)
     const int free[] = {2, 39'999, 499'999, 999'998, 999'999, 123'456};
     for (int row : free)
         list.setMarked(row, false);
-    list.setCurrentImageIndex(500'000); // row 499'999
+    list.setCurrentRow(499'999);
     const int row = chooseNextLocalRow(list, true, 99);
     EXPECT_TRUE(row == 2 || row == 39'999 || row == 999'998 || row == 999'999 || row == 123'456)
         << row;

@@ -142,7 +142,7 @@ TEST_F(Changes, TheSettingsChooseTheListAndAnEmptyListChangesNothing)
             << i;
         EXPECT_EQ(chosen[i].at(1).toInt(), handed[i].second) << i;
     }
-    EXPECT_EQ(images.currentImageIndex(), 1); // kept 1-based, as stored
+    EXPECT_EQ(images.currentRow(), 0);
 
     // An empty list: nothing is chosen or handed on, and the caller hears so.
     useLocal(0, false);
@@ -160,10 +160,10 @@ TEST_F(Changes, TheNetListGoesOnInListOrderFromTheSelectedPicture)
     changeNow(4);
     EXPECT_EQ(rows(), (QList<int>{1, 2, 0, 1}));
     EXPECT_EQ(net.markedCount(), 0);
-    EXPECT_EQ(net.currentPosition(), 2);
+    EXPECT_EQ(net.currentRow(), 1);
 
     // A picture the user pressed is where the next change goes on from.
-    net.setCurrentPosition(1);
+    net.setCurrentRow(0);
     changeNow(1);
     EXPECT_EQ(rows().back(), 1);
 }
@@ -215,9 +215,9 @@ TEST_F(Changes, ADoubleClickMarksTheRowAndAppliesIt)
         EXPECT_EQ(handed.back().second, 3);
     }
     EXPECT_TRUE(net.isMarked(3));
-    EXPECT_EQ(net.currentPosition(), 4);
+    EXPECT_EQ(net.currentRow(), 3);
     EXPECT_TRUE(images.isMarked(3));
-    EXPECT_EQ(images.currentImageIndex(), 4);
+    EXPECT_EQ(images.currentRow(), 3);
     EXPECT_EQ(chosen.size(), 2);
 
     // A row outside the list does nothing.
@@ -238,20 +238,18 @@ TEST_F(Changes, ARequestDuringAChangeChoosesAndMarksNothing)
         settings.setFromTheNet(fromTheNet);
         ChangeSource& source = pictures.currentSource();
         const MarkedListModel& list = fromTheNet ? static_cast<MarkedListModel&>(net) : images;
-        auto current = [&] {
-            return fromTheNet ? net.currentPosition() : images.currentImageIndex();
-        };
+        auto current = [&] { return fromTheNet ? net.currentRow() : images.currentRow(); };
         QSignalSpy started(&pictures, &PictureChanger::changeStarted);
         QSignalSpy ended(&pictures, &PictureChanger::changeEnded);
 
         ASSERT_TRUE(pictures.changeNow());
         EXPECT_EQ(started.size(), 1);
         ASSERT_TRUE(pictures.isChanging());
-        const int position = current();
+        const int row = current();
         EXPECT_FALSE(pictures.changeNow());
-        EXPECT_FALSE(pictures.applyRow(source, position % 8));
+        EXPECT_FALSE(pictures.applyRow(source, (row + 1) % 8));
         EXPECT_EQ(list.markedCount(), 1);
-        EXPECT_EQ(current(), position);
+        EXPECT_EQ(current(), row);
         EXPECT_EQ(handed.size(), 1);
 
         endChange(false);

@@ -36,17 +36,17 @@ QStringList markedPaths(const ImageListModel& list)
 
 QString currentPath(const ImageListModel& list)
 {
-    const int k = list.currentImageIndex();
-    return k >= 1 ? list.path(k - 1) : QString();
+    const int row = list.currentRow();
+    return row >= 0 ? list.path(row) : QString();
 }
 
 // A list of 20 with five pictures shown and the seventh current.
 ChangeState rememberedState(ImageListModel& list)
 {
     list.setPaths(pictures(20));
-    for (int k : {2, 5, 11, 17, 20})
-        list.setMarked(k - 1, true);
-    list.setCurrentImageIndex(7);
+    for (int row : {1, 4, 10, 16, 19})
+        list.setMarked(row, true);
+    list.setCurrentRow(6);
     return {takeLocalPlace(list, localListOrder(list)), {}};
 }
 
@@ -131,7 +131,7 @@ TEST(ChangeState, AChangedListStartsItsMarksAfresh)
         EXPECT_EQ(after.markedCount(), 0) << c.what;
         EXPECT_EQ(currentPath(after), c.currentKept ? current : QString()) << c.what;
         if (!c.currentKept) {
-            EXPECT_EQ(after.currentImageIndex(), -1) << c.what;
+            EXPECT_EQ(after.currentRow(), -1) << c.what;
         }
     }
 }

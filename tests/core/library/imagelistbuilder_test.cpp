@@ -57,12 +57,12 @@ TEST_F(BuilderTest, TickedFoldersFillTheListAndEveryFolderGetsACount)
                          {folder("a"), true, {}}}); // listed twice
     images.setPaths({QStringLiteral("/old.jpg")});
     images.setMarked(0, true);
-    images.setCurrentImageIndex(1);
+    images.setCurrentRow(0);
 
     ASSERT_TRUE(runRebuild());
     const QStringList a = {folder("a/sub/y.gif"), folder("a/x.jpg")};
     EXPECT_EQ(paths(), a + a);
-    EXPECT_EQ(images.currentImageIndex(), -1);
+    EXPECT_EQ(images.currentRow(), -1);
     EXPECT_EQ(images.markedCount(), 0);
     const auto& f = settings.folders();
     EXPECT_EQ(f[0].imageCount, QStringLiteral("2"));

@@ -166,7 +166,7 @@ TEST(ImageListSort, MarksAndSelectionsMoveWithTheirEntriesButThePositionStays)
     EXPECT_EQ(m.sortOrder(), Qt::AscendingOrder);
     m.setMarked(0, true); // c
     m.setMarked(3, true); // b
-    m.setCurrentImageIndex(3);
+    m.setCurrentRow(2);
     const QPersistentModelIndex selected(m.index(1, ImageListModel::NameColumn)); // a
 
     m.sort(ImageListModel::NameColumn, Qt::DescendingOrder);
@@ -177,7 +177,7 @@ TEST(ImageListSort, MarksAndSelectionsMoveWithTheirEntriesButThePositionStays)
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(m.isMarked(row), marked[row]) << row;
     EXPECT_EQ(m.markedCount(), 2);
-    EXPECT_EQ(m.currentImageIndex(), 3); // a position: now b, the next in order is a
+    EXPECT_EQ(m.currentRow(), 2); // a row: now b, the next in order is a
     EXPECT_EQ(selected.row(), 3);
 }
 
@@ -193,7 +193,7 @@ TEST(ImageListSort, ARebuildComesInTheChosenOrder)
     m.setPaths(inFolder({"b.jpg", "e.jpg", "a.jpg", "c.jpg"}) +
                inFolder({"d.jpg"}, QStringLiteral("/more")));
     EXPECT_EQ(names(m), (QStringList{"e.jpg", "d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
-    EXPECT_EQ(m.currentImageIndex(), -1);
+    EXPECT_EQ(m.currentRow(), -1);
     EXPECT_EQ(m.markedCount(), 0);
 }
 

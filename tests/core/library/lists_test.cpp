@@ -140,21 +140,21 @@ TEST(ImageListModel, RebuildDropsMarksAndCurrentIndex)
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
     m.setPaths(pictures(10));
     m.setAllMarked(true);
-    m.setCurrentImageIndex(7);
+    m.setCurrentRow(6);
 
     m.setPaths(pictures(3));
     EXPECT_EQ(m.entryCount(), 3);
     EXPECT_EQ(m.markedCount(), 0);
     for (int row = 0; row < 3; ++row)
         EXPECT_FALSE(m.isMarked(row));
-    EXPECT_EQ(m.currentImageIndex(), -1);
+    EXPECT_EQ(m.currentRow(), -1);
 
     m.setMarked(1, true);
-    m.setCurrentImageIndex(2);
+    m.setCurrentRow(1);
     m.clear();
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.markedCount(), 0);
-    EXPECT_EQ(m.currentImageIndex(), -1);
+    EXPECT_EQ(m.currentRow(), -1);
     EXPECT_EQ(resets.count(), 3);
 }
 

@@ -169,8 +169,9 @@ TEST(NetCatalogue, RememberedPacksComeUpTickedAndPasswordsAreAskedOnlyWhenNeeded
                       QStringLiteral("http://example.test/01_Nature/p1.jpg"));
             EXPECT_EQ(cat.pictures.picture(2).sizeText, QStringLiteral("3,000"));
             EXPECT_EQ(cat.pictures.markedCount(), 0);
-            EXPECT_EQ(cat.pictures.currentPosition(), 1);
         }
+        // The first picture is current; an empty list has none.
+        EXPECT_EQ(cat.pictures.currentRow(), c.pictures > 0 ? 0 : -1);
     }
 }
 

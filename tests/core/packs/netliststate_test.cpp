@@ -34,8 +34,8 @@ TEST(NetListState, PlaceIsKnownByPackAndAddress)
     NetImageListModel before;
     before.setPictures(packsAB());
     before.setMarked(1, true);
-    before.setMarked(3, true);    // b's 1.jpg, not a's
-    before.setCurrentPosition(5); // b's 4.jpg
+    before.setMarked(3, true); // b's 1.jpg, not a's
+    before.setCurrentRow(4);   // b's 4.jpg
     const ListPlace place = takeNetPlace(before, netListOrder(before));
 
     const struct
@@ -45,19 +45,19 @@ TEST(NetListState, PlaceIsKnownByPackAndAddress)
         std::vector<int> marked;
         int current;
     } cases[] = {
-        {"the same packs", packsAB(), {2, 4}, 5},
-        {"pack a no longer in use", packsAB(false), {}, 2},
+        {"the same packs", packsAB(), {1, 3}, 4},
+        {"pack a no longer in use", packsAB(false), {}, 1},
     };
     for (const auto& c : cases) {
         NetImageListModel after;
         after.setPictures(c.pictures);
         restoreNetPlace(after, netListOrder(after), place);
         std::vector<int> marked;
-        for (int k = 1; k <= after.entryCount(); ++k) {
-            if (after.isMarked(k - 1))
-                marked.push_back(k);
+        for (int row = 0; row < after.entryCount(); ++row) {
+            if (after.isMarked(row))
+                marked.push_back(row);
         }
         EXPECT_EQ(marked, c.marked) << c.what;
-        EXPECT_EQ(after.currentPosition(), c.current) << c.what;
+        EXPECT_EQ(after.currentRow(), c.current) << c.what;
     }
 }

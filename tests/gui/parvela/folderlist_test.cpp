@@ -116,7 +116,7 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
     QSignalSpy rebuilds(&controller, &FolderListController::rebuildRequested);
 
     pressAt(-1); // empty space: nothing to remove
-    EXPECT_EQ(controller.selectedFolderIndex(), 0);
+    EXPECT_EQ(controller.selectedFolderRow(), -1);
     EXPECT_FALSE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
     controller.removeSelectedFolder();
     EXPECT_EQ(settings.folders().size(), 2);
@@ -124,7 +124,7 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
     EXPECT_TRUE(dialogs.asked().isEmpty()) << "asked with nothing to remove";
 
     pressAt(1);
-    EXPECT_EQ(controller.selectedFolderIndex(), 2);
+    EXPECT_EQ(controller.selectedFolderRow(), 1);
     EXPECT_TRUE(controller.menu()->findChild<QAction*>(QStringLiteral("F_CUT"))->isEnabled());
     dialogs.answers = {false, true};
     controller.removeSelectedFolder();
@@ -132,7 +132,7 @@ TEST_F(FolderListTest, RemovingNeedsAPressedEntryAndAYes)
     controller.removeSelectedFolder();
     ASSERT_EQ(settings.folders().size(), 1);
     EXPECT_EQ(settings.folders()[0].path, QStringLiteral("/a"));
-    EXPECT_EQ(controller.selectedFolderIndex(), 0);
+    EXPECT_EQ(controller.selectedFolderRow(), -1);
     EXPECT_EQ(rebuilds.count(), 1);
 
     // A Yes/No question whose default is No, asked over the list's window.

@@ -90,7 +90,7 @@ TEST_F(ImageListActionsTest, HeaderClicksSortDescendingFirstThenFlip)
 {
     model.setMarked(1, true);        // D
     press(entry(0), Qt::LeftButton); // b selected
-    model.setCurrentImageIndex(1);
+    model.setCurrentRow(0);
 
     clickHeader();
     EXPECT_EQ(names(), (QStringList{"D.jpg", "c.jpg", "b.jpg", "a.jpg"}));
@@ -99,7 +99,7 @@ TEST_F(ImageListActionsTest, HeaderClicksSortDescendingFirstThenFlip)
     EXPECT_TRUE(model.isMarked(0));
     EXPECT_EQ(model.markedCount(), 1);
     EXPECT_EQ(selectedRow(), 2); // the selection follows b
-    EXPECT_EQ(model.currentImageIndex(), 1);
+    EXPECT_EQ(model.currentRow(), 0);
 
     clickHeader();
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "D.jpg"}));
@@ -115,8 +115,8 @@ TEST_F(ImageListActionsTest, DoubleClickMarksAndAppliesTheEntry)
     QSignalSpy applied(&actions, &ImageListActions::applyPicture);
     doubleClick(entry(2));
     ASSERT_EQ(applied.count(), 1);
-    EXPECT_EQ(applied[0][0].toInt(), 3);
-    EXPECT_EQ(model.currentImageIndex(), 3);
+    EXPECT_EQ(applied[0][0].toInt(), 2);
+    EXPECT_EQ(model.currentRow(), 2);
     EXPECT_TRUE(model.isMarked(2));
     EXPECT_EQ(model.markedCount(), 1);
 

@@ -83,7 +83,7 @@ TEST(NetChangeOrder, ADoubleClickMarksAndAppliesAndKeepsTheScheduledTime)
     run.app.window()->netActions()->applyPicture(3);
     EXPECT_EQ(run.applied, QList<int>{3});
     EXPECT_TRUE(run.app.netPictures().isMarked(3));
-    EXPECT_EQ(run.app.netPictures().currentPosition(), 4);
+    EXPECT_EQ(run.app.netPictures().currentRow(), 3);
     EXPECT_EQ(run.app.scheduler().nextChangeTime(), next);
 }
 
@@ -102,12 +102,12 @@ TEST(NetChangeOrder, ARequestDuringADownloadChoosesAndMarksNothing)
     QSignalSpy done(&app, &ParvelaApp::wallpaperChanged);
     ASSERT_TRUE(app.scheduler().changeNow());
     ASSERT_TRUE(app.isChanging());
-    const int current = app.netPictures().currentPosition();
+    const int current = app.netPictures().currentRow();
     EXPECT_FALSE(app.scheduler().changeNow());
     EXPECT_FALSE(app.pictureChanger().changeNow());
-    app.window()->netActions()->applyPicture((current % 8));
+    app.window()->netActions()->applyPicture((current + 1) % 8);
     EXPECT_EQ(app.netPictures().markedCount(), 1);
-    EXPECT_EQ(app.netPictures().currentPosition(), current);
+    EXPECT_EQ(app.netPictures().currentRow(), current);
 
     ASSERT_TRUE(waitUntil([&] { return done.count() > 0; }, 20000));
     EXPECT_EQ(done.takeFirst().at(0).toBool(), false);

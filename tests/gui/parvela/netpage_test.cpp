@@ -102,7 +102,7 @@ TEST_F(NetPageTest, PressesSelectAndRightPressesOfferThePreview)
         EXPECT_EQ(actions->pendingPreview().address, c.address);
         EXPECT_EQ(actions->pendingPreview().kind, c.kind);
         if (c.row >= 0 && QByteArray(c.list) == "lvwIMG") {
-            EXPECT_EQ(pictures.currentPosition(), c.row + 1);
+            EXPECT_EQ(pictures.currentRow(), c.row);
         }
     }
 

@@ -90,14 +90,14 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     ASSERT_TRUE(app.isChanging());
     auto marks = [&] {
         QList<int> shown;
-        for (int k = 1; k <= app.images().entryCount(); ++k)
-            if (app.images().isMarked(k - 1))
-                shown.append(k);
+        for (int row = 0; row < app.images().entryCount(); ++row)
+            if (app.images().isMarked(row))
+                shown.append(row);
         return shown;
     };
     const QList<int> marked = marks();
     ASSERT_EQ(marked.size(), 1);
-    const int current = app.images().currentImageIndex();
+    const int current = app.images().currentRow();
     const int selected = control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row();
     const QDateTime next = QDateTime::currentDateTime().addSecs(600);
     app.scheduler().setNextChangeTime(next);
@@ -106,7 +106,7 @@ TEST(ParvelaApp, ARequestDuringAChangeChangesNothing)
     EXPECT_FALSE(app.scheduler().changeNow());
     EXPECT_FALSE(app.pictureChanger().changeNow());
     EXPECT_EQ(marks(), marked);
-    EXPECT_EQ(app.images().currentImageIndex(), current);
+    EXPECT_EQ(app.images().currentRow(), current);
     EXPECT_EQ(control<QTreeView>(app.window(), "lvwIMGl")->currentIndex().row(), selected);
     EXPECT_EQ(app.scheduler().nextChangeTime(), next);
 

@@ -58,21 +58,21 @@ TEST(Monitors, MonitorsInDevicePixelsAndTheirOrder)
     const DesktopMonitors monitors(
         {screen({0, 0, 1920, 1080}, true, QStringLiteral("eDP-1"), 2.0, {0, 20, 1920, 1060}),
          screen({3840, 0, 1280, 1024}, false, QStringLiteral("HDMI-1"))});
-    const MonitorInfo first = monitors.monitor(1);
+    const MonitorInfo first = monitors.monitor(0);
     EXPECT_EQ(first.name(), QStringLiteral("eDP-1"));
     EXPECT_TRUE(first.isPrimary());
     EXPECT_EQ(first.rect(), QRect(0, 0, 3840, 2160));
     EXPECT_EQ(first.workRect(), QRect(0, 40, 3840, 2120));
-    const MonitorInfo second = monitors.monitor(2);
+    const MonitorInfo second = monitors.monitor(1);
     EXPECT_FALSE(second.isPrimary());
     EXPECT_EQ(QRect(second.left(), second.top(), second.width(), second.height()),
               QRect(3840, 0, 1280, 1024));
     EXPECT_EQ(monitors.virtualScreenWidth(), 5120);
     EXPECT_EQ(monitors.primarySize(), QSize(3840, 2160));
     EXPECT_DOUBLE_EQ(monitors.twipsPerPixelX(), 7.5); // 192 dots per inch
-    // Outside 1..count: an empty monitor, not a crash.
-    EXPECT_TRUE(monitors.monitor(0).rect().isEmpty());
-    EXPECT_TRUE(monitors.monitor(3).rect().isEmpty());
+    // Outside 0..count-1: an empty monitor, not a crash.
+    EXPECT_TRUE(monitors.monitor(-1).rect().isEmpty());
+    EXPECT_TRUE(monitors.monitor(2).rect().isEmpty());
 }
 
 TEST(Monitors, monitorForPoint)
@@ -119,7 +119,7 @@ TEST(Monitors, RefreshReadsTheApplicationsScreens)
     QScreen* primary = QGuiApplication::primaryScreen();
     const QSize expected = primary->geometry().size() * primary->devicePixelRatio();
     EXPECT_EQ(monitors.primarySize(), expected);
-    EXPECT_EQ(monitors.monitor(1).screen(), screens.first());
+    EXPECT_EQ(monitors.monitor(0).screen(), screens.first());
     EXPECT_DOUBLE_EQ(monitors.twipsPerPixelY(),
                      1440.0 / (primary->logicalDotsPerInchY() * primary->devicePixelRatio()));
     const auto here = monitors.monitorForPoint(primary->geometry().x(), primary->geometry().y());
