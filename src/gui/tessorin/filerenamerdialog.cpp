@@ -294,14 +294,18 @@ void FileRenamerDialog::renameAll()
     refreshFileList();
     busy.release();
 
+    // A rename that worked is news, not a warning.
+    QMessageBox::Icon icon = QMessageBox::Warning;
     QString text;
-    if (!plan.error.isEmpty())
+    if (!plan.error.isEmpty()) {
         text = QStringLiteral("Nothing was renamed: ") + plan.error + u'.';
-    else if (!result.ok)
+    } else if (!result.ok) {
         text = QStringLiteral("Renaming failed: ") + result.error;
-    else
+    } else {
         text = QStringLiteral("Done!");
-    m_dialogs->tell(this, QMessageBox::Warning, toolName, text);
+        icon = QMessageBox::Information;
+    }
+    m_dialogs->tell(this, icon, toolName, text);
 }
 
 bool FileRenamerDialog::eventFilter(QObject* watched, QEvent* event)

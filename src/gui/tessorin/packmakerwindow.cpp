@@ -196,7 +196,7 @@ void PackMakerWindow::buildControls()
     QPushButton* renamer = button("Command2", QStringLiteral("[tool] &files renamer"));
     QPushButton* testWlp = button("Command4", QStringLiteral("[test] &WLP file"));
     QPushButton* testJpg = button("Command3", QStringLiteral("[test] &JPG preview"));
-    QPushButton* quit = button("Command6", QStringLiteral("[&quit]"));
+    QPushButton* quit = button("Command6", QStringLiteral("[q&uit]"));
     auto* side = new QGridLayout;
     side->addWidget(renamer, 0, 0);
     side->addWidget(testWlp, 0, 1);

@@ -79,7 +79,7 @@ const QString warningTitleAndText =
     QStringLiteral("WARNING!|Do you want to rename all files in selected folder?");
 const QString warningAsked =
     QStringLiteral("%1|").arg(int(QMessageBox::Question)) + warningTitleAndText;
-const QString done = QStringLiteral("%1|files renamer|Done!").arg(int(QMessageBox::Warning));
+const QString done = QStringLiteral("%1|files renamer|Done!").arg(int(QMessageBox::Information));
 
 } // namespace
 

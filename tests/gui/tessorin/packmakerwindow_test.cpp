@@ -84,6 +84,8 @@ TEST_F(CreatorWindow, StartsWithItsControlsAndRememberedFields)
     open();
     EXPECT_EQ(window->windowTitle(), "Tessorin");
     EXPECT_EQ(child<QPushButton>("Command1")->text(), "[make]\r\nWLP && JPG");
+    // The underline of an Alt+Q mnemonic turns "quit" into "guit".
+    EXPECT_EQ(child<QPushButton>("Command6")->text(), "[q&uit]");
     EXPECT_EQ(child<QComboBox>("cmbEXT")->currentText(), "*.jpg");
     EXPECT_EQ(window->browser()->pattern(), "*.jpg");
     EXPECT_EQ(child<QLineEdit>("txtPRE")->text(), "http://example.org/walls/");
