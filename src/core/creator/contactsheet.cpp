@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QPainter>
+#include <QPen>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QThread>
@@ -116,6 +117,23 @@ void placeThumbnail(uchar* sheetBits, qsizetype sheetStride, QSize sheetSize, QP
                     size_t(w) * 3);
 }
 
+// What stands in the box of a file that cannot be read: a dark box crossed
+// out, so that the publisher sees on the sheet which file is missing rather
+// than a box of the sheet's own grey.
+QImage unreadableBox()
+{
+    QImage box(sheet::BoxWidth, sheet::BoxHeight, QImage::Format_RGB32);
+    box.fill(QColor(96, 96, 96));
+    QPainter painter(&box);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(224, 224, 224), 3));
+    constexpr int inset = 8;
+    painter.drawLine(inset, inset, sheet::BoxWidth - inset, sheet::BoxHeight - inset);
+    painter.drawLine(sheet::BoxWidth - inset, inset, inset, sheet::BoxHeight - inset);
+    painter.end();
+    return box.convertToFormat(QImage::Format_BGR888);
+}
+
 void fillGrey(Bitmap24& dib)
 {
     // A neutral grey is the same byte in every channel, whatever their order.
@@ -179,14 +197,16 @@ void makeContactSheetTask(QPromise<SheetResult>& promise, const QStringList& fil
     QMutex progressLock;
     int done = 0; // guarded by progressLock
 
+    const QImage crossedOut = unreadableBox(); // made here: the workers only read it
+
     auto drawOne = [&](int i) {
         if (promise.isCanceled())
             return; // the rest of the list goes by without being read
         const QImage thumb = makeThumbnail(files.at(i));
         if (thumb.isNull())
             unreadable[size_t(i)] = 1;
-        else
-            placeThumbnail(bits, stride, size, sheet::thumbnailOrigin(i), thumb);
+        placeThumbnail(bits, stride, size, sheet::thumbnailOrigin(i),
+                       thumb.isNull() ? crossedOut : thumb);
         // The count is taken under the lock so that it reaches the promise
         // in order: a listener never sees it go back.
         const QMutexLocker lock(&progressLock);

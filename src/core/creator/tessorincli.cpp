@@ -241,7 +241,7 @@ bool writeSheet(const QStringList& paths, const QString& outPath, QTextStream& o
     }
     for (const QString& name : result.unreadable)
         err << "tessorin: warning: " << name
-            << " is not a picture Tessorin can read; its box stays grey\n";
+            << " is not a picture Tessorin can read; its box is crossed out\n";
     if (!result.written) {
         err << "tessorin: the contact sheet was not written: " << result.error << '\n';
         return false;

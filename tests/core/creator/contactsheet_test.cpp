@@ -230,7 +230,7 @@ TEST(ContactSheet, ThumbnailsSitTopLeftInTheirBoxes)
     }
 }
 
-TEST(ContactSheet, FilesThatAreNotPicturesLeaveTheirBoxGrey)
+TEST(ContactSheet, FilesThatAreNotPicturesShowACrossedOutBox)
 {
     TempFolder dir;
     const QColor red(200, 30, 30);
@@ -253,8 +253,17 @@ TEST(ContactSheet, FilesThatAreNotPicturesLeaveTheirBoxGrey)
     const QImage sheet = readSheet(out);
     ASSERT_EQ(sheet.size(), QSize(560, 180));
     expectThumbnail(sheet, sheet::thumbnailOrigin(0), {100, 75}, red);
-    for (int i : {1, 2, 3})
-        expectEmptyBox(sheet, i);
+    // The box of a file that cannot be read stands out from the sheet's grey:
+    // dark, with a light cross through its middle.
+    const QColor dark(96, 96, 96);
+    const QColor light(224, 224, 224);
+    for (int i : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "unreadable box " << i);
+        const QPoint o = sheet::thumbnailOrigin(i);
+        for (const QPoint& p : {QPoint(1, 1), QPoint(50, 10), QPoint(98, 73)})
+            EXPECT_TRUE(pixelIs(sheet, o.x() + p.x(), o.y() + p.y(), dark));
+        EXPECT_TRUE(pixelIs(sheet, o.x() + 50, o.y() + 37, light));
+    }
     expectEmptyBox(sheet, 4); // transparent: the grey shows through
     expectThumbnail(sheet, sheet::thumbnailOrigin(5), {100, 75}, red);
 }
