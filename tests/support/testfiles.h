@@ -25,6 +25,10 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // at quality 90), creating missing parent folders. False on any failure.
 bool writeSolidPicture(const QString& path, QSize size, const QColor& colour);
 
+// The bytes of a JPEG of one colour (quality 95): a picture to serve or to
+// hand over as data without a file.
+QByteArray solidJpeg(QSize size, const QColor& colour);
+
 // The whole content of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 

@@ -19,8 +19,6 @@
 #include "support/recordingdesktop.h"
 #include "support/testfiles.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSet>
@@ -109,17 +107,6 @@ protected:
     PictureChanger pictures{&settings, &localSource, &netSource};
     QList<QPair<ChangeSource*, int>> handed;
 };
-
-QByteArray jpegBytes()
-{
-    QImage image(QSize(96, 64), QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 
 } // namespace
 
@@ -268,7 +255,7 @@ TEST_F(Changes, EachRealChangeTellsOfItsEndOnce)
     // wallpaper change goes on with, each told of once when it has ended.
     HttpTestServer server;
     ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
-    server.serve(QStringLiteral("/1.jpg"), jpegBytes(), "image/jpeg");
+    server.serve(QStringLiteral("/1.jpg"), solidJpeg(QSize(96, 64), Qt::darkGreen), "image/jpeg");
     useLocal(1, false);
     ASSERT_TRUE(writeSolidPicture(images.path(0), QSize(64, 48), Qt::darkCyan));
     useNet(1, false, server.url(QStringLiteral("/")));

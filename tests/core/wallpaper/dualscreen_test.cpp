@@ -12,7 +12,6 @@
 #include "support/recordingdesktop.h"
 #include "support/testfiles.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,21 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-
-QByteArray jpegOf(QSize size, const QColor& colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 95);
-    return bytes;
-}
-
-} // namespace
 
 TEST(DualScreen, TheScreenCanvasSpansBothScreensOnlyWhenAskedTo)
 {
@@ -53,10 +37,10 @@ TEST(DualScreen, TheScreenCanvasSpansBothScreensOnlyWhenAskedTo)
     changer.setBackend(WallpaperBackend::Lxqt);
 
     const QString path = dir.filePath(QStringLiteral("blue.jpg"));
-    ASSERT_TRUE(writeFile(path, jpegOf(own, Qt::blue)));
+    ASSERT_TRUE(writeFile(path, solidJpeg(own, Qt::blue)));
     const PictureSource local = PictureSource::file(path);
     const PictureSource net =
-        PictureSource::data(jpegOf(own, Qt::blue), QStringLiteral("http://127.0.0.1/blue.jpg"));
+        PictureSource::data(solidJpeg(own, Qt::blue), QStringLiteral("http://127.0.0.1/blue.jpg"));
     const struct
     {
         const char* name;

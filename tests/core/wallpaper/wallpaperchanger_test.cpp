@@ -11,7 +11,6 @@
 #include "support/recordingdesktop.h"
 #include "support/testfiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -25,17 +24,6 @@
 namespace {
 
 using Desktop = RecordingDesktop;
-
-QByteArray jpegOf(QSize size, const QColor& colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 95);
-    return bytes;
-}
 
 class WallpaperChangerTest : public ::testing::Test
 {
@@ -74,7 +62,7 @@ protected:
     QString picturePath(const char* name, const QColor& colour)
     {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(writeFile(path, jpegOf(QSize(400, 300), colour)));
+        EXPECT_TRUE(writeFile(path, solidJpeg(QSize(400, 300), colour)));
         return path;
     }
 
@@ -139,7 +127,7 @@ TEST_F(WallpaperChangerTest, AChangeWritesTheBitmapAndHandsItToTheDesktop)
               first->geometry().size() * first->devicePixelRatio());
 
     // A picture already in memory takes the same road.
-    ASSERT_TRUE(changeTo(PictureSource::data(jpegOf(QSize(300, 400), Qt::red),
+    ASSERT_TRUE(changeTo(PictureSource::data(solidJpeg(QSize(300, 400), Qt::red),
                                              QStringLiteral("http://127.0.0.1/red.jpg")))
                     .value(0)
                     .toBool());
@@ -174,7 +162,7 @@ TEST_F(WallpaperChangerTest, TheFavouriteIsThePictureOfTheLastChangeAtItsOwnSize
     // desktop then refused it: here a downloaded one, saved from its bytes.
     ASSERT_TRUE(QFile::remove(paths.favouritesFolder + favourites().value(0)));
     desktop->refusal = QStringLiteral("no desktop to talk to");
-    ASSERT_FALSE(changeTo(PictureSource::data(jpegOf(QSize(300, 400), Qt::red),
+    ASSERT_FALSE(changeTo(PictureSource::data(solidJpeg(QSize(300, 400), Qt::red),
                                               QStringLiteral("http://127.0.0.1/red.jpg")))
                      .value(0)
                      .toBool());
@@ -212,10 +200,10 @@ TEST_F(WallpaperChangerTest, TheLayoutPicksTheCanvasAndTheStyleAndOneScreenIsNev
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QSize own(300, 200);
     const QString path = dir.filePath(QStringLiteral("green.jpg"));
-    ASSERT_TRUE(writeFile(path, jpegOf(own, Qt::green)));
+    ASSERT_TRUE(writeFile(path, solidJpeg(own, Qt::green)));
     const PictureSource local = PictureSource::file(path);
-    const PictureSource net =
-        PictureSource::data(jpegOf(own, Qt::green), QStringLiteral("http://127.0.0.1/green.jpg"));
+    const PictureSource net = PictureSource::data(solidJpeg(own, Qt::green),
+                                                  QStringLiteral("http://127.0.0.1/green.jpg"));
     // The local source is fitted to the screen in every layout; a download
     // keeps its own size but in zoom, and the desktop places it.
     const struct
