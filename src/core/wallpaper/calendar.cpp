@@ -4,6 +4,7 @@
 
 #include "core/util/clock.h"
 #include "core/wallpaper/fonts.h"
+#include "core/wallpaper/monitors.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -18,6 +19,10 @@ namespace {
 constexpr float ShadowOffset = 8;
 constexpr float TopMargin = 24;
 constexpr int LinesPerMonth = 8; // title, weekdays, six weeks
+
+// A usual top panel's height at 96 DPI, kept free where the desktop does not
+// say where its panels are.
+constexpr int PanelPixels = 32;
 
 constexpr qreal SmallestSize = 1;
 constexpr qreal LargestSize = 1600;
@@ -157,6 +162,11 @@ qreal CalendarFonts::ascent(CalendarPart part) const
     return m_entries[size_t(part)].metrics.ascent();
 }
 
+qreal CalendarFonts::lineHeight(CalendarPart part) const
+{
+    return lineHeightOf(m_entries[size_t(part)].metrics);
+}
+
 qreal monthTop(int offset, const CalendarMetrics& metrics)
 {
     const float top = (TopMargin + LinesPerMonth * float(metrics.pitch())) * float(offset);
@@ -224,6 +234,22 @@ void drawMonth(QPainter& painter, QSizeF canvasTwips, int offset, const Calendar
             current = part;
         }
         const qreal ascent = fonts.ascent(t.part);
+        if (t.part == CalendarPart::Today) {
+            // The number alone may vanish into the picture (a blue today on a
+            // dark photo): it gets a box of the opposite brightness, one column
+            // wide, under both the number and its shadow.
+            const qreal textWidth = fonts.width(t.part, t.text);
+            const qreal H = std::max(fonts.metrics().lineHeight, fonts.lineHeight(t.part));
+            const qreal W = std::max(fonts.metrics().columnWidth, textWidth + H / 2);
+            const qreal centre = t.at.x() + textWidth / 2;
+            const QRectF box(centre - W / 2 - ShadowOffset, t.at.y() - ShadowOffset,
+                             W + ShadowOffset, H + ShadowOffset);
+            painter.save();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(todayBoxColour(colours[size_t(part)]));
+            painter.drawRoundedRect(box, H / 5, H / 5);
+            painter.restore();
+        }
         painter.setPen(shadow);
         painter.drawText(QPointF(t.at.x(), t.at.y() + ascent), t.text);
         painter.setPen(colours[size_t(part)]);
@@ -250,16 +276,18 @@ void drawCalendarMonth(QPainter& painter, QSizeF canvasTwips, int offset,
     painter.restore();
 }
 
-std::function<void(QPainter&, QSizeF)> calendarPainter(const CalendarStyles& styles, int months,
+std::function<void(QPainter&, QRectF)> calendarPainter(const CalendarStyles& styles, int months,
                                                        const Clock& clock)
 {
     if (months < 1)
         return {};
-    return [styles, months, clock = &clock](QPainter& painter, QSizeF canvasTwips) {
+    return [styles, months, clock = &clock](QPainter& painter, QRectF area) {
         const QDate today = clock->now().date();
         // Made here, on the thread that composes, once for all the months.
         const CalendarFonts fonts(styles);
+        const QSizeF canvasTwips = area.size();
         painter.save();
+        painter.translate(area.topLeft());
         prepare(painter);
         for (int offset = 0; offset < months; ++offset) {
             // Months stack downwards: once one starts below the canvas, it and
@@ -270,4 +298,37 @@ std::function<void(QPainter&, QSizeF)> calendarPainter(const CalendarStyles& sty
         }
         painter.restore();
     };
+}
+
+QRect calendarArea(const DesktopMonitors& monitors, bool spanned)
+{
+    const int count = monitors.monitorCount();
+    if (count == 0)
+        return {};
+    MonitorInfo primary = monitors.monitor(0);
+    for (int i = 0; i < count; ++i) {
+        if (monitors.monitor(i).isPrimary()) {
+            primary = monitors.monitor(i);
+            break;
+        }
+    }
+    QRect area = primary.workRect();
+    if (!area.isValid() || area == primary.rect()) {
+        const double perPixel = monitors.twipsPerPixelY() > 0 ? monitors.twipsPerPixelY() : 15.0;
+        const int margin = int(std::lround(PanelPixels * 15.0 / perPixel));
+        area = primary.rect().adjusted(0, std::min(margin, primary.height() / 4), 0, 0);
+    }
+    const QPoint origin = spanned
+                              ? QPoint(monitors.virtualScreenLeft(), monitors.virtualScreenTop())
+                              : primary.rect().topLeft();
+    return area.translated(-origin);
+}
+
+QColor todayBoxColour(const QColor& today)
+{
+    // Rec. 709 luma of the colour as stored (no gamma): enough to tell a dark
+    // colour from a light one.
+    const QColor c = today.toRgb();
+    const double luma = 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    return luma < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
 }

@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QList>
 #include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 class Clock;
+class DesktopMonitors;
 class QPainter;
 
 // A font and a colour for one kind of calendar text. The colour is kept as the
@@ -128,6 +131,7 @@ public:
     const QFont& font(CalendarPart part) const;
     qreal width(CalendarPart part, const QString& text) const;
     qreal ascent(CalendarPart part) const;
+    qreal lineHeight(CalendarPart part) const;
     const CalendarMetrics& metrics() const { return m_metrics; }
 
 private:
@@ -157,7 +161,20 @@ void drawCalendarMonth(QPainter& painter, QSizeF canvasTwips, int offset,
                        const CalendarStyles& styles, const QDate& today);
 
 // What the composer calls to draw `months` calendars (offsets 0 to months - 1)
-// with these styles; empty when months is below 1. Today is read from the
-// clock when the callback runs, so the clock must outlive the callback.
-std::function<void(QPainter&, QSizeF)> calendarPainter(const CalendarStyles& styles, int months,
+// with these styles, stacked down the right-hand edge of the area it is given
+// (twips); empty when months is below 1. Today is read from the clock when the
+// callback runs, so the clock must outlive the callback.
+std::function<void(QPainter&, QRectF)> calendarPainter(const CalendarStyles& styles, int months,
                                                        const Clock& clock);
+
+// Where the calendars go on the screen canvas, in canvas pixels: the primary
+// monitor's work area, so that no panel or tray covers them. The canvas is the
+// whole virtual screen when `spanned`, else the primary monitor alone. Where
+// the desktop reports no work area (Wayland, a bare X server) the height of a
+// usual top panel is kept free instead. Empty when there is no monitor.
+QRect calendarArea(const DesktopMonitors& monitors, bool spanned);
+
+// The colour of the box behind today's number: white behind a dark today
+// colour, black behind a light one, so that the number stands out from the
+// box and the box from any picture the number would not stand out from.
+QColor todayBoxColour(const QColor& today);

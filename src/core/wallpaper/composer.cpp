@@ -114,8 +114,13 @@ void drawOverlays(QImage& canvas, const ComposeRequest& r, const QString& credit
         if (texts)
             drawCaptions(p, twips, r.sourceName + u' ', credit, r.saveName, r.captionPosition);
         if (calendars && r.calendar) {
+            QRect area = canvas.rect();
+            if (r.canvas == CanvasKind::Screen && area.intersects(r.calendarArea))
+                area = area.intersected(r.calendarArea);
             p.save();
-            r.calendar(p, twips);
+            r.calendar(p,
+                       QRectF(area.x() * r.twipsPerPixelX, area.y() * r.twipsPerPixelY,
+                              area.width() * r.twipsPerPixelX, area.height() * r.twipsPerPixelY));
             p.restore();
         }
     }

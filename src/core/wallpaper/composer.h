@@ -48,8 +48,12 @@ struct ComposeRequest
     QString sourceName; // full path or web address
     // drawCalendarMonth for every month to draw; empty when m_calendarCheck is off. Called
     // with the painter scaled to twips (one unit is one twip, and a font given
-    // in points comes out at its size on screen) and the canvas size in twips.
-    std::function<void(QPainter&, QSizeF canvasTwips)> calendar;
+    // in points comes out at its size on screen) and the calendar's area in twips.
+    std::function<void(QPainter&, QRectF areaTwips)> calendar;
+    // Where on the screen canvas the calendars go, in canvas pixels: the primary
+    // monitor's work area (calendarArea). Empty: the whole canvas, as on a
+    // picture's own canvas, which has no monitors.
+    QRect calendarArea;
     CanvasKind canvas = CanvasKind::Screen;
 };
 

@@ -115,6 +115,7 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
     if (m_settings->calendarInsert())
         job.compose.calendar =
             calendarPainter(m_calendarStyles, m_settings->monthsIndex() + 1, *m_clock);
+    job.compose.calendarArea = calendarArea(monitors, dual);
     job.outputPath = m_paths.appFolder + QStringLiteral("FromNET.bmp");
     job.style = setterStyleFor(layout);
     // Only the screen canvas is made for the whole virtual screen; a picture

@@ -3,6 +3,7 @@
 #include "core/wallpaper/calendar.h"
 
 #include "core/wallpaper/composer.h"
+#include "core/wallpaper/monitors.h"
 #include "support/fixedclock.h"
 
 #include <QImage>
@@ -10,6 +11,9 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -300,4 +304,132 @@ TEST_F(CalendarDrawing, TwelveMonthsOnAFullHdScreenAreClippedNotMoved)
             drawCalendarMonth(p, QSizeF(1920 * 15, 1080 * 15), offset, styles, clock.now().date());
     }
     EXPECT_TRUE(one == img.convertToFormat(QImage::Format_RGB32));
+}
+
+namespace {
+
+double relativeLuminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST_F(CalendarDrawing, TodayStandsOutOnWhiteAndOnBlackPictures)
+{
+    // Today's digits against the pixels right around them (its box, or the
+    // picture where no box is drawn): at least 3:1, the contrast large text
+    // needs to be read, for the stored default look and the dialog's reset one.
+    const FixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
+    CalendarStyles whiteToday;
+    whiteToday.today.colour = 0xFFFFFF;
+    const struct
+    {
+        const char* look;
+        CalendarStyles styles;
+    } looks[] = {{"stored default", CalendarStyles{}},
+                 {"reset", calendarResetLook()},
+                 {"white today", whiteToday}};
+    for (auto look : looks) {
+        // Large enough that the digits' stems have pixels of the exact colour.
+        look.styles.today.size = 12;
+        look.styles.today.bold = true;
+        for (const QColor picture : {QColor(Qt::white), QColor(Qt::black)}) {
+            ComposeRequest r;
+            r.picture = QImage(QSize(80, 60), QImage::Format_RGB32);
+            r.picture.fill(picture);
+            r.canvasPixels = QSize(800, 600);
+            r.layoutIndex = 2; // fitted: the picture covers the whole canvas
+            r.calendar = calendarPainter(look.styles, 1, clock);
+            const ComposeResult out = composeOnScreenCanvas(r);
+            ASSERT_TRUE(out.ok());
+            const QImage img = out.image.convertToFormat(QImage::Format_RGB32);
+
+            const CalendarFonts fonts(look.styles);
+            const QList<CalendarText> texts =
+                layoutMonth(buildMonthGrid(0, clock.now().date()), fonts, 800 * 15, 0);
+            const auto today = std::find_if(texts.cbegin(), texts.cend(), [](const auto& t) {
+                return t.part == CalendarPart::Today;
+            });
+            ASSERT_NE(today, texts.cend());
+            const QRgb digit = calendarColour(look.styles.today.colour).rgb();
+            const QRect digits =
+                inkOf(img, QColor(digit),
+                      QRect(int(today->at.x() / 15) - 2, int(today->at.y() / 15) - 2,
+                            int(fonts.width(CalendarPart::Today, today->text) / 15) + 4,
+                            int(fonts.lineHeight(CalendarPart::Today) / 15) + 4));
+            ASSERT_FALSE(digits.isEmpty()) << look.look;
+            // The pixels just outside the digits' ink, on its left and right.
+            const int y = digits.center().y();
+            for (const int x : {digits.left() - 2, digits.right() + 2}) {
+                EXPECT_GE(contrast(digit, img.pixel(x, y)), 3.0)
+                    << look.look << " on " << picture.name().toStdString() << " at " << x;
+            }
+        }
+    }
+}
+
+TEST(CalendarArea, ThePrimaryMonitorsWorkAreaOnTheCanvas)
+{
+    auto screen = [](QRect geometry, QRect available, bool primary, qreal ratio = 1.0) {
+        ScreenFigures f;
+        f.geometry = geometry;
+        f.availableGeometry = available;
+        f.primary = primary;
+        f.devicePixelRatio = ratio;
+        return f;
+    };
+    const QRect fullHd(0, 0, 1920, 1080);
+    const struct
+    {
+        const char* what;
+        QList<ScreenFigures> screens;
+        bool spanned;
+        QRect expected;
+    } cases[] = {
+        {"a top panel",
+         {screen(fullHd, QRect(0, 27, 1920, 1053), true)},
+         false,
+         QRect(0, 27, 1920, 1053)},
+        {"a panel on the right",
+         {screen(fullHd, QRect(0, 0, 1880, 1080), true)},
+         false,
+         QRect(0, 0, 1880, 1080)},
+        {"no work area: a panel's height kept free",
+         {screen(fullHd, fullHd, true)},
+         false,
+         QRect(0, 32, 1920, 1048)},
+        {"no work area at twice the scale",
+         {screen(QRect(0, 0, 960, 540), QRect(0, 0, 960, 540), true, 2.0)},
+         false,
+         QRect(0, 64, 1920, 1016)},
+        {"spanned, the primary right of the other",
+         {screen(QRect(-1280, 0, 1280, 720), QRect(-1280, 0, 1280, 720), false),
+          screen(fullHd, QRect(0, 27, 1920, 1053), true)},
+         true,
+         QRect(1280, 27, 1920, 1053)},
+        {"one screen of two, primary second",
+         {screen(QRect(-1280, 0, 1280, 720), QRect(-1280, 0, 1280, 720), false),
+          screen(fullHd, QRect(0, 27, 1920, 1053), true)},
+         false,
+         QRect(0, 27, 1920, 1053)},
+        {"no monitor", {}, false, QRect()},
+    };
+    for (const auto& c : cases) {
+        QList<ScreenFigures> screens = c.screens;
+        for (ScreenFigures& f : screens)
+            f.logicalDpiY = 96.0;
+        EXPECT_EQ(calendarArea(DesktopMonitors(screens), c.spanned), c.expected) << c.what;
+    }
 }

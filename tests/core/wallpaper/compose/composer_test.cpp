@@ -205,7 +205,7 @@ TEST(Composer, TextsAndCalendarsByLayoutAndCanvas)
         r.canvas = c.canvas;
         r.saveName = true;
         int calls = 0;
-        r.calendar = [&calls](QPainter&, QSizeF) { ++calls; };
+        r.calendar = [&calls](QPainter&, QRectF) { ++calls; };
         const ComposeResult out = composeWallpaper(std::move(r));
         ASSERT_TRUE(out.ok()) << out.error.toStdString();
         ASSERT_EQ(out.image.size(), size);
@@ -225,21 +225,48 @@ TEST(Composer, CalendarsDrawInTwips)
     for (const double tpp : {15.0, 20.0}) {
         ComposeRequest r = request(solid({400, 300}), QSize(400, 300), 0);
         r.twipsPerPixelX = r.twipsPerPixelY = tpp;
-        QSizeF seen;
+        QRectF seen;
         int dpi = 0;
-        r.calendar = [&](QPainter& p, QSizeF canvasTwips) {
-            seen = canvasTwips;
+        r.calendar = [&](QPainter& p, QRectF areaTwips) {
+            seen = areaTwips;
             dpi = p.device()->logicalDpiY();
             p.fillRect(QRectF(0, 0, 1500, 1500), Qt::green);
         };
         const ComposeResult out = composeOnScreenCanvas(std::move(r));
         ASSERT_TRUE(out.ok());
-        EXPECT_EQ(seen, QSizeF(400 * tpp, 300 * tpp));
+        EXPECT_EQ(seen, QRectF(0, 0, 400 * tpp, 300 * tpp));
         EXPECT_EQ(dpi, 1440);
         const int edge = int(1500 / tpp);
         EXPECT_EQ(out.image.pixel(edge - 1, edge - 1), QColor(Qt::green).rgb()) << tpp;
         EXPECT_NE(out.image.pixel(edge, edge), QColor(Qt::green).rgb()) << tpp;
         EXPECT_EQ(out.image.dotsPerMeterX(), qRound(1440 / tpp / 0.0254));
+    }
+}
+
+TEST(Composer, CalendarsGoInTheirAreaOnTheScreenCanvasOnly)
+{
+    // The area is the primary monitor's work area on the screen canvas; a
+    // picture's own canvas has no monitors, so there the whole canvas counts.
+    const struct
+    {
+        CanvasKind canvas;
+        QRect area;
+        QRectF expected; // twips
+    } cases[] = {
+        {CanvasKind::Screen, QRect(0, 32, 400, 268), QRectF(0, 480, 6000, 4020)},
+        {CanvasKind::Screen, QRect(), QRectF(0, 0, 6000, 4500)},
+        {CanvasKind::Screen, QRect(300, 0, 500, 300), QRectF(4500, 0, 1500, 4500)},
+        {CanvasKind::Screen, QRect(900, 0, 100, 100), QRectF(0, 0, 6000, 4500)},
+        {CanvasKind::Picture, QRect(0, 32, 400, 268), QRectF(0, 0, 6000, 4500)},
+    };
+    for (const auto& c : cases) {
+        ComposeRequest r = request(solid({400, 300}), QSize(400, 300), 2);
+        r.canvas = c.canvas;
+        r.calendarArea = c.area;
+        QRectF seen;
+        r.calendar = [&](QPainter&, QRectF areaTwips) { seen = areaTwips; };
+        ASSERT_TRUE(composeWallpaper(std::move(r)).ok());
+        EXPECT_EQ(seen, c.expected) << int(c.canvas) << " " << c.area.x() << "," << c.area.y();
     }
 }
 
