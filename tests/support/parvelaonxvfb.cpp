@@ -44,7 +44,10 @@ bool ParvelaOnXvfb::start(const QStringList& arguments)
     m_process.setProcessEnvironment(env);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_log.clear();
-    m_process.start(program(), arguments);
+    QStringList command = m_launcher;
+    command << program() << arguments;
+    const QString first = command.takeFirst();
+    m_process.start(first, command);
     return m_process.waitForStarted(10000);
 }
 
@@ -114,5 +117,8 @@ int ParvelaOnXvfb::exitCode() const
 
 ProcessResult ParvelaOnXvfb::run(const QStringList& arguments, int timeoutMs) const
 {
-    return runProcess(program(), arguments, m_environment, timeoutMs);
+    QStringList command = m_launcher;
+    command << program() << arguments;
+    const QString first = command.takeFirst();
+    return runProcess(first, command, m_environment, timeoutMs);
 }

@@ -42,6 +42,9 @@ public:
     const QProcessEnvironment& environment() const { return m_environment; }
     // Sets the wallpaper on the X server's root window, where a test can grab it.
     void useRootWindow();
+    // What the command line starts with, to run the program as another user
+    // (SwaySession::runAs()); nothing by default.
+    void setLauncher(const QStringList& launcher) { m_launcher = launcher; }
 
     // Starts the program; false when it could not be started.
     bool start(const QStringList& arguments = {});
@@ -79,6 +82,7 @@ public:
 
 private:
     QProcessEnvironment m_environment;
+    QStringList m_launcher;
     QProcess m_process;
     QByteArray m_log;
 };

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Parvela inside real desktops, run headless: the wallpaper it sets is what
+// the desktop shows, and its tray icon is one the desktop's host shows and
+// can click. A desktop that does not start fails its test: it never skips.
+
+#include "support/parvelaonxvfb.h"
+#include "support/swaysession.h"
+#include "support/testfiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture the size of the whole desktop, each output's rectangle in a
+// colour of its own, written as a JPEG.
+QByteArray outputsPicture(const QList<SwaySession::Output>& outputs,
+                          const QList<QColor>& colours)
+{
+    QRect all;
+    for (const SwaySession::Output& o : outputs)
+        all |= QRect(o.position, o.size);
+    QImage picture(all.size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter p(&picture);
+    for (int i = 0; i < outputs.size(); ++i)
+        p.fillRect(QRect(outputs[i].position - all.topLeft(), outputs[i].size), colours[i]);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+// Settings that name one ticked folder; "stretch" fills every output whole.
+QByteArray settingsFor(const QString& folder, bool acrossScreens)
+{
+    return "[Folders]\r\nNumber=1\r\nFolder0001=" + folder.toUtf8() +
+           "\r\nFolder1001=1\r\n[Mode]\r\nDesktopMode=2\r\nDualScreen=" +
+           (acrossScreens ? "1" : "0") + "\r\n";
+}
+
+// Points well inside an output, clear of the bar along its top and of the
+// soft edge a scaled picture has.
+QList<QPoint> probesOf(QSize size)
+{
+    return {QPoint(40, 60), QPoint(size.width() - 40, 60), QPoint(size.width() / 2, size.height() / 2),
+            QPoint(40, size.height() - 40), QPoint(size.width() - 40, size.height() - 40)};
+}
+
+struct DesktopCase
+{
+    const char* what;
+    QList<SwaySession::Output> outputs;
+    bool acrossScreens;
+};
+
+class OnSway : public ::testing::TestWithParam<DesktopCase>
+{
+};
+
+} // namespace
+
+TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
+{
+    const DesktopCase& c = GetParam();
+    SwaySession session(c.outputs);
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+
+    const QList<QColor> colours = {QColor(220, 30, 30), QColor(30, 60, 220), QColor(30, 200, 60)};
+    const QString pictures = session.folder() + QStringLiteral("/pictures");
+    const QString home = session.folder() + QStringLiteral("/parvela");
+    ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(home));
+    ASSERT_TRUE(writeFile(pictures + QStringLiteral("/desktop.jpg"),
+                          outputsPicture(c.outputs, colours)));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                          settingsFor(pictures, c.acrossScreens)));
+    session.handOver(session.folder());
+
+    ParvelaOnXvfb parvela(session.environment());
+    parvela.environment().insert(QStringLiteral("PARVELA_HOME"), home);
+    parvela.setLauncher(session.runAs());
+    const ProcessResult changed = parvela.run({QStringLiteral("--change")}, 60000);
+    ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
+
+    // The desktop loads the picture on its own time: look until it shows.
+    for (int i = 0; i < c.outputs.size(); ++i) {
+        const SwaySession::Output& o = c.outputs[i];
+        // One picture across the screens gives each output its own part; one
+        // picture on one screen shows the primary's part everywhere.
+        const QColor expected = c.acrossScreens ? colours[i] : colours[0];
+        QImage shot;
+        const bool shown = waitUntil(
+            [&] {
+                shot = session.screenshot(o.name);
+                if (shot.size() != o.size)
+                    return false;
+                for (const QPoint& at : probesOf(o.size)) {
+                    if (!nearColour(shot.pixel(at), expected, 24))
+                        return false;
+                }
+                return true;
+            },
+            20000);
+        EXPECT_TRUE(shown) << c.what << ": " << o.name.toStdString() << " shows "
+                           << (shot.isNull() ? std::string("nothing")
+                                             : QColor(shot.pixel(o.size.width() / 2,
+                                                                 o.size.height() / 2))
+                                                   .name()
+                                                   .toStdString());
+    }
+}
+
+TEST_P(OnSway, TrayIconIsHostedAndItsActivationOpensTheWindow)
+{
+    const DesktopCase& c = GetParam();
+    if (c.outputs.size() > 1)
+        GTEST_SKIP() << "the tray does not depend on the outputs: one run is enough";
+    SwaySession session(c.outputs);
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+    const QString home = session.folder() + QStringLiteral("/parvela");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
+                          settingsFor(session.folder(), false)));
+    session.handOver(session.folder());
+
+    ParvelaOnXvfb parvela(session.environment());
+    parvela.environment().insert(QStringLiteral("PARVELA_HOME"), home);
+    parvela.setLauncher(session.runAs());
+    ASSERT_TRUE(parvela.start({QStringLiteral("--session")}));
+    ASSERT_TRUE(parvela.waitForStartUp()) << parvela.log().toStdString();
+
+    QStringList items;
+    ASSERT_TRUE(waitUntil([&] { return !(items = session.trayItems()).isEmpty(); }, 10000))
+        << "no StatusNotifierItem registered\n"
+        << parvela.log().toStdString();
+    EXPECT_FALSE(session.windows().contains(QStringLiteral("parvela")));
+
+    // What the bar sends when the icon is clicked: "service/path" of the item.
+    const QString item = items.first();
+    const qsizetype slash = item.indexOf(u'/');
+    ASSERT_GT(slash, 0) << item.toStdString();
+    const ProcessResult clicked = session.run(
+        QStringLiteral("gdbus"),
+        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
+         item.left(slash), QStringLiteral("-o"), item.mid(slash), QStringLiteral("-m"),
+         QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
+         QStringLiteral("0")});
+    ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return session.windows().contains(QStringLiteral("parvela")); },
+                          10000))
+        << parvela.log().toStdString();
+    EXPECT_TRUE(parvela.terminate());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OnSway,
+    ::testing::Values(DesktopCase{"one output", {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}}},
+                                  false}),
+    [](const ::testing::TestParamInfo<DesktopCase>& info) {
+        QString name = QString::fromLatin1(info.param.what);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
+        return name.toStdString();
+    });
