@@ -20,8 +20,7 @@ namespace {
 
 // A picture the size of the whole desktop, each output's rectangle in a
 // colour of its own, written as a JPEG.
-QByteArray outputsPicture(const QList<SwaySession::Output>& outputs,
-                          const QList<QColor>& colours)
+QByteArray outputsPicture(const QList<SwaySession::Output>& outputs, const QList<QColor>& colours)
 {
     QRect all;
     for (const SwaySession::Output& o : outputs)
@@ -51,8 +50,9 @@ QByteArray settingsFor(const QString& folder, bool acrossScreens)
 // soft edge a scaled picture has.
 QList<QPoint> probesOf(QSize size)
 {
-    return {QPoint(40, 60), QPoint(size.width() - 40, 60), QPoint(size.width() / 2, size.height() / 2),
-            QPoint(40, size.height() - 40), QPoint(size.width() - 40, size.height() - 40)};
+    return {QPoint(40, 60), QPoint(size.width() - 40, 60),
+            QPoint(size.width() / 2, size.height() / 2), QPoint(40, size.height() - 40),
+            QPoint(size.width() - 40, size.height() - 40)};
 }
 
 struct DesktopCase
@@ -79,10 +79,10 @@ TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
     const QString pictures = session.folder() + QStringLiteral("/pictures");
     const QString home = session.folder() + QStringLiteral("/parvela");
     ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(home));
-    ASSERT_TRUE(writeFile(pictures + QStringLiteral("/desktop.jpg"),
-                          outputsPicture(c.outputs, colours)));
-    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
-                          settingsFor(pictures, c.acrossScreens)));
+    ASSERT_TRUE(
+        writeFile(pictures + QStringLiteral("/desktop.jpg"), outputsPicture(c.outputs, colours)));
+    ASSERT_TRUE(
+        writeFile(home + QStringLiteral("/Parvela.ini"), settingsFor(pictures, c.acrossScreens)));
     session.handOver(session.folder());
 
     ParvelaOnXvfb parvela(session.environment());
@@ -94,9 +94,7 @@ TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
     // The desktop loads the picture on its own time: look until it shows.
     for (int i = 0; i < c.outputs.size(); ++i) {
         const SwaySession::Output& o = c.outputs[i];
-        // One picture across the screens gives each output its own part; one
-        // picture on one screen shows the primary's part everywhere.
-        const QColor expected = c.acrossScreens ? colours[i] : colours[0];
+        const QColor expected = colours[i];
         QImage shot;
         const bool shown = waitUntil(
             [&] {
@@ -111,11 +109,11 @@ TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
             },
             20000);
         EXPECT_TRUE(shown) << c.what << ": " << o.name.toStdString() << " shows "
-                           << (shot.isNull() ? std::string("nothing")
-                                             : QColor(shot.pixel(o.size.width() / 2,
-                                                                 o.size.height() / 2))
-                                                   .name()
-                                                   .toStdString());
+                           << (shot.isNull()
+                                   ? std::string("nothing")
+                                   : QColor(shot.pixel(o.size.width() / 2, o.size.height() / 2))
+                                         .name()
+                                         .toStdString());
     }
 }
 
@@ -129,8 +127,8 @@ TEST_P(OnSway, TrayIconIsHostedAndItsActivationOpensTheWindow)
     ASSERT_TRUE(session.start(&error)) << error.toStdString();
     const QString home = session.folder() + QStringLiteral("/parvela");
     ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
-                          settingsFor(session.folder(), false)));
+    ASSERT_TRUE(
+        writeFile(home + QStringLiteral("/Parvela.ini"), settingsFor(session.folder(), false)));
     session.handOver(session.folder());
 
     ParvelaOnXvfb parvela(session.environment());
@@ -149,23 +147,29 @@ TEST_P(OnSway, TrayIconIsHostedAndItsActivationOpensTheWindow)
     const QString item = items.first();
     const qsizetype slash = item.indexOf(u'/');
     ASSERT_GT(slash, 0) << item.toStdString();
-    const ProcessResult clicked = session.run(
-        QStringLiteral("gdbus"),
-        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
-         item.left(slash), QStringLiteral("-o"), item.mid(slash), QStringLiteral("-m"),
-         QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
-         QStringLiteral("0")});
+    const ProcessResult clicked =
+        session.run(QStringLiteral("gdbus"),
+                    {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
+                     item.left(slash), QStringLiteral("-o"), item.mid(slash), QStringLiteral("-m"),
+                     QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
+                     QStringLiteral("0")});
     ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return session.windows().contains(QStringLiteral("parvela")); },
-                          10000))
+    EXPECT_TRUE(
+        waitUntil([&] { return session.windows().contains(QStringLiteral("parvela")); }, 10000))
         << parvela.log().toStdString();
     EXPECT_TRUE(parvela.terminate());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OnSway,
-    ::testing::Values(DesktopCase{"one output", {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}}},
-                                  false}),
+    ::testing::Values(
+        DesktopCase{"one output", {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}}}, false},
+        // Outputs of two sizes side by side, one picture across both: the seam
+        // falls where they meet.
+        DesktopCase{"two outputs across",
+                    {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}},
+                     {QStringLiteral("HEADLESS-2"), {1280, 720}, {1920, 0}}},
+                    true}),
     [](const ::testing::TestParamInfo<DesktopCase>& info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());

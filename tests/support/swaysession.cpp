@@ -177,8 +177,9 @@ bool SwaySession::start(QString* error)
 {
     for (const char* tool : {"sway", "waybar", "grim", "dbus-daemon", "gdbus", "swaymsg"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            return fail(error, QStringLiteral("%1 is not installed (scripts/install-deps brings it)")
-                                   .arg(QLatin1String(tool)));
+            return fail(error,
+                        QStringLiteral("%1 is not installed (scripts/install-deps brings it)")
+                            .arg(QLatin1String(tool)));
     }
     if (asRoot() && runAs().first().isEmpty())
         return fail(error, QStringLiteral("setpriv is not installed"));
@@ -225,22 +226,23 @@ bool SwaySession::start(QString* error)
     m_sway = startInSession(QStringLiteral("sway"), {QStringLiteral("-c"), swayConfig},
                             QStringLiteral("sway.log"));
     const QString runtime = environment().value(QStringLiteral("XDG_RUNTIME_DIR"));
-    const bool up = m_sway && waitFor(
-                                  [&] {
-                                      if (m_sway->state() == QProcess::NotRunning)
-                                          return true;
-                                      const QDir dir(runtime);
-                                      const QStringList ipc = dir.entryList(
-                                          {QStringLiteral("sway-ipc.*.sock")}, QDir::System);
-                                      const QStringList display = dir.entryList(
-                                          {QStringLiteral("wayland-?")}, QDir::System);
-                                      if (ipc.isEmpty() || display.isEmpty())
-                                          return false;
-                                      m_swaySocket = dir.filePath(ipc.first());
-                                      m_waylandDisplay = display.first();
-                                      return true;
-                                  },
-                                  15000);
+    const bool up =
+        m_sway && waitFor(
+                      [&] {
+                          if (m_sway->state() == QProcess::NotRunning)
+                              return true;
+                          const QDir dir(runtime);
+                          const QStringList ipc =
+                              dir.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+                          const QStringList display =
+                              dir.entryList({QStringLiteral("wayland-?")}, QDir::System);
+                          if (ipc.isEmpty() || display.isEmpty())
+                              return false;
+                          m_swaySocket = dir.filePath(ipc.first());
+                          m_waylandDisplay = display.first();
+                          return true;
+                      },
+                      15000);
     if (!up || m_swaySocket.isEmpty())
         return fail(error, QStringLiteral("sway did not start: ") +
                                lastLines(root + QStringLiteral("/logs/sway.log"), 8));
@@ -248,23 +250,22 @@ bool SwaySession::start(QString* error)
     m_bar = startInSession(QStringLiteral("waybar"),
                            {QStringLiteral("-c"), barConfig, QStringLiteral("-s"), barStyle},
                            QStringLiteral("waybar.log"));
-    const bool hosted = m_bar && waitFor(
-                                     [&] {
-                                         const ProcessResult r = run(
-                                             QStringLiteral("gdbus"),
-                                             {QStringLiteral("call"), QStringLiteral("--session"),
-                                              QStringLiteral("-d"),
-                                              QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                              QStringLiteral("-o"),
-                                              QStringLiteral("/StatusNotifierWatcher"),
-                                              QStringLiteral("-m"),
-                                              QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                                              QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                              QStringLiteral("IsStatusNotifierHostRegistered")},
-                                             5000);
-                                         return r.code == 0 && r.out.contains(u"true");
-                                     },
-                                     15000);
+    const bool hosted =
+        m_bar &&
+        waitFor(
+            [&] {
+                const ProcessResult r =
+                    run(QStringLiteral("gdbus"),
+                        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
+                         QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("-o"),
+                         QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("-m"),
+                         QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                         QStringLiteral("org.kde.StatusNotifierWatcher"),
+                         QStringLiteral("IsStatusNotifierHostRegistered")},
+                        5000);
+                return r.code == 0 && r.out.contains(u"true");
+            },
+            15000);
     if (!hosted)
         return fail(error, QStringLiteral("waybar did not become the tray's host: ") +
                                lastLines(root + QStringLiteral("/logs/waybar.log"), 8));

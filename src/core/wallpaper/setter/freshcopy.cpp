@@ -3,6 +3,7 @@
 #include "core/wallpaper/setter/freshcopy.h"
 
 #include "core/util/atomicfile.h"
+#include "core/wallpaper/bmpwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,28 +16,46 @@ FreshCopy::FreshCopy(QString folder, const QString& sourceName) : m_folder(std::
     m_names[1] = source.completeBaseName() + "-b" + suffix;
 }
 
-bool FreshCopy::write(const QByteArray& bytes, QString* error)
+QString FreshCopy::nextPath(QString* error)
 {
     m_path.clear();
+    m_written = -1;
     QDir dir(m_folder);
     if (!dir.mkpath(QStringLiteral("."))) {
         if (error)
             *error = QStringLiteral("cannot create the folder %1").arg(m_folder);
-        return false;
+        return {};
     }
     const QFileInfo a(dir.filePath(m_names[0]));
     const QFileInfo b(dir.filePath(m_names[1]));
     // Normally only one copy exists and the desktop shows it. Both exist only
     // after an interrupted change; then the older one is the safer to replace.
+    int next = 0;
     if (!a.exists())
-        m_written = 0;
+        next = 0;
     else if (!b.exists())
-        m_written = 1;
+        next = 1;
     else
-        m_written = a.lastModified() <= b.lastModified() ? 0 : 1;
+        next = a.lastModified() <= b.lastModified() ? 0 : 1;
+    m_written = next;
+    return QFileInfo(dir.filePath(m_names[next])).absoluteFilePath();
+}
 
-    const QString path = QFileInfo(dir.filePath(m_names[m_written])).absoluteFilePath();
-    if (!writeFileAtomically(path, bytes, error)) {
+bool FreshCopy::write(const QByteArray& bytes, QString* error)
+{
+    const QString path = nextPath(error);
+    if (path.isEmpty() || !writeFileAtomically(path, bytes, error)) {
+        m_written = -1;
+        return false;
+    }
+    m_path = path;
+    return true;
+}
+
+bool FreshCopy::writeBitmap(const QImage& picture, QString* error)
+{
+    const QString path = nextPath(error);
+    if (path.isEmpty() || !saveBmp24(picture, path, error)) {
         m_written = -1;
         return false;
     }

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
+
 class FreshCopy
 {
 public:
@@ -19,6 +21,8 @@ public:
     // Writes `bytes` atomically under the name the desktop does not show now;
     // path() is then the copy's absolute path.
     bool write(const QByteArray& bytes, QString* error = nullptr);
+    // The same for a picture, written as a 24-bit bitmap.
+    bool writeBitmap(const QImage& picture, QString* error = nullptr);
     QString path() const { return m_path; }
     // The desktop took the new copy: the other one is shown no more.
     void keep();
@@ -26,6 +30,10 @@ public:
     void discard();
 
 private:
+    // The name the desktop does not show now, in the folder (made when
+    // missing); empty when the folder cannot be made.
+    QString nextPath(QString* error);
+
     QString m_folder;
     QString m_names[2];
     int m_written = -1;

@@ -3,6 +3,15 @@
 #include "core/wallpaper/setter/swaysetter.h"
 
 #include "core/wallpaper/setter/commandrunner.h"
+#include "core/wallpaper/setter/freshcopy.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <vector>
 
 SwaySetter::SwaySetter(WallpaperSetterOptions options, std::shared_ptr<CommandRunner> runner)
     : WallpaperSetter(std::move(options)), m_runner(std::move(runner))
@@ -27,8 +36,108 @@ bool SwaySetter::isPlainPath(const QString& path)
     return true;
 }
 
+bool SwaySetter::isPlainOutputName(const QString& name)
+{
+    if (name.isEmpty() || name == u"*")
+        return false;
+    static const QString allowed = QStringLiteral("-_.:");
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c.isLetterOrNumber() && c.unicode() < 128) || allowed.contains(c);
+    });
+}
+
+QStringList SwaySetter::outputNames(const QList<MonitorArea>& monitors)
+{
+    struct Output
+    {
+        QString name;
+        QPoint topLeft;
+    };
+    std::vector<Output> outputs;
+    const CommandResult r =
+        m_runner->run(QStringLiteral("swaymsg"),
+                      {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    if (r.ok()) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.standardOutput).array()) {
+            const QJsonObject o = v.toObject();
+            const QJsonObject rect = o.value(QStringLiteral("rect")).toObject();
+            outputs.push_back({o.value(QStringLiteral("name")).toString(),
+                               QPoint(rect.value(QStringLiteral("x")).toInt(),
+                                      rect.value(QStringLiteral("y")).toInt())});
+        }
+    }
+    QStringList names;
+    for (const MonitorArea& m : monitors) {
+        QString name = m.name;
+        const bool known = std::any_of(outputs.cbegin(), outputs.cend(),
+                                       [&](const Output& o) { return o.name == m.name; });
+        if (!known) {
+            const auto at = std::find_if(outputs.cbegin(), outputs.cend(), [&](const Output& o) {
+                return o.topLeft == m.geometry.topLeft();
+            });
+            if (at != outputs.cend())
+                name = at->name;
+        }
+        names.append(name);
+    }
+    return names;
+}
+
+// sway hands each output the whole of the file it is given, scaled: a picture
+// across the screens would show whole on every one. Each output gets the
+// part of the canvas that lies on it instead, at its own size ("stretch" then
+// changes nothing).
+bool SwaySetter::applyPerOutput(const Request& request, QString* error)
+{
+    const QList<MonitorArea>& monitors = options().monitors;
+    QPoint origin = monitors.first().geometry.topLeft();
+    for (const MonitorArea& m : monitors)
+        origin = QPoint(std::min(origin.x(), m.geometry.x()), std::min(origin.y(), m.geometry.y()));
+    const QStringList names = outputNames(monitors);
+    const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
+                                                          : options().copyFolder;
+
+    std::vector<FreshCopy> parts;
+    parts.reserve(size_t(monitors.size()));
+    auto discardAll = [&] {
+        for (FreshCopy& part : parts)
+            part.discard();
+        return false;
+    };
+    QStringList arguments;
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QString& name = names[i];
+        if (!isPlainOutputName(name))
+            return discardAll() || fail(error, QStringLiteral("sway cannot be given the output "
+                                                              "name \"%1\" safely")
+                                                   .arg(name));
+        parts.emplace_back(folder, QFileInfo(request.file).completeBaseName().section(u'-', 0, 0) +
+                                       u'-' + name + QStringLiteral(".bmp"));
+        QString why;
+        const QImage part = request.picture.copy(monitors[i].geometry.translated(-origin));
+        if (!parts.back().writeBitmap(part, &why))
+            return discardAll() || fail(error, why);
+        if (!isPlainPath(parts.back().path()))
+            return discardAll() ||
+                   fail(error, QStringLiteral("sway cannot be given %1 safely: move the program "
+                                              "folder to a path of letters, digits and /._-+@=:%")
+                                   .arg(parts.back().path()));
+        if (!arguments.isEmpty())
+            arguments << QStringLiteral(";");
+        arguments << QStringLiteral("output") << name << QStringLiteral("bg") << parts.back().path()
+                  << QStringLiteral("stretch");
+    }
+    if (!runCommand(*m_runner, QStringLiteral("swaymsg"), arguments, error))
+        return discardAll();
+    for (FreshCopy& part : parts)
+        part.keep();
+    return true;
+}
+
 bool SwaySetter::apply(const Request& request, QString* error)
 {
+    if (request.spanned && options().monitors.size() > 1 && !request.picture.isNull())
+        return applyPerOutput(request, error);
     if (!isPlainPath(request.file))
         return fail(error, QStringLiteral("sway cannot be given %1 safely: move the program "
                                           "folder to a path of letters, digits and /._-+@=:%")

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The wallpaper of sway, set on every output through `swaymsg`.
+// The wallpaper of sway, set through `swaymsg`: one picture for every output,
+// or, for a picture across the screens, each output's own part of it.
 
 #include "core/wallpaper/setter/wallpapersetter.h"
 
@@ -15,10 +16,18 @@ public:
 
     // Whether sway takes `path` as one file name exactly as it stands.
     static bool isPlainPath(const QString& path);
+    // Whether sway takes `name` as one output name exactly as it stands.
+    static bool isPlainOutputName(const QString& name);
 
 protected:
     bool apply(const Request& request, QString* error) override;
 
 private:
+    bool applyPerOutput(const Request& request, QString* error);
+    // sway's name for each monitor: the monitor's own where sway knows it
+    // (Parvela on Wayland), else the output at the same place (through
+    // Xwayland, whose screens have names of their own).
+    QStringList outputNames(const QList<MonitorArea>& monitors);
+
     std::shared_ptr<CommandRunner> m_runner;
 };

@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,80 @@ TEST(CommandBackends, SwayIsNeverGivenANameItWouldSplitOrExpand)
     EXPECT_TRUE(SwaySetter::isPlainPath("/home/anna/.local/share/parvela/desktop/FromNET-a.bmp"));
     EXPECT_TRUE(
         SwaySetter::isPlainPath(QString::fromUtf8("/home/jürgen/Bilder+2024/FromNET-b.bmp")));
+}
+
+TEST(CommandBackends, SwayGivesEachOutputItsOwnPartOfAPictureAcrossTheScreens)
+{
+    // Two monitors of different sizes, the second left of and below the
+    // first's top: the canvas covers both, from the leftmost and topmost edge.
+    TempFolder dir;
+    const QString copies = dir.filePath("desktop");
+    QImage canvas(300, 220, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter(&canvas).fillRect(QRect(100, 0, 200, 150), Qt::red);
+    QPainter(&canvas).fillRect(QRect(0, 60, 100, 160), Qt::blue);
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), canvas);
+    const QList<MonitorArea> monitors = {{"DP-1", QRect(0, 0, 200, 150)},
+                                         {"XWAYLAND1", QRect(-100, 60, 100, 160)}};
+    const struct
+    {
+        const char* what;
+        QByteArray outputs; // what `swaymsg -t get_outputs` answers
+        QStringList names;
+    } cases[] = {
+        {"names sway knows",
+         R"([{"name":"DP-1","rect":{"x":0,"y":0}},)"
+         R"({"name":"XWAYLAND1","rect":{"x":-100,"y":60}}])",
+         {"DP-1", "XWAYLAND1"}},
+        {"a name of Xwayland's, found by its place",
+         R"([{"name":"DP-1","rect":{"x":0,"y":0}},{"name":"HDMI-A-1","rect":{"x":-100,"y":60}}])",
+         {"DP-1", "HDMI-A-1"}},
+        {"no answer: the monitors' own names", "", {"DP-1", "XWAYLAND1"}},
+    };
+    for (const auto& c : cases) {
+        auto runner = std::make_shared<RecordingCommandRunner>();
+        runner->answer = [&](const Call& call) {
+            CommandResult r;
+            r.started = true;
+            r.exitCode = 0;
+            if (call.arguments.contains("get_outputs"))
+                r.standardOutput = c.outputs;
+            return r;
+        };
+        auto setter = makeWallpaperSetter(WallpaperBackend::Sway, {copies, monitors, {}}, runner);
+        ASSERT_TRUE(setter->setDesktopWallpaper(source, 2, true)) << c.what;
+        ASSERT_EQ(runner->calls.size(), 2) << c.what;
+        const QStringList& args = runner->calls[1].arguments;
+        ASSERT_EQ(args.size(), 11) << c.what << ": " << args.join(' ').toStdString();
+        EXPECT_EQ(args.mid(0, 3), (QStringList{"output", c.names[0], "bg"})) << c.what;
+        EXPECT_EQ(args.mid(4, 4), (QStringList{"stretch", ";", "output", c.names[1]})) << c.what;
+        EXPECT_EQ(args.value(10), "stretch");
+        const QImage first(args[3]);
+        const QImage second(args[9]);
+        ASSERT_EQ(first.size(), QSize(200, 150)) << c.what;
+        ASSERT_EQ(second.size(), QSize(100, 160)) << c.what;
+        EXPECT_EQ(first.pixel(5, 5), qRgb(255, 0, 0));
+        EXPECT_EQ(first.pixel(195, 145), qRgb(255, 0, 0));
+        EXPECT_EQ(second.pixel(5, 5), qRgb(0, 0, 255));
+        EXPECT_EQ(second.pixel(95, 155), qRgb(0, 0, 255));
+    }
+
+    // One screen, or one picture for each screen: the whole file for all.
+    auto runner = std::make_shared<RecordingCommandRunner>();
+    auto setter = makeWallpaperSetter(WallpaperBackend::Sway, {copies, monitors, {}}, runner);
+    ASSERT_TRUE(setter->setDesktopWallpaper(source, 2, false));
+    ASSERT_EQ(runner->calls.size(), 1);
+    EXPECT_EQ(runner->calls[0].arguments.value(1), "*");
+
+    // An output name sway would read as more than a name is never sent.
+    for (const char* name : {"*", "DP-1;exec xterm", "a b", ""}) {
+        auto refused = std::make_shared<RecordingCommandRunner>();
+        auto s = makeWallpaperSetter(WallpaperBackend::Sway,
+                                     {copies, {{name, QRect(0, 0, 200, 150)}, monitors[1]}, {}},
+                                     refused);
+        EXPECT_FALSE(s->setDesktopWallpaper(source, 2, true)) << name;
+        EXPECT_EQ(refused->calls.size(), 1) << name << ": only the question for the outputs";
+    }
 }
 
 TEST(CommandBackends, KdeRunsOneScriptThatSetsEveryDesktop)
