@@ -916,7 +916,7 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
     const WallpaperBackend backends[] = {WallpaperBackend::Gnome, WallpaperBackend::Cinnamon,
                                          WallpaperBackend::Mate,  WallpaperBackend::Xfce,
                                          WallpaperBackend::Kde,   WallpaperBackend::Lxqt,
-                                         WallpaperBackend::Sway};
+                                         WallpaperBackend::Lxde,  WallpaperBackend::Sway};
     // Handed over as it is, and as a fresh copy in a folder as hostile.
     for (const QString& copies : {QString(), dir.filePath(name + "/copies " + name)}) {
         for (const WallpaperBackend backend : backends) {
@@ -976,6 +976,7 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
                         files << last;
                     break;
                 case WallpaperBackend::Lxqt:
+                case WallpaperBackend::Lxde:
                     files << call.arguments.value(1);
                     break;
                 case WallpaperBackend::Kde: {

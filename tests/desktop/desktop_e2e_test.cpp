@@ -7,6 +7,7 @@
 #include "support/parvelaonxvfb.h"
 #include "support/swaysession.h"
 #include "support/testfiles.h"
+#include "support/x11desktopsession.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -175,3 +176,80 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
         return name.toStdString();
     });
+
+namespace {
+
+struct X11Desktop
+{
+    const char* what;
+    const char* currentDesktop; // XDG_CURRENT_DESKTOP
+    QStringList command;        // what draws the desktop
+    QString readyWindow;        // what xwininfo shows once it is drawn (default: a covering window)
+};
+
+class OnX11Desktop : public ::testing::TestWithParam<X11Desktop>
+{
+};
+
+} // namespace
+
+TEST_P(OnX11Desktop, ChangeShowsThePicture)
+{
+    const X11Desktop& d = GetParam();
+    X11DesktopSession session(QString::fromLatin1(d.currentDesktop), d.command, d.readyWindow);
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+
+    TempFolder dir;
+    const QColor colour(200, 120, 20);
+    const QString pictures = dir.filePath(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(writeFile(pictures + QStringLiteral("/desktop.jpg"),
+                          solidJpeg(session.screenSize(), colour)));
+    ASSERT_TRUE(
+        writeFile(dir.filePath(QStringLiteral("Parvela.ini")), settingsFor(pictures, false)));
+    const QImage before = session.screenshot();
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(nearColour(before.pixel(before.width() / 2, before.height() / 2), colour, 24))
+        << "the desktop already shows the picture's colour: nothing to tell apart";
+
+    ParvelaOnXvfb parvela(session.environment());
+    parvela.environment().insert(QStringLiteral("PARVELA_HOME"), dir.path());
+    const ProcessResult changed = parvela.run({QStringLiteral("--change")}, 60000);
+    ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
+
+    QImage shot;
+    const bool shown = waitUntil(
+        [&] {
+            shot = session.screenshot();
+            if (shot.size() != session.screenSize())
+                return false;
+            for (const QPoint& at : probesOf(shot.size())) {
+                if (!nearColour(shot.pixel(at), colour, 24))
+                    return false;
+            }
+            return true;
+        },
+        20000);
+    EXPECT_TRUE(shown)
+        << d.what << " shows "
+        << (shot.isNull()
+                ? std::string("nothing")
+                : QColor(shot.pixel(shot.width() / 2, shot.height() / 2)).name().toStdString())
+        << "\n"
+        << changed.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OnX11Desktop,
+    ::testing::Values(
+        X11Desktop{"Xfce",
+                   "XFCE",
+                   {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
+                   QStringLiteral("\"Desktop\": (\"xfdesktop\"")},
+        X11Desktop{"LXQt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
+        X11Desktop{"LXDE",
+                   "LXDE",
+                   {QStringLiteral("pcmanfm"), QStringLiteral("--desktop"),
+                    QStringLiteral("--profile"), QStringLiteral("LXDE")}}),
+    [](const ::testing::TestParamInfo<X11Desktop>& info) { return std::string(info.param.what); });

@@ -31,8 +31,8 @@ std::optional<WallpaperBackend> backendNamed(const QString& name)
         {"x11", WallpaperBackend::X11Root},       {"gnome", WallpaperBackend::Gnome},
         {"cinnamon", WallpaperBackend::Cinnamon}, {"mate", WallpaperBackend::Mate},
         {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
-        {"lxqt", WallpaperBackend::Lxqt},         {"sway", WallpaperBackend::Sway},
-        {"none", WallpaperBackend::None},
+        {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
+        {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
     };
     for (const auto& [key, backend] : names) {
         if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -56,6 +56,7 @@ std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
         {"xfce", WallpaperBackend::Xfce},
         {"kde", WallpaperBackend::Kde},
         {"lxqt", WallpaperBackend::Lxqt},
+        {"lxde", WallpaperBackend::Lxde},
         {"sway", WallpaperBackend::Sway},
     };
     for (const auto& [key, backend] : desktops) {
@@ -210,7 +211,11 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
     case WallpaperBackend::Kde:
         return std::make_unique<KdeSetter>(std::move(options), std::move(runner));
     case WallpaperBackend::Lxqt:
-        return std::make_unique<LxqtSetter>(std::move(options), std::move(runner));
+        return std::make_unique<LxqtSetter>(LxqtSetter::Desktop::Lxqt, std::move(options),
+                                            std::move(runner));
+    case WallpaperBackend::Lxde:
+        return std::make_unique<LxqtSetter>(LxqtSetter::Desktop::Lxde, std::move(options),
+                                            std::move(runner));
     case WallpaperBackend::Sway:
         return std::make_unique<SwaySetter>(std::move(options), std::move(runner));
     }

@@ -34,6 +34,7 @@ enum class WallpaperBackend
     Xfce,
     Kde,
     Lxqt,
+    Lxde,
     Sway
 };
 

@@ -49,7 +49,7 @@ QString scriptImage(const QString& script)
 
 } // namespace
 
-TEST(CommandBackends, LxqtAndSwayGetTheFileAndTheirOwnWordForEachStyle)
+TEST(CommandBackends, LxqtLxdeAndSwayGetTheFileAndTheirOwnWordForEachStyle)
 {
     TempFolder dir;
     const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
@@ -60,11 +60,12 @@ TEST(CommandBackends, LxqtAndSwayGetTheFileAndTheirOwnWordForEachStyle)
         bool spanned;
         const char* lxqt;
         const char* sway;
+        const char* lxde;
     } cases[] = {
-        {0, false, "center", "center"},
-        {1, false, "tile", "tile"},
-        {2, false, "stretch", "stretch"},
-        {2, true, "stretch", "stretch"},
+        {0, false, "center", "center", "center"},
+        {1, false, "tile", "tile", "tile"},
+        {2, false, "stretch", "stretch", "stretch"},
+        {2, true, "stretch", "stretch", "screen"},
     };
     for (const auto& c : cases) {
         Recorded lxqt(WallpaperBackend::Lxqt, copies);
@@ -80,6 +81,13 @@ TEST(CommandBackends, LxqtAndSwayGetTheFileAndTheirOwnWordForEachStyle)
         const QString swayFile = sway.runner->calls[0].arguments.value(3);
         EXPECT_EQ(sway.runner->calls[0],
                   (Call{"swaymsg", {"output", "*", "bg", swayFile, c.sway}}));
+
+        Recorded lxde(WallpaperBackend::Lxde, copies);
+        ASSERT_TRUE(lxde.setter->setDesktopWallpaper(source, c.style, c.spanned));
+        ASSERT_EQ(lxde.runner->calls.size(), 1);
+        const QString lxdeFile = lxde.runner->calls[0].arguments.value(1);
+        EXPECT_EQ(lxde.runner->calls[0],
+                  (Call{"pcmanfm", {"--set-wallpaper", lxdeFile, "--wallpaper-mode", c.lxde}}));
 
         EXPECT_NE(lxqtFile, swayFile) << "each change gets a fresh name";
         for (const QString& file : {lxqtFile, swayFile})

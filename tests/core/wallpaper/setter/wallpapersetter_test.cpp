@@ -203,6 +203,7 @@ TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
         {{"XDG_CURRENT_DESKTOP=XFCE", "DISPLAY=:0"}, B::Xfce},
         {{"XDG_CURRENT_DESKTOP=KDE", "XDG_SESSION_TYPE=wayland"}, B::Kde},
         {{"XDG_CURRENT_DESKTOP=LXQt"}, B::Lxqt},
+        {{"XDG_CURRENT_DESKTOP=LXDE", "DISPLAY=:0"}, B::Lxde},
         {{"XDG_CURRENT_DESKTOP=sway"}, B::Sway},
         // Unknown desktops: only what answers.
         {{"XDG_CURRENT_DESKTOP=i3", "DISPLAY=:1"}, B::X11Root},

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "support/x11desktopsession.h"
+
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+void endProcess(std::unique_ptr<QProcess>& process)
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    process.reset();
+}
+
+QString tail(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    return QString::fromUtf8(all.right(600));
+}
+
+} // namespace
+
+X11DesktopSession::X11DesktopSession(QString desktop, QStringList command, QString readyWindow,
+                                     QSize screen)
+    : m_desktop(std::move(desktop)), m_command(std::move(command)),
+      m_readyWindow(std::move(readyWindow)), m_screen(screen)
+{
+}
+
+X11DesktopSession::~X11DesktopSession()
+{
+    stop();
+}
+
+bool X11DesktopSession::fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    stop();
+    return false;
+}
+
+QProcessEnvironment X11DesktopSession::environment() const
+{
+    if (!m_display || !m_root)
+        return {};
+    QProcessEnvironment env = m_display->environment();
+    env.remove(QStringLiteral("PARVELA_WALLPAPER_BACKEND"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), m_desktop);
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + m_root->path() + QStringLiteral("/bus"));
+    return env;
+}
+
+bool X11DesktopSession::start(QString* error)
+{
+    for (const QString& tool : {m_command.value(0), QStringLiteral("dbus-daemon"),
+                                QStringLiteral("xwininfo"), QStringLiteral("import")}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return fail(error,
+                        tool + QStringLiteral(" is not installed (scripts/install-deps brings it)"));
+    }
+    m_display = std::make_unique<XvfbSession>(m_screen);
+    QString why;
+    if (!m_display->start(&why))
+        return fail(error, QStringLiteral("Xvfb did not start: ") + why);
+    m_root = std::make_unique<QTemporaryDir>();
+    if (!m_root->isValid())
+        return fail(error, QStringLiteral("no temporary folder"));
+    const QString logs = m_root->path();
+
+    const QString bus = m_root->path() + QStringLiteral("/bus");
+    m_bus = std::make_unique<QProcess>();
+    m_bus->setProcessEnvironment(environment());
+    m_bus->setProcessChannelMode(QProcess::MergedChannels);
+    m_bus->setStandardOutputFile(logs + QStringLiteral("/bus.log"));
+    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"),
+                                                  QStringLiteral("--nofork"),
+                                                  QStringLiteral("--address=unix:path=") + bus});
+    if (!m_bus->waitForStarted(10000) || !waitUntil([&] { return QFileInfo::exists(bus); }))
+        return fail(error, QStringLiteral("the session bus did not start: ") +
+                               tail(logs + QStringLiteral("/bus.log")));
+
+    m_shell = std::make_unique<QProcess>();
+    m_shell->setProcessEnvironment(environment());
+    m_shell->setProcessChannelMode(QProcess::MergedChannels);
+    m_shell->setStandardOutputFile(logs + QStringLiteral("/desktop.log"));
+    QStringList arguments = m_command;
+    const QString program = arguments.takeFirst();
+    m_shell->start(program, arguments);
+    const QString covering =
+        !m_readyWindow.isEmpty()
+            ? m_readyWindow
+            : QStringLiteral("%1x%2+0+0").arg(m_screen.width()).arg(m_screen.height());
+    QString windows;
+    const bool up = m_shell->waitForStarted(10000) && waitUntil(
+                                                          [&] {
+                                                              if (m_shell->state() ==
+                                                                  QProcess::NotRunning)
+                                                                  return true;
+                                                              const ProcessResult r = runProcess(
+                                                                  QStringLiteral("xwininfo"),
+                                                                  {QStringLiteral("-root"),
+                                                                   QStringLiteral("-tree")},
+                                                                  environment(), 5000);
+                                                              windows = r.out;
+                                                              return r.out.contains(covering);
+                                                          },
+                                                          20000);
+    if (!up || m_shell->state() == QProcess::NotRunning) {
+        const QString how = m_shell->state() == QProcess::NotRunning
+                                ? QStringLiteral(" ended with %1").arg(m_shell->exitCode())
+                                : QStringLiteral(" did not draw a desktop");
+        return fail(error, m_command.join(u' ') + how + QStringLiteral(": ") +
+                               tail(logs + QStringLiteral("/desktop.log")) +
+                               QStringLiteral("\nwindows:\n") + windows);
+    }
+    return true;
+}
+
+void X11DesktopSession::stop()
+{
+    endProcess(m_shell);
+    endProcess(m_bus);
+    if (m_display)
+        m_display->stop();
+}
+
+QImage X11DesktopSession::screenshot() const
+{
+    static int taken = 0;
+    const QString path = m_root->path() + QStringLiteral("/shot-%1.png").arg(++taken);
+    const ProcessResult r = runProcess(
+        QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
+        environment(), 15000);
+    if (r.code != 0)
+        return {};
+    return QImage(path);
+}
