@@ -15,18 +15,18 @@ struct DownloadFailureTexts
 {
     // Built in until a language file gives its own; "%1" is the failure's
     // detail (a duration, a size, a status number, the network's reason).
-    QString refused = QStringLiteral("connessione rifiutata");                // netFAILrefused
-    QString hostNotFound = QStringLiteral("server non trovato");              // netFAILhost
-    QString closed = QStringLiteral("connessione chiusa dal server");         // netFAILclosed
-    QString noData = QStringLiteral("tempo scaduto (nessun dato per %1)");    // netFAILnodata
-    QString notDone = QStringLiteral("tempo scaduto (non finito entro %1)");  // netFAILslow
-    QString tooLarge = QStringLiteral("più grande di %1");                    // netFAILlarge
-    QString httpStatus = QStringLiteral("il server ha risposto HTTP %1");     // netFAILhttp
-    QString tls = QStringLiteral("connessione sicura non riuscita: %1");      // netFAILtls
-    QString redirect = QStringLiteral("reindirizzamento rifiutato");          // netFAILredirect
-    QString address = QStringLiteral("indirizzo non valido");                 // netFAILaddress
-    QString network = QStringLiteral("errore di rete: %1");                   // netFAILnetwork
-    QString cancelled = QStringLiteral("annullato");                          // netFAILcancel
+    QString refused = QStringLiteral("connessione rifiutata");               // netFAILrefused
+    QString hostNotFound = QStringLiteral("server non trovato");             // netFAILhost
+    QString closed = QStringLiteral("connessione chiusa dal server");        // netFAILclosed
+    QString noData = QStringLiteral("tempo scaduto (nessun dato per %1)");   // netFAILnodata
+    QString notDone = QStringLiteral("tempo scaduto (non finito entro %1)"); // netFAILslow
+    QString tooLarge = QStringLiteral("più grande di %1");                   // netFAILlarge
+    QString httpStatus = QStringLiteral("il server ha risposto HTTP %1");    // netFAILhttp
+    QString tls = QStringLiteral("connessione sicura non riuscita: %1");     // netFAILtls
+    QString redirect = QStringLiteral("reindirizzamento rifiutato");         // netFAILredirect
+    QString address = QStringLiteral("indirizzo non valido");                // netFAILaddress
+    QString network = QStringLiteral("errore di rete: %1");                  // netFAILnetwork
+    QString cancelled = QStringLiteral("annullato");                         // netFAILcancel
     // The loader's text when it has nothing to show; "%1" is the reason.
     QString noPreview = QStringLiteral("Nessuna anteprima: %1"); // prvFAILEDms
 
