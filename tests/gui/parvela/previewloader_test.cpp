@@ -68,7 +68,8 @@ TEST(PreviewLoader, ShowsWhatArrivedAndClosesItselfOrStaysToSayWhyNot)
     {
         Loader l(dir);
         ASSERT_TRUE(l.loader->fetchPreview(server.url("/gone.jpg")));
-        ASSERT_TRUE(waitUntil([&] { return !l.loader->download().isRunning(); }, 15000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !l.loader || !l.loader->download().isRunning(); }, 15000));
         EXPECT_EQ(l.shown->count(), 0);
         EXPECT_EQ(readFile(dir.filePath(QStringLiteral("FromNETtemp.jpg"))), "sheet bytes");
         ASSERT_FALSE(l.loader.isNull());
