@@ -76,7 +76,20 @@ const QStringList& messages()
         QStringLiteral("exitSAVE"),         QStringLiteral("exitDISCARD"),
         QStringLiteral("exitCANCEL"),
     };
-    return keys;
+    // The reasons a download, a preview or the viewer failed.
+    static const QStringList failureKeys = {
+        QStringLiteral("netFAILrefused"),  QStringLiteral("netFAILhost"),
+        QStringLiteral("netFAILclosed"),   QStringLiteral("netFAILnodata"),
+        QStringLiteral("netFAILslow"),     QStringLiteral("netFAILlarge"),
+        QStringLiteral("netFAILhttp"),     QStringLiteral("netFAILtls"),
+        QStringLiteral("netFAILredirect"), QStringLiteral("netFAILaddress"),
+        QStringLiteral("netFAILnetwork"),  QStringLiteral("netFAILcancel"),
+        QStringLiteral("prvFAILEDms"),     QStringLiteral("pswdWRONGmt"),
+        QStringLiteral("pswdWRONGms"),     QStringLiteral("viewFAILEDms"),
+        QStringLiteral("viewUNREADABLE"),  QStringLiteral("viewUNDECODABLE"),
+    };
+    static const QStringList all = keys + failureKeys;
+    return all;
 }
 
 const QStringList& menu()

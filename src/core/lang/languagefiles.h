@@ -37,7 +37,8 @@ struct Hover
     QString titleKey;
 };
 const QList<Hover>& hovers();
-// "Main": the message texts (password request, folder picker, status text).
+// "Main": the message texts (password request, folder picker, status text,
+// the reasons a download, a preview or the viewer failed).
 const QStringList& messages();
 // "Menu": captions of the tray menu and of the two list popup menus.
 const QStringList& menu();

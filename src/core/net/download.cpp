@@ -41,18 +41,19 @@ bool isHttpScheme(const QString& scheme)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// Why `address` is not fetched at all; empty when it is a usable http(s) address.
-QString addressProblem(const QString& address)
+// Why `address` is not fetched at all; Kind::None when it is a usable http(s) address.
+DownloadFailure addressProblem(const QString& address)
 {
+    using Kind = DownloadFailure::Kind;
     if (address.trimmed().isEmpty())
-        return "no address";
+        return DownloadFailure{Kind::NoAddress, {}, address};
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
-        return "malformed address";
+        return DownloadFailure{Kind::MalformedAddress, {}, address};
     if (!isHttpScheme(url.scheme()))
-        return "not an http or https address (" + url.scheme() + ")";
+        return DownloadFailure{Kind::NotHttp, url.scheme(), address};
     if (url.host().isEmpty())
-        return "malformed address";
+        return DownloadFailure{Kind::MalformedAddress, {}, address};
     return {};
 }
 
@@ -70,6 +71,49 @@ bool isHttpStatusError(QNetworkReply::NetworkError error, int status)
 }
 
 } // namespace
+
+QString DownloadFailure::englishText() const
+{
+    switch (kind) {
+    case Kind::None:
+        return {};
+    case Kind::NoAddress:
+        return QStringLiteral("no address");
+    case Kind::MalformedAddress:
+        return QStringLiteral("malformed address");
+    case Kind::NotHttp:
+        return "not an http or https address (" + detail + ")";
+    case Kind::NoData:
+        return "no data for " + detail;
+    case Kind::NotDoneInTime:
+        return "not done within " + detail;
+    case Kind::TooLarge:
+        return "larger than " + detail;
+    case Kind::HttpStatus:
+        return "HTTP " + detail;
+    case Kind::Tls:
+        return "TLS: " + detail;
+    case Kind::InsecureRedirect:
+        return QStringLiteral("redirect from https to http: refused");
+    case Kind::TooManyRedirects:
+        return "more than " + detail + " redirects";
+    case Kind::RedirectRefused:
+        return "redirect to " + detail + ": refused";
+    case Kind::UnsupportedProtocol:
+        return QStringLiteral("unsupported protocol");
+    case Kind::ConnectionRefused:
+        return QStringLiteral("connection refused");
+    case Kind::HostNotFound:
+        return QStringLiteral("host not found");
+    case Kind::ConnectionClosed:
+        return QStringLiteral("connection closed by the server");
+    case Kind::Network:
+        return detail;
+    case Kind::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return detail;
+}
 
 QString transferStateText(int state)
 {
@@ -101,10 +145,13 @@ PictureDownload::PictureDownload(QNetworkAccessManager* manager, QObject* parent
 {
     m_idleTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this,
-            [this] { finish(false, {}, "no data for " + durationText(m_limits.idleTimeoutMs)); });
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        finish({}, DownloadFailure{DownloadFailure::Kind::NoData,
+                                   durationText(m_limits.idleTimeoutMs)});
+    });
     connect(&m_totalTimer, &QTimer::timeout, this, [this] {
-        finish(false, {}, "not done within " + durationText(m_limits.totalTimeoutMs));
+        finish({}, DownloadFailure{DownloadFailure::Kind::NotDoneInTime,
+                                   durationText(m_limits.totalTimeoutMs)});
     });
 }
 
@@ -127,6 +174,7 @@ bool PictureDownload::start(const QString& address)
     m_body.clear();
     m_sslReason.clear();
     m_address = address;
+    m_failure = {};
     qCDebug(lcNet) << "download" << address;
 
     // Every outcome reaches the caller the same way: through the event loop.
@@ -140,9 +188,9 @@ bool PictureDownload::start(const QString& address)
             Qt::QueuedConnection);
     };
 
-    const QString problem = addressProblem(address);
-    if (!problem.isEmpty()) {
-        later([this, problem] { finish(false, {}, problem); });
+    const DownloadFailure problem = addressProblem(address);
+    if (problem.failed()) {
+        later([this, problem] { finish({}, problem); });
         return true;
     }
 
@@ -183,7 +231,7 @@ void PictureDownload::cancel()
 {
     if (!m_running || m_ending)
         return;
-    finish(false, {}, "cancelled");
+    finish({}, DownloadFailure{DownloadFailure::Kind::Cancelled});
 }
 
 bool PictureDownload::setState(int state)
@@ -217,7 +265,7 @@ void PictureDownload::onMetaData()
         return;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && overCap(length.toLongLong())) {
-        finish(false, {}, "larger than " + sizeText(m_limits.maxBytes));
+        finish({}, DownloadFailure{DownloadFailure::Kind::TooLarge, sizeText(m_limits.maxBytes)});
         return;
     }
     // The announced length, once: the body then grows without a copy.
@@ -233,7 +281,7 @@ bool PictureDownload::onReadyRead()
         return false;
     const qint64 available = m_reply->bytesAvailable();
     if (overCap(m_body.size() + available)) {
-        finish(false, {}, "larger than " + sizeText(m_limits.maxBytes));
+        finish({}, DownloadFailure{DownloadFailure::Kind::TooLarge, sizeText(m_limits.maxBytes)});
         return false;
     }
     // Straight into the body, without a chunk of its own in between.
@@ -256,7 +304,7 @@ void PictureDownload::onSslErrors(const QList<QSslError>& errors)
 {
     // Not ignored: the handshake fails and the reply finishes with an error.
     if (!errors.isEmpty() && m_sslReason.isEmpty())
-        m_sslReason = "TLS: " + errors.first().errorString();
+        m_sslReason = errors.first().errorString();
 }
 
 void PictureDownload::onReplyFinished()
@@ -271,49 +319,57 @@ void PictureDownload::onReplyFinished()
         if (m_reply->bytesAvailable() > 0 && !onReadyRead())
             return;
     }
-    if (httpError) {
-        finish(false, m_body, "HTTP " + QString::number(status));
-    } else if (error != QNetworkReply::NoError) {
-        finish(false, {}, failureReason());
-    } else if (status != 0 && (status < 200 || status > 299)) {
-        finish(false, m_body, "HTTP " + QString::number(status));
-    } else {
-        finish(true, m_body, {});
-    }
+    const DownloadFailure badStatus{DownloadFailure::Kind::HttpStatus, QString::number(status)};
+    if (httpError)
+        finish(m_body, badStatus);
+    else if (error != QNetworkReply::NoError)
+        finish({}, failureOfReply());
+    else if (status != 0 && (status < 200 || status > 299))
+        finish(m_body, badStatus);
+    else
+        finish(m_body);
 }
 
-QString PictureDownload::failureReason() const
+DownloadFailure PictureDownload::failureOfReply() const
 {
+    using Kind = DownloadFailure::Kind;
     switch (m_reply->error()) {
     case QNetworkReply::SslHandshakeFailedError:
-        return !m_sslReason.isEmpty() ? m_sslReason : "TLS: " + m_reply->errorString();
+        return DownloadFailure{Kind::Tls,
+                               !m_sslReason.isEmpty() ? m_sslReason : m_reply->errorString()};
     case QNetworkReply::InsecureRedirectError:
-        return "redirect from https to http: refused";
+        return DownloadFailure{Kind::InsecureRedirect};
     case QNetworkReply::TooManyRedirectsError:
-        return "more than " + QString::number(m_limits.maxRedirects) + " redirects";
+        return DownloadFailure{Kind::TooManyRedirects, QString::number(m_limits.maxRedirects)};
     case QNetworkReply::ProtocolUnknownError: {
         const QUrl target =
             m_reply->url().resolved(QUrl(QString::fromUtf8(m_reply->rawHeader("Location"))));
         if (m_reply->hasRawHeader("Location") && !isHttpScheme(target.scheme()))
-            return "redirect to " + target.scheme() + ": refused";
-        return "unsupported protocol";
+            return DownloadFailure{Kind::RedirectRefused, target.scheme()};
+        return DownloadFailure{Kind::UnsupportedProtocol};
     }
     case QNetworkReply::ConnectionRefusedError:
-        return "connection refused";
+        return DownloadFailure{Kind::ConnectionRefused};
     case QNetworkReply::HostNotFoundError:
-        return "host not found";
+        return DownloadFailure{Kind::HostNotFound};
     case QNetworkReply::RemoteHostClosedError:
-        return "connection closed by the server";
+        return DownloadFailure{Kind::ConnectionClosed};
     default:
-        return m_reply->errorString();
+        return DownloadFailure{Kind::Network, m_reply->errorString()};
     }
 }
 
-void PictureDownload::finish(bool ok, const QByteArray& body, const QString& reason)
+void PictureDownload::finish(const QByteArray& body, DownloadFailure failure)
 {
     if (!m_running || m_ending)
         return;
     m_ending = true;
+    const bool ok = !failure.failed();
+    if (!ok)
+        failure.address = m_address;
+    // Set before state 11 is announced: whoever shows that state can say why.
+    m_failure = failure;
+    const QString reason = failure.englishText();
     m_idleTimer.stop();
     m_totalTimer.stop();
     if (QNetworkReply* reply = m_reply) {

@@ -44,6 +44,46 @@ QString transferStateText(int state);
 // before the first download.
 void useSystemProxy();
 
+// Why a transfer failed, as data rather than a sentence: the log takes the
+// English one (englishText), the window says it in the user's language.
+struct DownloadFailure
+{
+    enum class Kind
+    {
+        None,
+        NoAddress,
+        MalformedAddress,
+        NotHttp,          // detail: the address's scheme
+        NoData,           // detail: how long nothing came ("30 s")
+        NotDoneInTime,    // detail: the whole transfer's limit ("5 min")
+        TooLarge,         // detail: the cap ("64 MiB")
+        HttpStatus,       // detail: the status number ("404")
+        Tls,              // detail: the TLS library's reason
+        InsecureRedirect, // from https to http
+        TooManyRedirects, // detail: how many are followed
+        RedirectRefused,  // detail: the scheme redirected to
+        UnsupportedProtocol,
+        ConnectionRefused,
+        HostNotFound,
+        ConnectionClosed,
+        Network, // detail: the network layer's own reason
+        Cancelled
+    };
+    DownloadFailure() = default;
+    explicit DownloadFailure(Kind kind, QString detail = {}, QString address = {})
+        : kind(kind), detail(std::move(detail)), address(std::move(address))
+    {
+    }
+
+    Kind kind = Kind::None;
+    QString detail;
+    QString address;
+
+    bool failed() const { return kind != Kind::None; }
+    // The reason in the log's words: "HTTP 404", "no data for 30 s", "TLS: …".
+    QString englishText() const;
+};
+
 // What a background program allows one picture download.
 struct DownloadLimits
 {
@@ -88,6 +128,9 @@ public:
     void cancel();
 
     bool isRunning() const { return m_running; }
+    // Why the last transfer failed; Kind::None while one runs or after a
+    // success. Already set when state 11 is announced.
+    const DownloadFailure& lastFailure() const { return m_failure; }
 
 signals:
     // Every state the transfer passes, with its status text. The last one of
@@ -112,8 +155,8 @@ private:
     void onProgress();
     // Ends the transfer: stops and drops the reply, emits the end states and
     // finished(). Returns at once if the object went away in a slot.
-    void finish(bool ok, const QByteArray& body, const QString& reason);
-    QString failureReason() const;
+    void finish(const QByteArray& body, DownloadFailure failure = {});
+    DownloadFailure failureOfReply() const;
     bool overCap(qint64 bytes) const { return bytes > m_limits.maxBytes; }
 
     QNetworkAccessManager* m_manager = nullptr;
@@ -130,6 +173,7 @@ private:
     QByteArray m_body;
     QString m_sslReason;
     QString m_address;
+    DownloadFailure m_failure;
     QTimer m_idleTimer;
     QTimer m_totalTimer;
 };

@@ -87,7 +87,14 @@ bool NetCatalogue::askPassword(int row, const QByteArray& password)
     m_packs->setAccepted(row, accepted);
     m_packs->setMarked(row, right);
     remember(fileName, netArchiveValue(right, accepted));
-    qCInfo(lcPacks).noquote() << "password for" << fileName << (right ? "accepted" : "refused");
+    qCInfo(lcPacks).noquote() << "password for" << fileName
+                              << (right    ? "accepted"
+                                  : answer ? "wrong"
+                                           : "not given");
+    // A cancel is the user's own choice; a wrong answer would otherwise look
+    // like a pack that ignores its tick.
+    if (answer && !right && m_wrongPassword)
+        m_wrongPassword(fileName);
     return right;
 }
 

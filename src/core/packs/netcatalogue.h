@@ -30,7 +30,12 @@ public:
     NetCatalogue(QString appFolder, QString settingsPath, NetPackListModel* packs,
                  NetImageListModel* pictures, SettingsModel* settings = nullptr);
 
+    // Told the named pack file when an answer to its prompt was wrong (not
+    // when the prompt was cancelled): the pack has been left unticked.
+    using WrongPasswordNotice = std::function<void(const QString& packFileName)>;
+
     void setPasswordPrompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
+    void setWrongPasswordNotice(WrongPasswordNotice notice) { m_wrongPassword = std::move(notice); }
 
     // reloadPacks: the pack list anew, then the picture list.
     void reloadPacks();
@@ -55,4 +60,5 @@ private:
     NetImageListModel* m_pictures;
     SettingsModel* m_settings;
     PasswordPrompt m_prompt;
+    WrongPasswordNotice m_wrongPassword;
 };

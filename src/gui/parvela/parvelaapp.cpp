@@ -13,6 +13,7 @@
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/imagelistactions.h"
 #include "gui/parvela/netlistactions.h"
+#include "gui/parvela/pictureviewer.h"
 #include "gui/parvela/previewloader.h"
 #include "gui/parvela/settingswindow.h"
 #include "gui/parvela/trayicon.h"
@@ -95,7 +96,8 @@ bool ParvelaApp::startUp()
     actions.netChange = [this] { changeNow(); };
     actions.requestExit = [this] { requestExit(); };
     actions.showStatus = [this](const QString& text) {
-        if (m_window)
+        // A failed download stays readable past the 5-second tick.
+        if (m_window && !m_heldFailure)
             m_window->setStatusText(text);
     };
     actions.placeIndicator = [this] {
@@ -110,6 +112,8 @@ bool ParvelaApp::startUp()
     // of the faces read from the settings): their stand-ins are registered
     // here, on the window's thread, before any font is made or composed with.
     registerFontStandIns();
+    // The viewers speak this program's language, built-in until a file is chosen.
+    PictureViewer::setTexts(m_viewerTexts);
     m_window = std::make_unique<SettingsWindow>(&m_settings, m_dialogs);
     m_window->setClock(m_clock);
     m_window->attachLocalLists(&m_folderModel, &m_images);
@@ -254,6 +258,7 @@ void ParvelaApp::openPreview(const QString& address)
     if (address.isEmpty())
         return;
     auto* loader = new PreviewLoader(m_window.get(), m_paths.appFolder, &m_network);
+    loader->setFailureTexts(m_downloadTexts);
     connect(loader, &PreviewLoader::showPicture, m_window.get(), &SettingsWindow::showInViewer);
     loader->show();
     loader->fetchPreview(address);
@@ -282,6 +287,8 @@ void ParvelaApp::connectNet()
                                       fileName + u'\n' + m_texts.passwordText,
                                       m_window->promptCorner());
     });
+    m_catalogue->setWrongPasswordNotice(
+        [this](const QString& fileName) { tellWrongPassword(fileName); });
     connect(&m_netPacks, &NetPackListModel::useMarkToggled, this,
             [this] { m_catalogue->rebuildPictureList(); });
     NetListActions* actions = m_window->netActions();
@@ -302,9 +309,37 @@ void ParvelaApp::connectNet()
     });
     connect(&m_netChange, &NetWallpaperChange::downloadEnded, this,
             [this] { m_window->showDownloadBusy(false); });
-    connect(&m_netChange, &NetWallpaperChange::stateChanged, this,
-            [this](int, const QString& text) { m_window->setStatusText(text); });
+    connect(&m_netChange, &NetWallpaperChange::stateChanged, this, &ParvelaApp::showTransferState);
+    // Whichever road the next change takes, the old failure is past.
+    connect(&m_pictureChanger, &PictureChanger::changeStarted, this,
+            &ParvelaApp::releaseTransferFailure);
     connect(&m_netChange, &NetWallpaperChange::deferredExitDue, this, &ParvelaApp::requestExit);
+}
+
+void ParvelaApp::showTransferState(int state, const QString& text)
+{
+    if (state != StateError) {
+        releaseTransferFailure();
+        m_window->setStatusText(text);
+        return;
+    }
+    m_heldFailure = m_netChange.download().lastFailure();
+    m_window->setStatusText(m_downloadTexts.errorStateText(*m_heldFailure));
+}
+
+void ParvelaApp::releaseTransferFailure()
+{
+    m_heldFailure.reset();
+}
+
+void ParvelaApp::tellWrongPassword(const QString& packFileName)
+{
+    // Said at once, over the window the password was typed in: the pack the
+    // user meant to use stays unticked, and this says why.
+    const QString& text = m_texts.wrongPasswordText;
+    m_dialogs->tell(m_window.get(), QMessageBox::Warning, m_texts.wrongPasswordTitle,
+                    text.contains(QLatin1String("%1")) ? text.arg(packFileName)
+                                                       : packFileName + u'\n' + text);
 }
 
 void ParvelaApp::setRestingTrayIcon()
@@ -415,6 +450,11 @@ void ParvelaApp::connectTray()
 
 void ParvelaApp::onSettingChanged(SettingsModel::Field field)
 {
+    // The internet's failure does not stay on the local page.
+    if (field == SettingsModel::Field::FromTheNet && m_heldFailure) {
+        releaseTransferFailure();
+        m_window->setStatusText(QString());
+    }
     if (field != SettingsModel::Field::AutoEnabled)
         return;
     const bool on = m_settings.autoEnabled();
@@ -502,13 +542,25 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
     take(m_texts.unsavedQuestion.save, "exitSAVE");
     take(m_texts.unsavedQuestion.discard, "exitDISCARD");
     take(m_texts.unsavedQuestion.cancel, "exitCANCEL");
+    // The failures of the internet lists and the viewer.
+    take(m_texts.wrongPasswordTitle, "pswdWRONGmt");
+    take(m_texts.wrongPasswordText, "pswdWRONGms");
+    m_downloadTexts.take(*texts);
+    take(m_viewerTexts.cannotShow, "viewFAILEDms");
+    take(m_viewerTexts.unreadable, "viewUNREADABLE");
+    take(m_viewerTexts.undecodable, "viewUNDECODABLE");
+    PictureViewer::setTexts(m_viewerTexts);
     const QString nextUpdate = texts->mainText(QStringLiteral("msgNEXTUPDATEms"));
     if (!nextUpdate.isEmpty()) {
         m_scheduler->setNextUpdateText(nextUpdate);
         // The status panel says it at once, not only at the next tick.
-        if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging())
+        if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging() &&
+            !m_heldFailure)
             m_window->setStatusText(m_scheduler->statusText());
     }
+    // A failure on show is said again in the new language.
+    if (m_heldFailure)
+        m_window->setStatusText(m_downloadTexts.errorStateText(*m_heldFailure));
 }
 
 void ParvelaApp::showAbout()

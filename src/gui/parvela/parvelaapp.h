@@ -22,6 +22,8 @@
 #include "core/util/clock.h"
 #include "core/wallpaper/wallpaperchanger.h"
 #include "gui/common/userdialogs.h"
+#include "gui/parvela/downloadfailuretexts.h"
+#include "gui/parvela/pictureviewer.h"
 
 #include <QLockFile>
 #include <QNetworkAccessManager>
@@ -30,6 +32,7 @@
 #include <QProcessEnvironment>
 
 #include <memory>
+#include <optional>
 
 class About;
 class CalendarPickers;
@@ -165,6 +168,12 @@ private:
     // Says in the log that unsaved settings end with the program, once.
     void noteDroppedChanges();
     void setRestingTrayIcon();
+    // The transfer's state in status panel 1: a failure ends it with its
+    // reason and holds it there (the scheduler's tick does not replace it)
+    // until the next change begins.
+    void showTransferState(int state, const QString& text);
+    void releaseTransferFailure();
+    void tellWrongPassword(const QString& packFileName);
     void tellStartUpFailure(const QString& text);
     // Writes where the local (or net) list's changes left off.
     void rememberPlace(bool net);
@@ -175,8 +184,13 @@ private:
     // Texts a language file will supply; built-in until then.
     struct Texts
     {
-        QString passwordTitle = QStringLiteral("Lista protetta");     // PasswordPromptTitle
-        QString passwordText = QStringLiteral("Scrivi la password:"); // PasswordPromptText
+        QString passwordTitle = QStringLiteral("Lista protetta");       // PasswordPromptTitle
+        QString passwordText = QStringLiteral("Scrivi la password:");   // PasswordPromptText
+        QString wrongPasswordTitle = QStringLiteral("Password errata"); // pswdWRONGmt
+        // "%1": the pack's file name.
+        QString wrongPasswordText =
+            QStringLiteral("La password della lista %1 è sbagliata: la lista resta senza spunta.\n"
+                           "Spuntala di nuovo per riprovare."); // pswdWRONGms
         UserDialogs::SaveQuestion unsavedQuestion = {
             QStringLiteral("Impostazioni non salvate"), // exitUNSAVEDmt
             QStringLiteral("Le impostazioni sono cambiate e non sono state salvate. "
@@ -189,6 +203,10 @@ private:
 
     AppPaths m_paths;
     Texts m_texts;
+    DownloadFailureTexts m_downloadTexts;
+    PictureViewer::Texts m_viewerTexts;
+    // The failed transfer status panel 1 holds; none while it shows anything else.
+    std::optional<DownloadFailure> m_heldFailure;
     QStringList m_installedFolders;
     QProcessEnvironment m_localeEnv = QProcessEnvironment::systemEnvironment();
     LanguageFiles m_languages;

@@ -7,6 +7,8 @@
 #include "core/wallpaper/pictureloader.h"
 #include "gui/common/twips.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +19,21 @@
 #include <cmath>
 
 namespace {
+
+PictureViewer::Texts& viewerTexts()
+{
+    static PictureViewer::Texts texts;
+    return texts;
+}
+
+// Fills "%1" (and "%2") when the text has them; a text without appends.
+QString filled(const QString& text, const QString& first, const QString& second = {})
+{
+    QString out = text.contains(QLatin1String("%1")) ? text.arg(first) : text + u' ' + first;
+    if (!second.isEmpty())
+        out = out.contains(QLatin1String("%2")) ? out.arg(second) : out + u'\n' + second;
+    return out;
+}
 
 const QString& startCaption()
 {
@@ -84,6 +101,17 @@ PictureViewer::PictureViewer(QWidget* owner, UserDialogs* dialogs)
     m_pictureLabel->hide();
     m_pictureLabel->installEventFilter(this);
 
+    m_messageLabel = new QLabel(this);
+    m_messageLabel->setObjectName(QStringLiteral("lblERROR"));
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette text = m_messageLabel->palette();
+    text.setColor(QPalette::WindowText, Qt::white);
+    m_messageLabel->setPalette(text);
+    m_messageLabel->hide();
+
     placeAtStart();
 }
 
@@ -117,7 +145,8 @@ void PictureViewer::showPicture(const QString& path)
     }
     Decoded d;
     if (!decode(path, box, &d)) {
-        fitPicture(); // an empty black window, no message
+        fitPicture();
+        sayWhy(path);
         return;
     }
     m_path = path;
@@ -132,8 +161,38 @@ void PictureViewer::showPicture(const QString& path)
     fitPicture();
 }
 
+void PictureViewer::setTexts(const Texts& texts)
+{
+    viewerTexts() = texts;
+}
+
+const PictureViewer::Texts& PictureViewer::texts()
+{
+    return viewerTexts();
+}
+
+QString PictureViewer::message() const
+{
+    return m_messageLabel->isHidden() ? QString() : m_messageLabel->text();
+}
+
+void PictureViewer::sayWhy(const QString& path)
+{
+    // A file that opens but does not decode is damaged or not a picture; one
+    // that does not open has a reason of the system's own.
+    const Texts& t = viewerTexts();
+    QFile file(path);
+    const QString reason =
+        file.open(QIODevice::ReadOnly) ? t.undecodable : filled(t.unreadable, file.errorString());
+    m_messageLabel->setText(filled(t.cannotShow, QDir::toNativeSeparators(path), reason));
+    m_messageLabel->setGeometry(rect().adjusted(12, 12, -12, -12));
+    m_messageLabel->show();
+}
+
 void PictureViewer::clearPicture()
 {
+    m_messageLabel->hide();
+    m_messageLabel->clear();
     m_path.clear();
     m_display = QImage();
     m_natural = QSize();
@@ -184,6 +243,7 @@ void PictureViewer::resizeEvent(QResizeEvent* event)
         return;
     m_pictureLabel->hide();
     m_area = QSize(width() - 72, height() - 72);
+    m_messageLabel->setGeometry(rect().adjusted(12, 12, -12, -12));
     m_pictureLabel->setGeometry(36, 36, m_area.width(), m_area.height());
     fitPicture();
 }

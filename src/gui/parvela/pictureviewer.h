@@ -3,7 +3,9 @@
 #pragma once
 // PictureViewer, the image viewer: a small black tool window showing one picture
 // fitted to its area. A press on the picture saves it as a favourite, a
-// double-click opens it with the desktop's default program, Esc closes it.
+// double-click opens it with the desktop's default program, Esc closes it. A
+// file it cannot show is named in the window, with the reason, in place of
+// the picture.
 
 #include <QDateTime>
 #include <QImage>
@@ -25,12 +27,27 @@ public:
     // sounding the beep is its part too.
     using FavouriteSaver = std::function<void(const QImage& picture)>;
 
+    // What the window says when it cannot show a file, in the current
+    // language (one set for every viewer: the program speaks one language).
+    struct Texts
+    {
+        // "%1": the file, "%2": the reason.
+        QString cannotShow =
+            QStringLiteral("Impossibile mostrare l'immagine\n%1\n%2"); // viewFAILEDms
+        // "%1": the system's reason.
+        QString unreadable = QStringLiteral("il file non si può leggere (%1)"); // viewUNREADABLE
+        QString undecodable =
+            QStringLiteral("non è un'immagine leggibile, oppure è danneggiata"); // viewUNDECODABLE
+    };
+    static void setTexts(const Texts& texts);
+    static const Texts& texts();
+
     // A double-click opens the picture through `dialogs`.
     explicit PictureViewer(QWidget* owner = nullptr, UserDialogs* dialogs = &UserDialogs::system());
     ~PictureViewer() override;
 
-    // Shows the picture at path. A missing file changes nothing; an
-    // unreadable one leaves the window empty and black.
+    // Shows the picture at path. A missing file changes nothing; one that
+    // cannot be read or decoded is named, with the reason, in the window.
     void showPicture(const QString& path);
     // The window as at its first showing: design size, near the screen's
     // top-left corner.
@@ -47,12 +64,16 @@ public:
     QSize naturalSize() const { return m_natural; }
     // Inner size less a 36-pixel margin on every side, as of the last resize.
     QSize availableArea() const { return m_area; }
+    // What the window says instead of a picture; empty while it shows one.
+    QString message() const;
     // The shown picture at full quality (decoded again when the display copy
     // was reduced); null when none is shown.
     QImage fullPicture() const;
 
     // The visible picture, placed and sized by fitPicture.
     QLabel* m_pictureLabel = nullptr;
+    // Why no picture is shown, over the black background.
+    QLabel* m_messageLabel = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +83,7 @@ protected:
 
 private:
     void clearPicture();
+    void sayWhy(const QString& path);
 
     QString m_path;
     QImage m_display; // what m_pictureLabel shows; reduced for large pictures

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 PreviewLoader::PreviewLoader(QWidget* owner, QString appFolder, QNetworkAccessManager* manager)
     : QDialog(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -36,6 +38,7 @@ PreviewLoader::PreviewLoader(QWidget* owner, QString appFolder, QNetworkAccessMa
     m_statusLabel = new QLabel(QStringLiteral("..."), this);
     m_statusLabel->setObjectName(QStringLiteral("lblMON"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setWordWrap(true);
     m_statusLabel->setFont(designedFont(QStringLiteral("Tahoma"), 9));
     const int top = m_busyIndicator->geometry().bottom() + 1;
     m_statusLabel->setGeometry(0, top, size.width(), size.height() - top);
@@ -74,10 +77,31 @@ void PreviewLoader::onFinished(bool ok, const QByteArray& body, const QString& r
             Q_EMIT showPicture(path);
         else
             qCWarning(lcNet).noquote() << "preview not kept:" << error;
-    } else {
-        qCInfo(lcNet).noquote() << "preview failed:" << reason;
+        close();
+        return;
     }
-    close();
+    qCInfo(lcNet).noquote() << "preview failed:" << reason;
+    const DownloadFailure& failure = m_download.lastFailure();
+    if (failure.kind == DownloadFailure::Kind::Cancelled)
+        return; // the user closed it; nothing more to say
+    // A loader that vanished would leave the user wondering why nothing
+    // opened: it stays, saying why, until the user closes it.
+    const QString why = m_texts.reason(failure);
+    const QString& text = m_texts.noPreview;
+    sayWhy(text.contains(QLatin1String("%1")) ? text.arg(why) : text + u' ' + why);
+}
+
+void PreviewLoader::sayWhy(const QString& text)
+{
+    m_statusLabel->setText(text);
+    m_statusLabel->setToolTip(m_download.lastFailure().address);
+    // The window grows to hold the whole text, never narrower than designed.
+    const int top = m_statusLabel->geometry().top();
+    const int width = m_statusLabel->width();
+    const int needed = m_statusLabel->heightForWidth(width) + 8;
+    const int height = std::max(this->height(), top + needed);
+    setFixedSize(width, height);
+    m_statusLabel->setGeometry(0, top, width, height - top);
 }
 
 void PreviewLoader::keyPressEvent(QKeyEvent* event)

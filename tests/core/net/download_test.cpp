@@ -6,6 +6,7 @@
 #include "support/testfiles.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -73,17 +74,23 @@ struct Outcome
     bool ok = false;
     QByteArray body;
     QString reason;
+    // lastFailure() as state 11 was announced, and as finished() came.
+    DownloadFailure failureAtError;
+    DownloadFailure failureAtEnd;
 };
 
 void record(PictureDownload& download, Outcome& outcome)
 {
     QObject::connect(&download, &PictureDownload::stateChanged, &download,
-                     [&outcome](int state, const QString& text) {
+                     [&outcome, &download](int state, const QString& text) {
                          outcome.states << state;
                          outcome.texts << text;
+                         if (state == StateError)
+                             outcome.failureAtError = download.lastFailure();
                      });
     QObject::connect(&download, &PictureDownload::finished, &download,
-                     [&outcome](bool ok, const QByteArray& body, const QString& reason) {
+                     [&outcome, &download](bool ok, const QByteArray& body, const QString& reason) {
+                         outcome.failureAtEnd = download.lastFailure();
                          ++outcome.finishedCount;
                          outcome.ok = ok;
                          outcome.body = body;
@@ -346,10 +353,36 @@ TEST_F(DownloadTest, EachKindOfAnswerEndsAsExpected)
         {"not an address", fixed("not a url"), false, {}, "malformed address", refused},
         {"no host", fixed("http://"), false, {}, "malformed address", refused},
     };
+    // The failure as data, for the window to say in the user's language.
+    using Kind = DownloadFailure::Kind;
+    const QHash<QString, Kind> kinds = {
+        {"404 page", Kind::HttpStatus},
+        {"stalled body", Kind::NoData},
+        {"announced larger than the cap", Kind::TooLarge},
+        {"redirect loop", Kind::TooManyRedirects},
+        {"redirect to ftp", Kind::RedirectRefused},
+        {"redirect from https to http", Kind::InsecureRedirect},
+        {"https with a self-signed certificate", Kind::Tls},
+        {"connection refused", Kind::ConnectionRefused},
+        {"empty address", Kind::NoAddress},
+        {"ftp address", Kind::NotHttp},
+        {"not an address", Kind::MalformedAddress},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = run(c.address(http, https), c.limits, c.trustTestServer);
+        const QString address = c.address(http, https);
+        const Outcome outcome = run(address, c.limits, c.trustTestServer);
         expectWellFormed(outcome);
+        // Known by the time state 11 is shown, and the same at the end.
+        const DownloadFailure& failure = outcome.failureAtEnd;
+        EXPECT_EQ(failure.failed(), !c.ok);
+        EXPECT_EQ(failure.englishText(), outcome.reason);
+        EXPECT_EQ(failure.address, c.ok ? QString() : address);
+        EXPECT_EQ(outcome.failureAtError.kind, failure.kind);
+        EXPECT_EQ(outcome.failureAtError.detail, failure.detail);
+        if (kinds.contains(QString::fromLatin1(c.name))) {
+            EXPECT_EQ(int(failure.kind), int(kinds.value(QString::fromLatin1(c.name))));
+        }
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(outcome.body.size(), c.body.size());
         EXPECT_TRUE(outcome.body == c.body);

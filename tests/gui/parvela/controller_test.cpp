@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -565,5 +566,188 @@ TEST_F(Controller, ClosingTheWindowClosesTheViewerAndThePreviewLoader)
         EXPECT_TRUE(!loader || !loader->isVisible());
         EXPECT_TRUE(!loader || !loader->download().isRunning()) << "the transfer goes on";
         app.reset();
+    }
+}
+
+namespace {
+
+// A language file shipped with the program, put in the program's folder.
+::testing::AssertionResult shipLanguage(const QString& home, const char* file)
+{
+    const QString from = QStringLiteral(PARVELA_SOURCE_DIR "/data/") + QString::fromLatin1(file);
+    if (!QDir().mkpath(home) || !writeFile(home + u'/' + QString::fromLatin1(file), readFile(from)))
+        return ::testing::AssertionFailure() << "cannot copy " << file;
+    return ::testing::AssertionSuccess();
+}
+
+// An address on which nothing listens (any more).
+QString refusedAddress()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1/pack/1.jpg").arg(server.serverPort());
+}
+
+} // namespace
+
+TEST_F(Controller, AFailedDownloadEndsTheStateTextWithItsReasonAndTheLoaderSaysWhy)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    server.serveStalled(QStringLiteral("/pack/stalled.jpg"), "\xff\xd8", 100000);
+    ASSERT_TRUE(shipLanguage(home, "deutsch.lang"));
+    DownloadLimits limits;
+    limits.idleTimeoutMs = 1000;
+
+    struct Case
+    {
+        const char* name;
+        QString address;
+        const char* language; // empty: the built-in texts
+        QString statusText;   // status panel 1 once the transfer has ended
+        QString loaderText;   // the preview loader's
+    };
+    const QString refused = refusedAddress();
+    const QString stalled = server.url(QStringLiteral("/pack/stalled.jpg"));
+    const QString missing = server.url(QStringLiteral("/pack/missing.jpg")); // a 404 page
+    const QList<Case> cases = {
+        {"refused", refused, "", "11 icError: connessione rifiutata",
+         "Nessuna anteprima: connessione rifiutata"},
+        {"refused", refused, "deutsch.lang", "11 icError: Verbindung abgelehnt",
+         "Keine Vorschau: Verbindung abgelehnt"},
+        {"stalled", stalled, "", "11 icError: tempo scaduto (nessun dato per 1 s)",
+         "Nessuna anteprima: tempo scaduto (nessun dato per 1 s)"},
+        {"stalled", stalled, "deutsch.lang",
+         "11 icError: Zeitüberschreitung (keine Daten seit 1 s)",
+         "Keine Vorschau: Zeitüberschreitung (keine Daten seit 1 s)"},
+        {"404", missing, "", "11 icError: il server ha risposto HTTP 404",
+         "Nessuna anteprima: il server ha risposto HTTP 404"},
+        {"404", missing, "deutsch.lang", "11 icError: der Server antwortete HTTP 404",
+         "Keine Vorschau: der Server antwortete HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.language);
+        app.reset();
+        QByteArray ini = "[Auto]\r\nFromTheNet=True\r\n";
+        if (*c.language)
+            ini += "[Language]\r\nCurrent=" + QByteArray(c.language) + "\r\n";
+        ASSERT_TRUE(start(ini));
+        auto* bar = control<MainStatusBar>(app->window(), QStringLiteral("sBAR"));
+
+        // The change: the last state stays, with its reason, past the tick.
+        app->netChange().download().setLimits(limits);
+        QSignalSpy ended(&app->netChange(), &NetWallpaperChange::finished);
+        ASSERT_TRUE(app->netChange().start(c.address));
+        ASSERT_TRUE(waitUntil([&] { return ended.count() > 0; }, 15000));
+        EXPECT_EQ(bar->panelText(), c.statusText);
+        app->scheduler().tick();
+        EXPECT_EQ(bar->panelText(), c.statusText) << "cleared by the tick";
+
+        // The preview: the loader stays open and says why it shows nothing.
+        app->openPreview(c.address);
+        QPointer<PreviewLoader> loader = app->window()->findChild<PreviewLoader*>();
+        ASSERT_FALSE(loader.isNull());
+        loader->download().setLimits(limits);
+        ASSERT_TRUE(waitUntil([&] { return loader && !loader->download().isRunning(); }, 15000));
+        ASSERT_FALSE(loader.isNull()) << "closed on nothing";
+        EXPECT_TRUE(loader->isVisible());
+        EXPECT_EQ(loader->statusText(), c.loaderText);
+        EXPECT_TRUE(app->window()->findChildren<PictureViewer*>().isEmpty());
+        loader->close();
+    }
+}
+
+TEST_F(Controller, AWrongPasswordIsToldAndThePackStaysUnticked)
+{
+    PackContent pack;
+    pack.baseAddress = QStringLiteral("http://127.0.0.1:9/locked/");
+    pack.images = {{QStringLiteral("1.jpg"), 100}};
+    pack.password = QStringLiteral("secret");
+    pack.stamp = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    pack.locale = QLocale::c();
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(writePack(home + QStringLiteral("/locked.wlp"), pack, nullptr));
+    ASSERT_TRUE(shipLanguage(home, "deutsch.lang"));
+
+    struct Case
+    {
+        const char* language;
+        QString title;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"", "Password errata",
+         "La password della lista locked.wlp è sbagliata: la lista resta senza spunta.\n"
+         "Spuntala di nuovo per riprovare."},
+        {"deutsch.lang", "Falsches Passwort",
+         "Das Passwort für die Liste locked.wlp ist falsch: die Liste bleibt ohne Haken.\n"
+         "Haken Sie sie erneut an, um es noch einmal zu versuchen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.language ? c.language : "built-in");
+        app.reset();
+        dialogs.calls.clear();
+        // Remembered in use without its password: asked for at start-up.
+        QByteArray ini = "[NetArchive]\r\nlocked.wlp=1\r\n";
+        if (*c.language)
+            ini += "[Language]\r\nCurrent=" + QByteArray(c.language) + "\r\n";
+        dialogs.passwords = {QStringLiteral("Secret")}; // the case counts
+        ASSERT_TRUE(start(ini));
+        ASSERT_EQ(dialogs.callsOf(RecordingDialogs::Call::Password).size(), 1);
+        QList<RecordingDialogs::Call> told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].title, c.title);
+        EXPECT_EQ(told[0].text, c.text);
+        EXPECT_EQ(told[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(told[0].owner, app->window());
+        EXPECT_FALSE(app->netPacks().isMarked(0));
+        EXPECT_EQ(app->netPictures().entryCount(), 0);
+
+        // Ticked by the user: a wrong answer is told the same way, a cancel is not.
+        for (const bool cancel : {false, true}) {
+            dialogs.calls.clear();
+            dialogs.passwords = {cancel ? std::optional<QString>() : QStringLiteral("nope")};
+            app->netPacks().setData(app->netPacks().index(0, NetPackListModel::UseColumn),
+                                    Qt::Checked, Qt::CheckStateRole);
+            ASSERT_EQ(dialogs.callsOf(RecordingDialogs::Call::Password).size(), 1);
+            told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+            if (cancel) {
+                EXPECT_TRUE(told.isEmpty());
+            } else {
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_EQ(told[0].text, c.text);
+            }
+            EXPECT_FALSE(app->netPacks().isMarked(0));
+        }
+    }
+}
+
+TEST_F(Controller, TheViewerSaysInTheUsersLanguageWhyItCannotShowAFile)
+{
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(writeFile(broken, QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10)));
+    ASSERT_TRUE(shipLanguage(home, "deutsch.lang"));
+    const struct
+    {
+        const char* language;
+        QString text;
+    } cases[] = {
+        {"", "Impossibile mostrare l'immagine\n" + broken +
+                 "\nnon è un'immagine leggibile, oppure è danneggiata"},
+        {"deutsch.lang", "Dieses Bild kann nicht gezeigt werden\n" + broken +
+                             "\nes ist kein lesbares Bild, oder es ist beschädigt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.language ? c.language : "built-in");
+        app.reset();
+        QByteArray ini = "[Auto]\r\nChangeOnRun=False\r\n";
+        if (*c.language)
+            ini += "[Language]\r\nCurrent=" + QByteArray(c.language) + "\r\n";
+        ASSERT_TRUE(start(ini));
+        app->window()->showInViewer(broken);
+        auto* viewer = app->window()->findChild<PictureViewer*>();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(viewer->message(), c.text);
     }
 }

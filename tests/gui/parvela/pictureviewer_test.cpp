@@ -6,6 +6,7 @@
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
@@ -131,7 +132,7 @@ TEST_F(ViewerTest, FitsOnlyTheLongerSide)
     EXPECT_EQ(viewer.m_pictureLabel->geometry(), QRect(36, -64, 600, 600));
 }
 
-TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesShowNothing)
+TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesSayWhy)
 {
     const QString good = picture(QStringLiteral("good.png"), {120, 80});
     showAt({400, 300});
@@ -142,7 +143,15 @@ TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesShowNothing)
     EXPECT_EQ(viewer.shownPath(), good);
     EXPECT_EQ(viewer.windowTitle(), caption);
     EXPECT_TRUE(viewer.m_pictureLabel->isVisible());
+    EXPECT_TRUE(viewer.message().isEmpty());
 
+    // A JPEG cut off after its first segment, before any picture data.
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(halves({64, 48}).save(&buffer, "JPEG"));
+    }
     // A progressive JPEG's header claiming 60000 x 60000 pixels: decoding it,
     // however small, would hold about 10 GB of coefficients.
     QByteArray tooLarge("\xff\xd8\xff\xc2\0\x11\x08\xea\x60\xea\x60\x03", 12);
@@ -152,7 +161,8 @@ TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesShowNothing)
     {
         const char* name;
         QByteArray bytes;
-    } unreadable[] = {{"bad.jpg", "not a picture at all"}, {"huge.jpg", tooLarge}};
+    } unreadable[] = {
+        {"bad.jpg", "not a picture at all"}, {"broken.jpg", jpeg.left(20)}, {"huge.jpg", tooLarge}};
     for (const auto& c : unreadable) {
         viewer.showPicture(good);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
@@ -160,12 +170,24 @@ TEST_F(ViewerTest, MissingFilesChangeNothingAndUnreadableOnesShowNothing)
         viewer.showPicture(path);
         EXPECT_TRUE(viewer.shownPath().isEmpty()) << c.name;
         EXPECT_FALSE(viewer.m_pictureLabel->isVisible()) << c.name;
+        // Not an empty black window: it names the file and says why.
+        EXPECT_EQ(viewer.message(), "Impossibile mostrare l'immagine\n" + path +
+                                        "\nnon è un'immagine leggibile, oppure è danneggiata")
+            << c.name;
         const QImage shot = viewer.grab().toImage();
-        EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::black)) << c.name;
+        EXPECT_EQ(shot.pixelColor(4, 4), QColor(Qt::black)) << c.name;
+        bool lit = false; // the text shows on the black
+        for (int y = 0; y < shot.height() && !lit; ++y)
+            for (int x = 0; x < shot.width() && !lit; ++x)
+                lit = qGray(shot.pixel(x, y)) > 128;
+        EXPECT_TRUE(lit) << c.name;
         EXPECT_TRUE(viewer.fullPicture().isNull()) << c.name;
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr)
             << c.name; // the hourglass is gone again
     }
+    viewer.showPicture(good);
+    EXPECT_TRUE(viewer.message().isEmpty());
+    EXPECT_TRUE(viewer.m_pictureLabel->isVisible());
 }
 
 TEST_F(ViewerTest, APressSavesTheFullPictureAndADoubleClickOpensIt)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The preview loader: fetches one address into "FromNETtemp.jpg", hands it to
-// the viewer and closes; a failed transfer shows nothing; Esc during a
-// transfer that never ends cancels it and closes the loader at once.
+// the viewer and closes; a failed transfer opens no viewer and the loader
+// stays to say why; Esc during a transfer that never ends cancels it and
+// closes the loader at once.
 
 #include "gui/parvela/previewloader.h"
 
@@ -44,7 +45,7 @@ struct Loader
 
 } // namespace
 
-TEST(PreviewLoader, ShowsWhatArrivedAndClosesItself)
+TEST(PreviewLoader, ShowsWhatArrivedAndClosesItselfOrStaysToSayWhyNot)
 {
     TempFolder dir;
     HttpTestServer server;
@@ -67,9 +68,21 @@ TEST(PreviewLoader, ShowsWhatArrivedAndClosesItself)
     {
         Loader l(dir);
         ASSERT_TRUE(l.loader->fetchPreview(server.url("/gone.jpg")));
-        ASSERT_TRUE(l.waitClosed());
+        ASSERT_TRUE(
+            waitUntil([&] { return !l.loader || !l.loader->download().isRunning(); }, 15000));
         EXPECT_EQ(l.shown->count(), 0);
         EXPECT_EQ(readFile(dir.filePath(QStringLiteral("FromNETtemp.jpg"))), "sheet bytes");
+        ASSERT_FALSE(l.loader.isNull());
+        EXPECT_TRUE(l.loader->isVisible());
+        EXPECT_EQ(l.loader->statusText(),
+                  QStringLiteral("Nessuna anteprima: il server ha risposto HTTP 404"));
+        // All of it fits the window, which has grown for it if need be.
+        const auto* text = l.loader->findChild<QLabel*>(QStringLiteral("lblMON"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->heightForWidth(text->width()), text->height());
+        EXPECT_LE(text->geometry().bottom(), l.loader->height());
+        l.loader->close();
+        EXPECT_TRUE(l.waitClosed());
     }
 }
 
