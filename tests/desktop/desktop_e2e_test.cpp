@@ -5,8 +5,8 @@
 // can click. A desktop that does not start fails its test: it never skips.
 
 #include "support/parvelaonxvfb.h"
-#include "support/swaysession.h"
 #include "support/testfiles.h"
+#include "support/waylandsession.h"
 #include "support/x11desktopsession.h"
 
 #include <QBuffer>
@@ -21,10 +21,11 @@ namespace {
 
 // A picture the size of the whole desktop, each output's rectangle in a
 // colour of its own, written as a JPEG.
-QByteArray outputsPicture(const QList<SwaySession::Output>& outputs, const QList<QColor>& colours)
+QByteArray outputsPicture(const QList<WaylandSession::Output>& outputs,
+                          const QList<QColor>& colours)
 {
     QRect all;
-    for (const SwaySession::Output& o : outputs)
+    for (const WaylandSession::Output& o : outputs)
         all |= QRect(o.position, o.size);
     QImage picture(all.size(), QImage::Format_RGB32);
     picture.fill(Qt::black);
@@ -59,20 +60,36 @@ QList<QPoint> probesOf(QSize size)
 struct DesktopCase
 {
     const char* what;
-    QList<SwaySession::Output> outputs;
+    WaylandSession::Compositor compositor;
+    QList<WaylandSession::Output> outputs;
     bool acrossScreens;
 };
 
-class OnSway : public ::testing::TestWithParam<DesktopCase>
+class OnWayland : public ::testing::TestWithParam<DesktopCase>
 {
 };
 
+// The share of pixels in which two pictures of one size differ.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    qint64 changed = 0;
+    for (int y = 0; y < a.height(); y += 4) {
+        for (int x = 0; x < a.width(); x += 4) {
+            if (!nearColour(a.pixel(x, y), QColor(b.pixel(x, y)), 16))
+                ++changed;
+        }
+    }
+    return double(changed) / ((a.height() / 4.0) * (a.width() / 4.0));
+}
+
 } // namespace
 
-TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
+TEST_P(OnWayland, ChangeShowsThePictureOnEveryOutput)
 {
     const DesktopCase& c = GetParam();
-    SwaySession session(c.outputs);
+    WaylandSession session(c.compositor, c.outputs);
     QString error;
     ASSERT_TRUE(session.start(&error)) << error.toStdString();
 
@@ -94,7 +111,7 @@ TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
 
     // The desktop loads the picture on its own time: look until it shows.
     for (int i = 0; i < c.outputs.size(); ++i) {
-        const SwaySession::Output& o = c.outputs[i];
+        const WaylandSession::Output& o = c.outputs[i];
         const QColor expected = colours[i];
         QImage shot;
         const bool shown = waitUntil(
@@ -109,7 +126,13 @@ TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
                 return true;
             },
             20000);
-        EXPECT_TRUE(shown) << c.what << ": " << o.name.toStdString() << " shows "
+        std::string seen;
+        for (const QPoint& at : probesOf(o.size)) {
+            if (!shot.isNull() && shot.rect().contains(at))
+                seen += " " + QColor(shot.pixel(at)).name().toStdString();
+        }
+        EXPECT_TRUE(shown) << c.what << ": " << o.name.toStdString() << " shows" << seen
+                           << ", centre "
                            << (shot.isNull()
                                    ? std::string("nothing")
                                    : QColor(shot.pixel(o.size.width() / 2, o.size.height() / 2))
@@ -118,12 +141,12 @@ TEST_P(OnSway, ChangeShowsThePictureOnEveryOutput)
     }
 }
 
-TEST_P(OnSway, TrayIconIsHostedAndItsActivationOpensTheWindow)
+TEST_P(OnWayland, TrayIconIsHostedAndItsActivationOpensTheWindow)
 {
     const DesktopCase& c = GetParam();
     if (c.outputs.size() > 1)
         GTEST_SKIP() << "the tray does not depend on the outputs: one run is enough";
-    SwaySession session(c.outputs);
+    WaylandSession session(c.compositor, c.outputs);
     QString error;
     ASSERT_TRUE(session.start(&error)) << error.toStdString();
     const QString home = session.folder() + QStringLiteral("/parvela");
@@ -142,7 +165,9 @@ TEST_P(OnSway, TrayIconIsHostedAndItsActivationOpensTheWindow)
     ASSERT_TRUE(waitUntil([&] { return !(items = session.trayItems()).isEmpty(); }, 10000))
         << "no StatusNotifierItem registered\n"
         << parvela.log().toStdString();
-    EXPECT_FALSE(session.windows().contains(QStringLiteral("parvela")));
+    const QString screen = c.outputs.first().name;
+    const QImage before = session.screenshot(screen);
+    ASSERT_FALSE(before.isNull());
 
     // What the bar sends when the icon is clicked: "service/path" of the item.
     const QString item = items.first();
@@ -155,22 +180,32 @@ TEST_P(OnSway, TrayIconIsHostedAndItsActivationOpensTheWindow)
                      QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
                      QStringLiteral("0")});
     ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
+    // The window covers a good part of the screen once it shows.
     EXPECT_TRUE(
-        waitUntil([&] { return session.windows().contains(QStringLiteral("parvela")); }, 10000))
+        waitUntil([&] { return changedShare(session.screenshot(screen), before) > 0.05; }, 10000))
         << parvela.log().toStdString();
     EXPECT_TRUE(parvela.terminate());
 }
 
+using C = WaylandSession::Compositor;
+
 INSTANTIATE_TEST_SUITE_P(
-    Desktops, OnSway,
-    ::testing::Values(
-        DesktopCase{"one output", {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}}}, false},
-        // Outputs of two sizes side by side, one picture across both: the seam
-        // falls where they meet.
-        DesktopCase{"two outputs across",
-                    {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}},
-                     {QStringLiteral("HEADLESS-2"), {1280, 720}, {1920, 0}}},
-                    true}),
+    Desktops, OnWayland,
+    ::testing::Values(DesktopCase{"sway one output",
+                                  C::Sway,
+                                  {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}}},
+                                  false},
+                      // Outputs of two sizes side by side, one picture across both: the seam
+                      // falls where they meet.
+                      DesktopCase{"sway two outputs across",
+                                  C::Sway,
+                                  {{QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}},
+                                   {QStringLiteral("HEADLESS-2"), {1280, 720}, {1920, 0}}},
+                                  true},
+                      DesktopCase{"GNOME Shell",
+                                  C::Gnome,
+                                  {{QStringLiteral("Virtual-1"), {1920, 1080}, {0, 0}}},
+                                  false}),
     [](const ::testing::TestParamInfo<DesktopCase>& info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());

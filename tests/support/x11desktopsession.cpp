@@ -76,8 +76,8 @@ bool X11DesktopSession::start(QString* error)
     for (const QString& tool : {m_command.value(0), QStringLiteral("dbus-daemon"),
                                 QStringLiteral("xwininfo"), QStringLiteral("import")}) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
-            return fail(error,
-                        tool + QStringLiteral(" is not installed (scripts/install-deps brings it)"));
+            return fail(
+                error, tool + QStringLiteral(" is not installed (scripts/install-deps brings it)"));
     }
     m_display = std::make_unique<XvfbSession>(m_screen);
     QString why;
@@ -93,9 +93,9 @@ bool X11DesktopSession::start(QString* error)
     m_bus->setProcessEnvironment(environment());
     m_bus->setProcessChannelMode(QProcess::MergedChannels);
     m_bus->setStandardOutputFile(logs + QStringLiteral("/bus.log"));
-    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"),
-                                                  QStringLiteral("--nofork"),
-                                                  QStringLiteral("--address=unix:path=") + bus});
+    m_bus->start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                  QStringLiteral("--address=unix:path=") + bus});
     if (!m_bus->waitForStarted(10000) || !waitUntil([&] { return QFileInfo::exists(bus); }))
         return fail(error, QStringLiteral("the session bus did not start: ") +
                                tail(logs + QStringLiteral("/bus.log")));
@@ -112,20 +112,19 @@ bool X11DesktopSession::start(QString* error)
             ? m_readyWindow
             : QStringLiteral("%1x%2+0+0").arg(m_screen.width()).arg(m_screen.height());
     QString windows;
-    const bool up = m_shell->waitForStarted(10000) && waitUntil(
-                                                          [&] {
-                                                              if (m_shell->state() ==
-                                                                  QProcess::NotRunning)
-                                                                  return true;
-                                                              const ProcessResult r = runProcess(
-                                                                  QStringLiteral("xwininfo"),
-                                                                  {QStringLiteral("-root"),
-                                                                   QStringLiteral("-tree")},
-                                                                  environment(), 5000);
-                                                              windows = r.out;
-                                                              return r.out.contains(covering);
-                                                          },
-                                                          20000);
+    const bool up = m_shell->waitForStarted(10000) &&
+                    waitUntil(
+                        [&] {
+                            if (m_shell->state() == QProcess::NotRunning)
+                                return true;
+                            const ProcessResult r =
+                                runProcess(QStringLiteral("xwininfo"),
+                                           {QStringLiteral("-root"), QStringLiteral("-tree")},
+                                           environment(), 5000);
+                            windows = r.out;
+                            return r.out.contains(covering);
+                        },
+                        20000);
     if (!up || m_shell->state() == QProcess::NotRunning) {
         const QString how = m_shell->state() == QProcess::NotRunning
                                 ? QStringLiteral(" ended with %1").arg(m_shell->exitCode())
@@ -149,9 +148,9 @@ QImage X11DesktopSession::screenshot() const
 {
     static int taken = 0;
     const QString path = m_root->path() + QStringLiteral("/shot-%1.png").arg(++taken);
-    const ProcessResult r = runProcess(
-        QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
-        environment(), 15000);
+    const ProcessResult r =
+        runProcess(QStringLiteral("import"),
+                   {QStringLiteral("-window"), QStringLiteral("root"), path}, environment(), 15000);
     if (r.code != 0)
         return {};
     return QImage(path);

@@ -17,30 +17,37 @@
 class QProcess;
 class QTemporaryDir;
 
-// A real sway compositor, headless, with the outputs asked for, a session bus
-// of its own and waybar on it as the StatusNotifierItem host. sway refuses to
-// run as root: a test run as root runs the whole session (the bus, sway, the
-// bar and every program the test starts in it) as "nobody" through setpriv,
-// in folders of its own that nobody may write. Whatever the session starts
-// ends with it.
-class SwaySession
+// A real Wayland desktop, headless, with the outputs asked for and a session
+// bus of its own: sway with waybar as the StatusNotifierItem host, or GNOME
+// Shell with its AppIndicator extension (and a stand-in system bus, which the
+// shell needs). Neither runs as root: a test run as root runs the whole
+// session (the buses, the compositor, the bar and every program the test
+// starts in it) as "nobody" through setpriv, in folders of its own that nobody
+// may write. Whatever the session starts ends with it.
+class WaylandSession
 {
 public:
+    enum class Compositor
+    {
+        Sway,
+        Gnome
+    };
+
     struct Output
     {
-        QString name; // HEADLESS-1, HEADLESS-2, ... in the order given
+        QString name; // sway: HEADLESS-1, HEADLESS-2, ... in the order given
         QSize size;
         QPoint position;
     };
 
-    explicit SwaySession(QList<Output> outputs);
-    ~SwaySession();
-    SwaySession(const SwaySession&) = delete;
-    SwaySession& operator=(const SwaySession&) = delete;
+    WaylandSession(Compositor compositor, QList<Output> outputs);
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
 
-    // Starts the bus, sway and the bar, and returns once the bar has
-    // registered as the tray's host. On failure `error` says why, with the
-    // compositor's last words.
+    // Starts the buses, the compositor and the tray's host, and returns once
+    // the host has registered (and GNOME's overview, which it starts in, is
+    // closed). On failure `error` says why, with the compositor's last words.
     bool start(QString* error);
     void stop();
 
@@ -52,8 +59,8 @@ public:
     void handOver(const QString& path) const;
 
     // The environment of a program inside the session: childEnvironment() with
-    // the session's Wayland display, sway socket, session bus and
-    // XDG_CURRENT_DESKTOP=sway, on Qt's Wayland platform.
+    // the session's Wayland display, session bus (and sway socket) and its
+    // XDG_CURRENT_DESKTOP, on Qt's Wayland platform.
     QProcessEnvironment environment() const;
     // What a command line must start with to run as the session's user:
     // empty when the test does not run as root.
@@ -62,23 +69,24 @@ public:
     ProcessResult run(const QString& program, const QStringList& arguments,
                       int timeoutMs = 30000) const;
 
-    // What `output` shows now; a null image when grim could not take it.
+    // What `output` shows now (on GNOME, the whole screen); a null image when
+    // it could not be taken.
     QImage screenshot(const QString& output) const;
     // The bus names of the StatusNotifierItems the host knows
     // (org.kde.StatusNotifierWatcher's RegisteredStatusNotifierItems).
     QStringList trayItems() const;
-    // The app_ids of the windows sway shows.
-    QStringList windows() const;
 
 private:
     bool fail(QString* error, const QString& message);
     std::unique_ptr<QProcess> startInSession(const QString& program, const QStringList& arguments,
                                              const QString& logName) const;
 
+    Compositor m_compositor;
     QList<Output> m_outputs;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QProcess> m_bus;
-    std::unique_ptr<QProcess> m_sway;
+    std::unique_ptr<QProcess> m_systemBus;
+    std::unique_ptr<QProcess> m_compositorProcess;
     std::unique_ptr<QProcess> m_bar;
     QString m_swaySocket;
     QString m_waylandDisplay;
