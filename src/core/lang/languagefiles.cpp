@@ -259,8 +259,14 @@ QString firstStartLanguage(const QProcessEnvironment& env, const QList<LanguageF
     const QString shipped = shippedFiles().value(localeLanguageCode(env));
     if (!shipped.isEmpty() && listed(shipped))
         return shipped;
-    const QString italian = shippedFiles().value(QStringLiteral("it"));
-    return listed(italian) ? italian : QString();
+    // A language of no file of ours, or the bare C locale: English is the one
+    // most such users read. Italian only stands in when English is missing.
+    for (const char* code : {"en", "it"}) {
+        const QString fallback = shippedFiles().value(QString::fromLatin1(code));
+        if (listed(fallback))
+            return fallback;
+    }
+    return {};
 }
 
 std::optional<LanguageTexts> loadLanguage(const QString& fileName, const LanguageFiles& files,

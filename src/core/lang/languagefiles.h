@@ -115,7 +115,8 @@ QStringList installedDataFolders(const QString& exeDir, const QString& buildDir 
 QString localeLanguageCode(const QProcessEnvironment& env);
 
 // The file a first start loads: the shipped file of the locale's language
-// when it is among `files`, else "italiano.lang" when it is; else empty.
+// when it is among `files`, else "english.lang", else "italiano.lang" when
+// one of them is; else empty (the built-in texts stay).
 QString firstStartLanguage(const QProcessEnvironment& env, const QList<LanguageFile>& files);
 
 // applyLanguageFile's work on the files: when the named file is found, its texts,

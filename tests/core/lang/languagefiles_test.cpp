@@ -152,7 +152,7 @@ TEST_F(LanguageFilesTest, ALoadRemembersTheChoiceAtOnceAndAVanishedFileChangesNo
     }
 }
 
-TEST(FirstStartLanguage, TheLocalesLanguageElseItalian)
+TEST(FirstStartLanguage, TheLocalesLanguageElseEnglish)
 {
     const QList<LanguageFile> shipped = {{"deutsch.lang", {}, {}},  {"english.lang", {}, {}},
                                          {"espanol.lang", {}, {}},  {"francais.lang", {}, {}},
@@ -170,17 +170,21 @@ TEST(FirstStartLanguage, TheLocalesLanguageElseItalian)
          "english.lang"},
         {localeEnv({{"LC_MESSAGES", "de_DE"}, {"LANG", "es_ES"}}), "deutsch.lang"},
         {localeEnv({{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}), "english.lang"},
-        // No language of ours, or none at all: Italian.
-        {localeEnv({{"LANG", "pt_BR.UTF-8"}}), "italiano.lang"},
-        {localeEnv({{"LANG", "C.UTF-8"}}), "italiano.lang"},
-        {localeEnv({{"LC_ALL", "POSIX"}}), "italiano.lang"},
-        {localeEnv({}), "italiano.lang"},
+        // No language of ours, or none at all: English.
+        {localeEnv({{"LANG", "pt_BR.UTF-8"}}), "english.lang"},
+        {localeEnv({{"LANG", "C.UTF-8"}}), "english.lang"},
+        {localeEnv({{"LC_ALL", "POSIX"}}), "english.lang"},
+        {localeEnv({}), "english.lang"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env.toStringList().join(u' ').toStdString());
         EXPECT_EQ(firstStartLanguage(c.env, shipped), QString::fromUtf8(c.chosen));
     }
-    // The locale's file must be there; without Italian there is no choice.
+    // The locale's file must be there; without English, Italian; without
+    // either there is no choice.
+    EXPECT_EQ(firstStartLanguage(localeEnv({{"LANG", "de_DE"}}),
+                                 {{"italiano.lang", {}, {}}, {"english.lang", {}, {}}}),
+              "english.lang");
     EXPECT_EQ(firstStartLanguage(localeEnv({{"LANG", "de_DE"}}), {{"italiano.lang", {}, {}}}),
               "italiano.lang");
     EXPECT_EQ(firstStartLanguage(localeEnv({{"LANG", "pt_PT"}}), {{"mine.lang", {}, {}}}),

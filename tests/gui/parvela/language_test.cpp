@@ -99,9 +99,9 @@ protected:
 TEST_F(LanguageAppTest, AChosenLanguageChangesEveryTextAtOnceAndIsRemembered)
 {
     ASSERT_TRUE(writeFile(share() + "deutsch.lang", Deutsch));
-    ASSERT_TRUE(writeFile(home() + "english.lang", MenuOnly));
+    ASSERT_TRUE(writeFile(home() + "mine.lang", MenuOnly));
     start("[Auto]\r\nEnabled=1\r\n");
-    // No language chosen, none of the locale's: the built-in texts.
+    // No language chosen, and neither the locale's nor English: the built-in texts.
     EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "pagina web");
     EXPECT_EQ(app->settings().currentLanguage(), QString());
 
@@ -143,7 +143,7 @@ TEST_F(LanguageAppTest, AChosenLanguageChangesEveryTextAtOnceAndIsRemembered)
     EXPECT_EQ(app->tray()->action("m_upd")->text(), "&Change the desktop");
     EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "Webseite");
     EXPECT_EQ(app->tray()->action("m_lang")->text(), "Sp&rache");
-    EXPECT_TRUE(readFile(settingsPath()).endsWith("[Language]\r\nCurrent=english.lang\r\n"));
+    EXPECT_TRUE(readFile(settingsPath()).endsWith("[Language]\r\nCurrent=mine.lang\r\n"));
 }
 
 TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
@@ -176,7 +176,22 @@ TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
          "de_DE.UTF-8",
          "Webseite",
          "deutsch.lang"},
-        {"first start: else Italian",
+        {"first start: else English",
+         {{"share/parvela/deutsch.lang", Deutsch},
+          {"share/parvela/english.lang", "[Main]\r\ncmdNET=web page\r\n"},
+          {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
+         "",
+         "pt_BR.UTF-8",
+         "web page",
+         "english.lang"},
+        {"first start: the C locale's is English",
+         {{"share/parvela/english.lang", "[Main]\r\ncmdNET=web page\r\n"},
+          {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
+         "",
+         "C",
+         "web page",
+         "english.lang"},
+        {"first start: without English, Italian",
          {{"share/parvela/deutsch.lang", Deutsch},
           {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
          "",
