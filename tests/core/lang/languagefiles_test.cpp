@@ -5,6 +5,7 @@
 // shipped with the program.
 
 #include "core/lang/languagefiles.h"
+#include "core/lang/tessorintexts.h"
 
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
@@ -242,6 +243,17 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
         for (const QString& key : languagekeys::calendar())
             EXPECT_FALSE(readLanguageValue(u"Calendario", key, file.path).isEmpty())
                 << "Calendario/" << key.toStdString();
+        for (const QString& key : languagekeys::about())
+            EXPECT_FALSE(texts.aboutText(key).isEmpty()) << "About/" << key.toStdString();
+        const QHash<QString, QString> tessorin = tessorintexts::read(file.path);
+        for (const QString& key : tessorintexts::keys())
+            EXPECT_FALSE(tessorin.value(key).isEmpty()) << "Tessorin/" << key.toStdString();
+        // The language of Qt's own dialogs: the file's own.
+        EXPECT_EQ(texts.locale, file.fileName.left(2) == "en"   ? "en"
+                                : file.fileName.left(2) == "it" ? "it"
+                                : file.fileName.left(2) == "de" ? "de"
+                                : file.fileName.left(2) == "fr" ? "fr"
+                                                                : "es");
 
         // A balloon breaks its lines where the text says; none is wider than
         // the settings window.
@@ -250,18 +262,18 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
                 EXPECT_LE(line.size(), 80) << h.textKey.toStdString() << ": " << line.toStdString();
         }
 
-        // Within one menu every entry has its own access key. "&Screensaver..."
-        // is the tray menu's and never translated.
+        // Within one menu, and among Tessorin's buttons, every entry has its
+        // own access key.
         const QList<QStringList> menus = {
-            {"Main1", "Main2", "Prefer1", "Prefer2", "Main3", "Main4", "Main5", "Main6"},
+            {"Main1", "Main2", "Main7", "Prefer1", "Prefer2", "Main3", "Main4", "Main5", "Main6"},
             {"Folder1", "Folder2"},
-            {"Preview1"}};
+            {"Preview1"},
+            {"Command2", "Command3", "Command4", "Command6"}};
         for (const QStringList& menu : menus) {
             QSet<QChar> keys;
-            if (menu.first() == "Main1")
-                keys.insert(u's');
             for (const QString& item : menu) {
-                const QChar key = accessKey(texts.menuText(item));
+                const QChar key =
+                    accessKey(item.startsWith(u'C') ? tessorin.value(item) : texts.menuText(item));
                 EXPECT_FALSE(key.isNull()) << item.toStdString() << " has no access key";
                 EXPECT_FALSE(keys.contains(key)) << item.toStdString() << ": access key "
                                                  << QString(key).toStdString() << " is taken";

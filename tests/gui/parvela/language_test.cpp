@@ -18,6 +18,7 @@
 #include "gui/parvela/trayicon.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
+#include "support/visibletexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -332,77 +333,8 @@ TEST(ShippedLanguagesOnTheWindow, EveryCaptionFitsTheWindowsFixedLayout)
 
 // ------------------------------------------- shipped files, every text given
 
-namespace shipped {
-
-// Every value the file at `path` has, in any section, "§" read as a line break.
-QSet<QString> fileValues(const QString& path)
-{
-    QSet<QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (line.startsWith(u';') || line.startsWith(u'[') || eq < 0)
-            continue;
-        QString value = line.mid(eq + 1).trimmed();
-        value.replace(QChar(0x00A7), u'\n');
-        values.insert(value);
-    }
-    return values;
-}
-
-QString withoutMnemonic(QString text)
-{
-    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return text.trimmed().toCaseFolded();
-}
-
-// What a window shows as text: its title, its visible buttons' captions and
-// tips, its labels and its frames' captions, each with the control's name.
-QList<std::pair<QString, QString>> visibleTexts(QWidget* window)
-{
-    QList<std::pair<QString, QString>> texts;
-    auto add = [&texts](const QString& name, const QString& text) {
-        if (!text.trimmed().isEmpty())
-            texts.append({name, text.trimmed()});
-    };
-    add(QStringLiteral("title"), window->windowTitle());
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window))
-            continue;
-        add(w->objectName() + QStringLiteral(" tip"), w->toolTip());
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            add(w->objectName(), b->text());
-        else if (auto* l = qobject_cast<QLabel*>(w))
-            add(w->objectName(), l->text());
-        else if (auto* g = qobject_cast<QGroupBox*>(w))
-            add(w->objectName(), g->title());
-    }
-    return texts;
-}
-
-// No two visible buttons of a window share a caption.
-void expectDistinctCaptions(QWidget* window)
-{
-    QHash<QString, QString> seen;
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-        const QString caption = withoutMnemonic(b->text());
-        if (!b->isVisibleTo(window) || caption.isEmpty())
-            continue;
-        EXPECT_FALSE(seen.contains(caption))
-            << b->objectName().toStdString() << " and " << seen.value(caption).toStdString()
-            << " both read \"" << caption.toStdString() << '"';
-        seen.insert(caption, b->objectName());
-    }
-}
-
-} // namespace shipped
-
 TEST_F(LanguageAppTest, EveryShippedLanguageGivesEveryTextOfTheWindowsMenusAndDialogs)
 {
-    using namespace shipped;
     const QString data = QStringLiteral(PARVELA_SOURCE_DIR "/data/");
     const QList<LanguageFile> files = LanguageFiles({data}).list();
     ASSERT_EQ(files.size(), 5);
@@ -417,7 +349,7 @@ TEST_F(LanguageAppTest, EveryShippedLanguageGivesEveryTextOfTheWindowsMenusAndDi
         ASSERT_TRUE(QDir().mkpath(share()));
         ASSERT_TRUE(QFile::copy(file.path, share() + file.fileName));
         start("[Language]\r\nCurrent=" + file.fileName.toUtf8() + "\r\n");
-        const QSet<QString> values = fileValues(file.path);
+        const QSet<QString> values = languageFileValues(file.path);
         auto expectGiven = [&](const QString& where, const QString& text) {
             if (values.contains(text) || names.contains(text) || noWords.match(text).hasMatch())
                 return;
@@ -444,7 +376,7 @@ TEST_F(LanguageAppTest, EveryShippedLanguageGivesEveryTextOfTheWindowsMenusAndDi
                     expectGiven(QString::fromLatin1(list),
                                 model->headerData(c, Qt::Horizontal).toString());
         }
-        expectDistinctCaptions(window);
+        EXPECT_EQ(sharedCaptions(window), QStringList());
 
         // The tray menu and the icon's tip in both modes.
         for (QAction* entry : app->tray()->menu()->actions()) {
@@ -470,14 +402,14 @@ TEST_F(LanguageAppTest, EveryShippedLanguageGivesEveryTextOfTheWindowsMenusAndDi
                 continue;
             expectGiven(name, text);
         }
-        expectDistinctCaptions(&calendar);
+        EXPECT_EQ(sharedCaptions(&calendar), QStringList());
         calendar.close();
 
         app->showAbout();
         ASSERT_NE(app->aboutBox(), nullptr);
         for (const auto& [name, text] : visibleTexts(app->aboutBox()))
             expectGiven(name, text);
-        expectDistinctCaptions(app->aboutBox());
+        EXPECT_EQ(sharedCaptions(app->aboutBox()), QStringList());
         app->aboutBox()->close();
     }
 }
