@@ -272,8 +272,16 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
         for (const QStringList& menu : menus) {
             QSet<QChar> keys;
             for (const QString& item : menu) {
-                const QChar key =
-                    accessKey(item.startsWith(u'C') ? tessorin.value(item) : texts.menuText(item));
+                const QString caption =
+                    item.startsWith(u'C') ? tessorin.value(item) : texts.menuText(item);
+                const QChar key = accessKey(caption);
+                // On Tessorin's buttons, whose access keys are always
+                // underlined, a small letter that reaches below the line
+                // reads as another one: "[&quit]" as "[guit]".
+                const qsizetype amp = caption.indexOf(u'&');
+                EXPECT_FALSE(item.startsWith(u'C') && amp >= 0 &&
+                             QStringLiteral("gjpqy").contains(caption.at(amp + 1)))
+                    << item.toStdString() << ": " << caption.toStdString();
                 EXPECT_FALSE(key.isNull()) << item.toStdString() << " has no access key";
                 EXPECT_FALSE(keys.contains(key)) << item.toStdString() << ": access key "
                                                  << QString(key).toStdString() << " is taken";
