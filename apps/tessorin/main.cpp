@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/creator/tessorincli.h"
+#include "core/lang/languagefiles.h"
+#include "core/lang/tessorintexts.h"
 #include "core/util/datafolders.h"
+#include "gui/common/qttranslation.h"
 #include "gui/common/signalquit.h"
 #include "gui/tessorin/packmakerwindow.h"
 
@@ -9,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
+#include <QProcessEnvironment>
 #include <QTextStream>
 
 #include <cstdio>
@@ -45,6 +49,19 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("tessorin"));
     addInstalledIconFolder();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tessorin")));
+
+    // The shipped language file of the user's locale (English for one without
+    // a file), as Parvela's first start takes it: Tessorin's texts and Qt's
+    // own dialogs speak it.
+    const LanguageFiles languages(installedDataFolders(QCoreApplication::applicationDirPath(),
+                                                       QStringLiteral(PARVELA_BUILD_DIR),
+                                                       QStringLiteral(PARVELA_SOURCE_DATA_DIR)));
+    const QString language = languages.pathOf(
+        firstStartLanguage(QProcessEnvironment::systemEnvironment(), languages.list()));
+    tessorintexts::use(tessorintexts::read(language));
+    QtTranslation qtTranslation;
+    if (!language.isEmpty())
+        qtTranslation.use(readLanguageLocale(language));
 
     PackMakerWindow window;
     window.show();

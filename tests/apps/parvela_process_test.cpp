@@ -149,7 +149,9 @@ TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
     {
         const char* locale;
         const char* language;
-    } cases[] = {{"C.UTF-8", "italiano.lang"}, {"de_AT.UTF-8", "deutsch.lang"}};
+    } cases[] = {{"C.UTF-8", "english.lang"},
+                 {"pt_BR.UTF-8", "english.lang"},
+                 {"de_AT.UTF-8", "deutsch.lang"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         TempFolder folder;

@@ -69,12 +69,20 @@ const QList<Hover>& hovers()
 const QStringList& messages()
 {
     static const QStringList keys = {
-        QStringLiteral("pswdREQms"),        QStringLiteral("pswdREQmt"),
-        QStringLiteral("addFOLDERrequest"), QStringLiteral("addFOLDERms"),
-        QStringLiteral("addFOLDERmt"),      QStringLiteral("msgNEXTUPDATEms"),
-        QStringLiteral("exitUNSAVEDmt"),    QStringLiteral("exitUNSAVEDms"),
-        QStringLiteral("exitSAVE"),         QStringLiteral("exitDISCARD"),
+        QStringLiteral("pswdREQms"),
+        QStringLiteral("pswdREQmt"),
+        QStringLiteral("addFOLDERrequest"),
+        QStringLiteral("addFOLDERms"),
+        QStringLiteral("addFOLDERmt"),
+        QStringLiteral("msgNEXTUPDATEms"),
+        QStringLiteral("exitUNSAVEDmt"),
+        QStringLiteral("exitUNSAVEDms"),
+        QStringLiteral("exitSAVE"),
+        QStringLiteral("exitDISCARD"),
         QStringLiteral("exitCANCEL"),
+        // Start-up refusals, said before any window exists.
+        QStringLiteral("msgRUNNING"),
+        QStringLiteral("msgFOLDERUNUSABLE"),
     };
     // The reasons a download, a preview or the viewer failed.
     static const QStringList failureKeys = {
@@ -95,10 +103,22 @@ const QStringList& messages()
 const QStringList& menu()
 {
     static const QStringList keys = {
-        QStringLiteral("Main1"),   QStringLiteral("Main2"),   QStringLiteral("Main3"),
-        QStringLiteral("Main4"),   QStringLiteral("Main5"),   QStringLiteral("Main6"),
-        QStringLiteral("Folder1"), QStringLiteral("Folder2"), QStringLiteral("Preview1"),
-        QStringLiteral("Prefer1"), QStringLiteral("Prefer2"),
+        QStringLiteral("Main1"),
+        QStringLiteral("Main2"),
+        QStringLiteral("Main3"),
+        QStringLiteral("Main4"),
+        QStringLiteral("Main5"),
+        QStringLiteral("Main6"),
+        QStringLiteral("Folder1"),
+        QStringLiteral("Folder2"),
+        QStringLiteral("Preview1"),
+        QStringLiteral("Prefer1"),
+        QStringLiteral("Prefer2"),
+        // The screen saver item, and the words of the icon's tip.
+        QStringLiteral("Main7"),
+        QStringLiteral("Tray1"),
+        QStringLiteral("Tray2"),
+        QStringLiteral("Tray3"),
     };
     return keys;
 }
@@ -106,7 +126,18 @@ const QStringList& menu()
 const QStringList& calendar()
 {
     static const QStringList keys = {QStringLiteral("cmdOK"), QStringLiteral("cmdCANCEL"),
-                                     QStringLiteral("cmdRESET"), QStringLiteral("lblSHADOW")};
+                                     QStringLiteral("cmdRESET"), QStringLiteral("lblSHADOW"),
+                                     QStringLiteral("caleTITLE")};
+    return keys;
+}
+
+const QStringList& about()
+{
+    static const QStringList keys = {
+        QStringLiteral("picNET0"),   QStringLiteral("picNET1"),   QStringLiteral("picNET2"),
+        QStringLiteral("picNET0ms"), QStringLiteral("picNET1ms"), QStringLiteral("picNET2ms"),
+        QStringLiteral("cmdOK"),
+    };
     return keys;
 }
 
@@ -116,6 +147,7 @@ namespace {
 
 const QString MainSection = QStringLiteral("Main");
 const QString MenuSection = QStringLiteral("Menu");
+const QString AboutSection = QStringLiteral("About");
 
 // readLanguageValue gives "§" as CR LF; Qt's widgets break lines at "\n" alone.
 QString readText(const QString& section, const QString& key, const QString& path)
@@ -145,6 +177,26 @@ const QHash<QString, QString>& shippedFiles()
 }
 
 } // namespace
+
+void LanguageTexts::takeOver(const LanguageTexts& later)
+{
+    for (auto [into, from] : {std::pair{&main, &later.main}, std::pair{&menu, &later.menu},
+                              std::pair{&about, &later.about}}) {
+        for (auto it = from->begin(); it != from->end(); ++it)
+            into->insert(it.key(), it.value());
+    }
+    if (!later.locale.isEmpty())
+        locale = later.locale;
+}
+
+QString readLanguageLocale(const QString& path)
+{
+    // A locale name is letters, digits and "_": anything else would make
+    // the translation's file name point elsewhere.
+    const QString locale = readLanguageValue(u"Language", u"Locale", path).trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z]{2,3}(_[A-Za-z0-9]{2,4})?$"));
+    return plain.match(locale).hasMatch() ? locale : QString();
+}
 
 HoverTexts LanguageTexts::hoverTexts() const
 {
@@ -177,6 +229,9 @@ LanguageTexts readLanguageTexts(const QString& path)
         readInto(texts.main, MainSection, key);
     for (const QString& key : languagekeys::menu())
         readInto(texts.menu, MenuSection, key);
+    for (const QString& key : languagekeys::about())
+        readInto(texts.about, AboutSection, key);
+    texts.locale = readLanguageLocale(path);
     return texts;
 }
 
@@ -272,8 +327,14 @@ QString firstStartLanguage(const QProcessEnvironment& env, const QList<LanguageF
     const QString shipped = shippedFiles().value(localeLanguageCode(env));
     if (!shipped.isEmpty() && listed(shipped))
         return shipped;
-    const QString italian = shippedFiles().value(QStringLiteral("it"));
-    return listed(italian) ? italian : QString();
+    // A language of no file of ours, or the bare C locale: English is the one
+    // most such users read. Italian only stands in when English is missing.
+    for (const char* code : {"en", "it"}) {
+        const QString fallback = shippedFiles().value(QString::fromLatin1(code));
+        if (listed(fallback))
+            return fallback;
+    }
+    return {};
 }
 
 std::optional<LanguageTexts> loadLanguage(const QString& fileName, const LanguageFiles& files,

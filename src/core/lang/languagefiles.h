@@ -42,8 +42,10 @@ const QList<Hover>& hovers();
 const QStringList& messages();
 // "Menu": captions of the tray menu and of the two list popup menus.
 const QStringList& menu();
-// "Calendario": the calendar dialog's captions.
+// "Calendario": the calendar dialog's captions and title.
 const QStringList& calendar();
+// "About": the about box's link buttons, their tips, and its OK button.
+const QStringList& about();
 
 } // namespace languagekeys
 
@@ -60,15 +62,27 @@ using HoverTexts = QHash<QString, HoverPair>;
 // tables that has a value. "§" line breaks arrive as "\n".
 struct LanguageTexts
 {
-    QHash<QString, QString> main; // section "Main", by key
-    QHash<QString, QString> menu; // section "Menu", by key
+    QHash<QString, QString> main;  // section "Main", by key
+    QHash<QString, QString> menu;  // section "Menu", by key
+    QHash<QString, QString> about; // section "About", by key
+    // "Language"/"Locale": the language of Qt's own dialogs ("de", "pt_BR");
+    // empty when the file names none.
+    QString locale;
 
     // The value, or empty when the file had none.
     QString mainText(const QString& key) const { return main.value(key); }
     QString menuText(const QString& key) const { return menu.value(key); }
+    QString aboutText(const QString& key) const { return about.value(key); }
+    // A file loaded after this one: its values replace these, the keys it
+    // lacks keep theirs (as the controls do).
+    void takeOver(const LanguageTexts& later);
     // The pairs of the controls the file gives a text or a title for.
     HoverTexts hoverTexts() const;
 };
+
+// "Language"/"Locale" of the file at `path` when it is a plain locale name
+// ("de", "pt_BR"); else empty.
+QString readLanguageLocale(const QString& path);
 
 // Reads every key of the tables from the file at `path`, one at a time
 // (readLanguageValue); a missing or empty value is left out.
@@ -116,7 +130,8 @@ QStringList installedDataFolders(const QString& exeDir, const QString& buildDir 
 QString localeLanguageCode(const QProcessEnvironment& env);
 
 // The file a first start loads: the shipped file of the locale's language
-// when it is among `files`, else "italiano.lang" when it is; else empty.
+// when it is among `files`, else "english.lang", else "italiano.lang" when
+// one of them is; else empty (the built-in texts stay).
 QString firstStartLanguage(const QProcessEnvironment& env, const QList<LanguageFile>& files);
 
 // applyLanguageFile's work on the files: when the named file is found, its texts,

@@ -2,6 +2,7 @@
 
 #include "gui/parvela/about.h"
 
+#include "core/lang/languagefiles.h"
 #include "core/shell/buildconfig.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
@@ -96,6 +97,26 @@ About::About(QWidget* mainWindow, UserDialogs* dialogs, Links links)
 
     if (mainWindow)
         centreOver(mainWindow);
+}
+
+void About::applyLanguage(const LanguageTexts& texts)
+{
+    auto apply = [this, &texts](const QString& name, const QString& key, bool tip) {
+        const QString text = texts.aboutText(key);
+        auto* button = findChild<QPushButton*>(name);
+        if (text.isEmpty() || !button)
+            return;
+        if (tip)
+            button->setToolTip(text);
+        else
+            button->setText(text);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("picNET(%1)").arg(i);
+        apply(name, QStringLiteral("picNET%1").arg(i), false);
+        apply(name, QStringLiteral("picNET%1ms").arg(i), true);
+    }
+    apply(QStringLiteral("cmdOK"), QStringLiteral("cmdOK"), false);
 }
 
 void About::centreOver(const QWidget* mainWindow)

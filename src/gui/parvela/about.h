@@ -13,6 +13,7 @@
 
 #include "gui/common/userdialogs.h"
 
+struct LanguageTexts;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +42,10 @@ public:
 
     // Centres the box over the window's place, shown or hidden.
     void centreOver(const QWidget* mainWindow);
+
+    // The captions and tips of section "About" that `texts` has; the others
+    // stay.
+    void applyLanguage(const LanguageTexts& texts);
 
 private:
     UserDialogs* m_dialogs;

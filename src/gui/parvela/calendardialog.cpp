@@ -285,6 +285,9 @@ void CalendarDialog::readTexts(const QString& languageFile)
                                                      {"cmdCANCEL", m_cancelButton},
                                                      {"cmdRESET", m_resetButton},
                                                      {"lblSHADOW", m_shadowCaption}};
+    const QString title = readLanguageValue(u"Calendario", u"caleTITLE", languageFile);
+    if (!title.isEmpty())
+        setWindowTitle(title);
     for (const auto& [key, widget] : keys) {
         const QString text =
             readLanguageValue(u"Calendario", QString::fromLatin1(key), languageFile);

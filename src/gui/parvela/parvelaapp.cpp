@@ -46,10 +46,13 @@ ParvelaApp::~ParvelaApp()
 
 namespace {
 
-QString folderUnusableText(const QString& folder, const QString& reason)
+QString folderUnusableText(const LanguageTexts& texts, const QString& folder, const QString& reason)
 {
-    return QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2")
-        .arg(folder, reason);
+    QString text = texts.mainText(QStringLiteral("msgFOLDERUNUSABLE"));
+    // A text without both places would hide the folder or the reason.
+    if (!text.contains(QStringLiteral("%1")) || !text.contains(QStringLiteral("%2")))
+        text = QStringLiteral("Impossibile usare la cartella di Parvela:\n%1\n\n%2");
+    return text.arg(folder, reason);
 }
 
 } // namespace
@@ -60,23 +63,43 @@ void ParvelaApp::tellStartUpFailure(const QString& text)
     m_dialogs->tell(nullptr, QMessageBox::Warning, QStringLiteral("Parvela"), text);
 }
 
+QString ParvelaApp::startUpLanguage(const LanguageFiles& files) const
+{
+    const QString chosen =
+        ProfileFile(m_paths.settingsPath).read(u"Language", u"Current").trimmed();
+    return chosen.isEmpty() ? firstStartLanguage(m_localeEnv, files.list()) : chosen;
+}
+
+LanguageTexts ParvelaApp::startUpTexts() const
+{
+    QStringList folders{m_paths.appFolder};
+    folders.append(m_installedFolders);
+    const LanguageFiles files(folders);
+    const QString path = files.pathOf(startUpLanguage(files));
+    return path.isEmpty() ? LanguageTexts() : readLanguageTexts(path);
+}
+
 bool ParvelaApp::startUp()
 {
     // One instance per folder. The folder itself is made first so that the
     // lock can live in it; a second instance finds it there already.
     QString folderError;
     if (!m_paths.ensureAppFolder(&folderError)) {
-        tellStartUpFailure(folderUnusableText(m_paths.appFolder, folderError));
+        tellStartUpFailure(folderUnusableText(startUpTexts(), m_paths.appFolder, folderError));
         return false;
     }
     if (!m_lock.tryLock(0)) {
         // Only a lock held by a live Parvela means another one runs; any
         // other failure is the folder's, and the user is told which.
+        const LanguageTexts texts = startUpTexts();
+        const QString running = texts.mainText(QStringLiteral("msgRUNNING"));
         if (m_lock.error() == QLockFile::LockFailedError)
-            tellStartUpFailure(QStringLiteral("programma già attivo..."));
+            tellStartUpFailure(running.isEmpty() ? QStringLiteral("programma già attivo...")
+                                                 : running);
         else
-            tellStartUpFailure(folderUnusableText(
-                m_paths.appFolder, m_lock.error() == QLockFile::PermissionError
+            tellStartUpFailure(
+                folderUnusableText(texts, m_paths.appFolder,
+                                   m_lock.error() == QLockFile::PermissionError
                                        ? QString::fromLocal8Bit(std::strerror(EACCES))
                                        : QStringLiteral("cannot create Parvela.lock")));
         return false;
@@ -528,8 +551,13 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
     if (!texts)
         return;
     qCDebug(lcShell) << "language" << fileName;
+    m_languageTexts.takeOver(*texts);
     m_window->applyLanguage(*texts);
     m_tray->applyLanguage(*texts);
+    if (m_about)
+        m_about->applyLanguage(m_languageTexts);
+    // Qt's own dialogs follow; a file that names no locale leaves them be.
+    m_qtTranslation.use(texts->locale);
     auto take = [&texts](QString& into, const char* key) {
         const QString text = texts->mainText(QString::fromLatin1(key));
         if (!text.isEmpty())
@@ -568,6 +596,7 @@ void ParvelaApp::showAbout()
     if (!m_about) {
         m_about = new About(m_window.get(), m_dialogs);
         m_about->setAttribute(Qt::WA_DeleteOnClose);
+        m_about->applyLanguage(m_languageTexts);
     }
     m_about->centreOver(m_window.get());
     m_about->show();

@@ -21,6 +21,7 @@
 #include "core/util/apppaths.h"
 #include "core/util/clock.h"
 #include "core/wallpaper/wallpaperchanger.h"
+#include "gui/common/qttranslation.h"
 #include "gui/common/userdialogs.h"
 #include "gui/parvela/downloadfailuretexts.h"
 #include "gui/parvela/pictureviewer.h"
@@ -108,6 +109,8 @@ public:
     // and the messages, and remembers the choice at once. Nothing changes
     // when the file is not found.
     void applyLanguageFile(const QString& fileName);
+    // The locale of Qt's translation in use for its own dialogs; empty for none.
+    QString qtTranslationLocale() const { return m_qtTranslation.locale(); }
 
     // The about box, modal over the settings window; shown again if open.
     void showAbout();
@@ -175,6 +178,10 @@ private:
     void releaseTransferFailure();
     void tellWrongPassword(const QString& packFileName);
     void tellStartUpFailure(const QString& text);
+    // The texts of the language start-up will load, read before anything is
+    // written: the refusals of a start-up speak it too.
+    LanguageTexts startUpTexts() const;
+    QString startUpLanguage(const LanguageFiles& files) const;
     // Writes where the local (or net) list's changes left off.
     void rememberPlace(bool net);
     // The scheduler's change: once a picture is on its way, no change is
@@ -207,6 +214,10 @@ private:
     PictureViewer::Texts m_viewerTexts;
     // The failed transfer status panel 1 holds; none while it shows anything else.
     std::optional<DownloadFailure> m_heldFailure;
+    // Everything the language files loaded so far gave, the later on top:
+    // for the windows made after the choice (the about box).
+    LanguageTexts m_languageTexts;
+    QtTranslation m_qtTranslation;
     QStringList m_installedFolders;
     QProcessEnvironment m_localeEnv = QProcessEnvironment::systemEnvironment();
     LanguageFiles m_languages;

@@ -43,7 +43,7 @@ QSystemTrayIcon* TrayIcon::ensureIcon()
     // to an exported menu, such as the language names, do).
     m_tray->setContextMenu(m_menu.get());
     m_tray->setIcon(trayStateIcon(m_state));
-    m_tray->setToolTip(fitTip(trayTipText(m_state)));
+    m_tray->setToolTip(fitTip(trayTipText(m_state, m_tipWords)));
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
     return m_tray.get();
 }
@@ -108,13 +108,18 @@ QIcon TrayIcon::trayStateIcon(int state)
 
 QString TrayIcon::trayTipText(int state)
 {
+    return trayTipText(state, TipWords());
+}
+
+QString TrayIcon::trayTipText(int state, const TipWords& words)
+{
     switch (state) {
     case Manual:
-        return kTipHead + QStringLiteral(" - MANUALE");
+        return kTipHead + QStringLiteral(" - ") + words.manual;
     case Automatic:
-        return kTipHead + QStringLiteral(" - AUTOMATICO");
+        return kTipHead + QStringLiteral(" - ") + words.automatic;
     case Updating:
-        return QStringLiteral("aggiornamento desktop in corso...");
+        return words.updating;
     default:
         return {};
     }
@@ -144,7 +149,7 @@ void TrayIcon::setTrayIcon(int state)
     // Changed in place rather than removed and added again: the icon keeps its
     // place among its neighbours and does not flicker at every change.
     m_tray->setIcon(trayStateIcon(state));
-    m_tray->setToolTip(fitTip(trayTipText(state)));
+    m_tray->setToolTip(fitTip(trayTipText(state, m_tipWords)));
     if (!m_tray->isVisible())
         m_tray->show();
 }
@@ -168,7 +173,7 @@ bool TrayIcon::isShown() const
 
 QString TrayIcon::toolTip() const
 {
-    return m_tray ? m_tray->toolTip() : fitTip(trayTipText(m_state));
+    return m_tray ? m_tray->toolTip() : fitTip(trayTipText(m_state, m_tipWords));
 }
 
 QIcon TrayIcon::icon() const
@@ -223,8 +228,9 @@ void TrayIcon::setLanguages(const QStringList& captions)
 void TrayIcon::applyLanguage(const LanguageTexts& texts)
 {
     static const char* const items[][2] = {
-        {"m_upd", "Main1"}, {"M_AUTO", "Main2"}, {"m_opt", "Main3"},      {"m_lang", "Main4"},
-        {"M_ABO", "Main5"}, {"M_END", "Main6"},  {"M_PREFER", "Prefer1"}, {"M_PreOPEN", "Prefer2"},
+        {"m_upd", "Main1"},      {"M_AUTO", "Main2"},      {"m_opt", "Main3"},
+        {"m_lang", "Main4"},     {"M_ABO", "Main5"},       {"M_END", "Main6"},
+        {"M_PREFER", "Prefer1"}, {"M_PreOPEN", "Prefer2"}, {"M_SSAVER", "Main7"},
     };
     for (const auto& [name, key] : items) {
         const QString text = texts.menuText(QString::fromLatin1(key));
@@ -233,6 +239,17 @@ void TrayIcon::applyLanguage(const LanguageTexts& texts)
         if (QAction* entry = action(QString::fromLatin1(name)))
             entry->setText(text);
     }
+    auto take = [&texts](QString& into, const char* key) {
+        const QString text = texts.menuText(QString::fromLatin1(key));
+        if (!text.isEmpty())
+            into = text;
+    };
+    take(m_tipWords.manual, "Tray1");
+    take(m_tipWords.automatic, "Tray2");
+    take(m_tipWords.updating, "Tray3");
+    // The tip on show speaks the new language at once.
+    if (m_tray)
+        m_tray->setToolTip(fitTip(trayTipText(m_state, m_tipWords)));
 }
 
 void TrayIcon::setAutoChecked(bool checked)

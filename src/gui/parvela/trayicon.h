@@ -53,7 +53,16 @@ public:
 
     // The picture of a state, at every size a panel may ask for.
     static QIcon trayStateIcon(int state);
+    // The words of the tips that a language file can replace.
+    struct TipWords
+    {
+        QString manual = QStringLiteral("MANUALE");
+        QString automatic = QStringLiteral("AUTOMATICO");
+        QString updating = QStringLiteral("aggiornamento desktop in corso...");
+    };
     // The tip of a state (empty for a state that does not exist).
+    static QString trayTipText(int state, const TipWords& words);
+    // The same with the built-in words.
     static QString trayTipText(int state);
     // text cut to MaxTipLength characters, never inside a surrogate pair.
     static QString fitTip(const QString& text);
@@ -81,8 +90,9 @@ public:
     // name; the first replaces the built-in "italiano". With no languages the
     // submenu keeps that item and is disabled.
     void setLanguages(const QStringList& captions);
-    // The menu captions a language file gives; the others stay.
+    // The menu captions and tip words a language file gives; the others stay.
     void applyLanguage(const LanguageTexts& texts);
+    const TipWords& tipWords() const { return m_tipWords; }
 
     // The tick on M_AUTO, which follows m_autoCheck.
     void setAutoChecked(bool checked);
@@ -119,6 +129,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QPointer<QMenu> m_languageMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    TipWords m_tipWords;
     int m_state = Manual;
     bool m_heldBack = false;
     // setTrayIcon was called while held back.

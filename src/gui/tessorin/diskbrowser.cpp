@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "gui/tessorin/diskbrowser.h"
+#include "core/lang/tessorintexts.h"
 
 #include "core/browser/filelist.h"
 #include "gui/tessorin/browserpictures.h"
@@ -229,10 +230,11 @@ void DiskBrowser::addTopNodes()
             picture = QStringLiteral("b_hd"); // a volume of a kind without its own picture
         top.append(makeNode(volume.displayText, volume.rootPath, DriveNode, picture, picture));
     }
-    top.append(makeNode(QStringLiteral("Documenti - ") + userName(), documentsFolder(), FolderNode,
-                        FolderImage, OpenFolderImage));
-    top.append(makeNode(QStringLiteral("Documenti condivisi"), sharedDocumentsFolder(), FolderNode,
-                        FolderImage, OpenFolderImage));
+    top.append(makeNode(
+        tessorintexts::text("brwDOCUMENTS", QStringLiteral("Documenti - %1")).arg(userName()),
+        documentsFolder(), FolderNode, FolderImage, OpenFolderImage));
+    top.append(makeNode(tessorintexts::text("brwSHARED", QStringLiteral("Documenti condivisi")),
+                        sharedDocumentsFolder(), FolderNode, FolderImage, OpenFolderImage));
     m_tree->addTopLevelItems(top);
 }
 
@@ -373,9 +375,11 @@ void DiskBrowser::clickNode(QTreeWidgetItem* node)
 
 void DiskBrowser::reportError(int number)
 {
-    m_dialogs->tell(this, QMessageBox::Information, QStringLiteral("Error"),
-                    qt_error_string(number) + QStringLiteral("\r\n(number: \t") +
-                        QString::number(number) + u')');
+    m_dialogs->tell(this, QMessageBox::Information,
+                    tessorintexts::text("brwERRORmt", QStringLiteral("Error")),
+                    qt_error_string(number) + QStringLiteral("\r\n(") +
+                        tessorintexts::text("brwERRORms", QStringLiteral("number:")) +
+                        QStringLiteral(" \t") + QString::number(number) + u')');
 }
 
 void DiskBrowser::doubleClickNode(QTreeWidgetItem* node)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "gui/tessorin/filerenamerdialog.h"
+#include "core/lang/tessorintexts.h"
 
 #include "core/browser/filelist.h"
 #include "core/creator/creatorfont.h"
@@ -25,7 +26,10 @@
 
 namespace {
 
-const QString toolName = QStringLiteral("files renamer");
+QString toolName()
+{
+    return tessorintexts::text("renTITLE", QStringLiteral("files renamer"));
+}
 
 constexpr int PathRole = Qt::UserRole;
 constexpr int DepthRole = Qt::UserRole + 1;
@@ -109,7 +113,7 @@ FileRenamerDialog::FileRenamerDialog(const QString& folder, const QString& patte
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_dialogs(dialogs)
 {
-    setWindowTitle(toolName);
+    setWindowTitle(toolName());
     setModal(true);
     setFont(creatorFont());
 
@@ -157,13 +161,15 @@ void FileRenamerDialog::buildControls()
     m_fileList->setObjectName(QStringLiteral("fil"));
     m_fileList->setMinimumSize(210, 230);
 
-    m_prefixLabel = new QLabel(QStringLiteral("file prefix:"), this);
+    m_prefixLabel =
+        new QLabel(tessorintexts::text("renPREFIX", QStringLiteral("file prefix:")), this);
     m_prefixLabel->setObjectName(QStringLiteral("Label1"));
     m_prefixEdit = new QLineEdit(QStringLiteral("vek_"), this);
     m_prefixEdit->setObjectName(QStringLiteral("txtPRE"));
     m_prefixLabel->setBuddy(m_prefixEdit);
 
-    m_renameButton = new QPushButton(QStringLiteral("rename"), this);
+    m_renameButton =
+        new QPushButton(tessorintexts::text("renRENAME", QStringLiteral("rename")), this);
     m_renameButton->setObjectName(QStringLiteral("Command1"));
     // Enter in the folder list opens a folder; it must never start renaming.
     m_renameButton->setAutoDefault(false);
@@ -281,8 +287,11 @@ void FileRenamerDialog::renameAll()
 {
     if (m_files.isEmpty())
         return;
-    if (!m_dialogs->ask(this, QMessageBox::Question, QStringLiteral("WARNING!"),
-                        QStringLiteral("Do you want to rename all files in selected folder?"),
+    if (!m_dialogs->ask(this, QMessageBox::Question,
+                        tessorintexts::text("renASKmt", QStringLiteral("WARNING!")),
+                        tessorintexts::text("renASKms", QStringLiteral("Do you want to rename "
+                                                                       "all files in selected "
+                                                                       "folder?")),
                         UserDialogs::Buttons::YesNo))
         return;
 
@@ -298,14 +307,16 @@ void FileRenamerDialog::renameAll()
     QMessageBox::Icon icon = QMessageBox::Warning;
     QString text;
     if (!plan.error.isEmpty()) {
-        text = QStringLiteral("Nothing was renamed: ") + plan.error + u'.';
+        text = tessorintexts::text("renNOTHING", QStringLiteral("Nothing was renamed:")) + u' ' +
+               plan.error + u'.';
     } else if (!result.ok) {
-        text = QStringLiteral("Renaming failed: ") + result.error;
+        text = tessorintexts::text("renFAILED", QStringLiteral("Renaming failed:")) + u' ' +
+               result.error;
     } else {
-        text = QStringLiteral("Done!");
+        text = tessorintexts::text("renDONE", QStringLiteral("Done!"));
         icon = QMessageBox::Information;
     }
-    m_dialogs->tell(this, icon, toolName, text);
+    m_dialogs->tell(this, icon, toolName(), text);
 }
 
 bool FileRenamerDialog::eventFilter(QObject* watched, QEvent* event)

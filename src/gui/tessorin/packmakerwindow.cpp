@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "gui/tessorin/packmakerwindow.h"
+#include "core/lang/tessorintexts.h"
 
 #include "core/logging.h"
 
@@ -57,8 +58,13 @@ QString unreadableNote(const SheetResult& result)
     const int shown = 10;
     QString list = QStringList(names.mid(0, shown)).join(QStringLiteral("\n    "));
     if (names.size() > shown)
-        list += QStringLiteral("\n    … (%1 more)").arg(names.size() - shown);
-    return QStringLiteral("\n\nNot pictures, left grey on the sheet:\n    ") + list;
+        list +=
+            QStringLiteral("\n    ") +
+            tessorintexts::text("msgMORE", QStringLiteral("… (%1 more)")).arg(names.size() - shown);
+    return QStringLiteral("\n\n") +
+           tessorintexts::text("msgUNREADABLE",
+                               QStringLiteral("Not pictures, left grey on the sheet:")) +
+           QStringLiteral("\n    ") + list;
 }
 
 } // namespace
@@ -130,12 +136,12 @@ void PackMakerWindow::buildControls()
     m_sizeLabel->setMinimumWidth(
         fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")));
     auto* top = new QHBoxLayout;
-    top->addWidget(label("Label7", QStringLiteral("show only:")));
+    top->addWidget(label("Label7", tessorintexts::text("Label7", QStringLiteral("show only:"))));
     top->addWidget(m_patternCombo);
     top->addSpacing(12);
-    top->addWidget(label("Label4", QStringLiteral("files:")));
+    top->addWidget(label("Label4", tessorintexts::text("Label4", QStringLiteral("files:"))));
     top->addWidget(m_fileCountLabel);
-    top->addWidget(label("Label5", QStringLiteral("size:")));
+    top->addWidget(label("Label5", tessorintexts::text("Label5", QStringLiteral("size:"))));
     top->addWidget(m_sizeLabel);
     top->addStretch();
 
@@ -151,9 +157,10 @@ void PackMakerWindow::buildControls()
     m_addressEdit = edit("txtURL", packAddressPlaceholder());
     m_prefixEdit = edit("txtPREFIX", QStringLiteral("001_"));
     m_nameEdit = edit("txtNOME", QStringLiteral("[WlpFileNameHere]"));
-    m_passwordCheck = new QCheckBox(QStringLiteral("protect with password"), this);
+    m_passwordCheck = new QCheckBox(
+        tessorintexts::text("optPSWD", QStringLiteral("protect with password")), this);
     m_passwordCheck->setObjectName(QStringLiteral("optPSWD"));
-    m_passwordLabel = label("lblPSWD", QStringLiteral("password:"));
+    m_passwordLabel = label("lblPSWD", tessorintexts::text("lblPSWD", QStringLiteral("password:")));
     // Empty: a pack is protected only by a password its publisher chose, never
     // by one every copy of the program holds. A secret, hidden unless the user
     // asks to see it.
@@ -162,7 +169,7 @@ void PackMakerWindow::buildControls()
     QAction* reveal = m_passwordEdit->addAction(
         style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     reveal->setCheckable(true);
-    reveal->setToolTip(QStringLiteral("show the password"));
+    reveal->setToolTip(tessorintexts::text("txtPSWDms", QStringLiteral("show the password")));
     connect(reveal, &QAction::toggled, this, [this](bool shown) {
         m_passwordEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
@@ -171,13 +178,17 @@ void PackMakerWindow::buildControls()
 
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);
-    fields->addWidget(label("Label1", QStringLiteral("root site url:")), 0, 0);
+    fields->addWidget(
+        label("Label1", tessorintexts::text("Label1", QStringLiteral("root site url:"))), 0, 0);
     fields->addWidget(m_siteEdit, 0, 1, 1, 3);
-    fields->addWidget(label("Label6", QStringLiteral("full images url:")), 1, 0);
+    fields->addWidget(
+        label("Label6", tessorintexts::text("Label6", QStringLiteral("full images url:"))), 1, 0);
     fields->addWidget(m_addressEdit, 1, 1, 1, 3);
-    fields->addWidget(label("Label3", QStringLiteral("WLP prefix:")), 2, 0);
+    fields->addWidget(label("Label3", tessorintexts::text("Label3", QStringLiteral("WLP prefix:"))),
+                      2, 0);
     fields->addWidget(m_prefixEdit, 2, 1);
-    fields->addWidget(label("Label2", QStringLiteral("file name:")), 2, 2);
+    fields->addWidget(label("Label2", tessorintexts::text("Label2", QStringLiteral("file name:"))),
+                      2, 2);
     fields->addWidget(m_nameEdit, 2, 3);
     fields->setColumnStretch(3, 2);
     auto* passwordRow = new QHBoxLayout;
@@ -190,13 +201,17 @@ void PackMakerWindow::buildControls()
     fields->setRowMinimumHeight(3, m_passwordEdit->sizeHint().height());
 
     QPushButton* make = button("Command1", QString());
-    make->setText(QStringLiteral("[make]\r\nWLP && JPG"));
+    make->setText(tessorintexts::text("Command1", QStringLiteral("[make]\r\nWLP && JPG")));
     make->setMinimumHeight(2 * fontMetrics().height() + 16);
     make->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("WLP & JPG")) + 36);
-    QPushButton* renamer = button("Command2", QStringLiteral("[tool] &files renamer"));
-    QPushButton* testWlp = button("Command4", QStringLiteral("[test] &WLP file"));
-    QPushButton* testJpg = button("Command3", QStringLiteral("[test] &JPG preview"));
-    QPushButton* quit = button("Command6", QStringLiteral("[q&uit]"));
+    QPushButton* renamer = button(
+        "Command2", tessorintexts::text("Command2", QStringLiteral("[tool] &files renamer")));
+    QPushButton* testWlp =
+        button("Command4", tessorintexts::text("Command4", QStringLiteral("[test] &WLP file")));
+    QPushButton* testJpg =
+        button("Command3", tessorintexts::text("Command3", QStringLiteral("[test] &JPG preview")));
+    QPushButton* quit =
+        button("Command6", tessorintexts::text("Command6", QStringLiteral("[q&uit]")));
     auto* side = new QGridLayout;
     side->addWidget(renamer, 0, 0);
     side->addWidget(testWlp, 0, 1);
@@ -364,7 +379,8 @@ void PackMakerWindow::makePack(const QString& testName, bool protectedPack)
     if (!pack.ok) {
         setBusy(false);
         m_dialogs->tell(this, QMessageBox::Warning, ProgramName,
-                        QStringLiteral("ERR\tWLP file failed\n\n") + pack.error);
+                        tessorintexts::text("msgWLPERR", QStringLiteral("ERR\tWLP file failed")) +
+                            QStringLiteral("\n\n") + pack.error);
         finishWork();
         return;
     }
@@ -377,13 +393,14 @@ void PackMakerWindow::makePack(const QString& testName, bool protectedPack)
     const QString sheetPath = sheetPathFor(m_listedFolder);
     startContactSheet(QString(), [this, packPath = job.outputPath,
                                   sheetPath](const SheetResult& sheet) {
-        QString text =
-            QStringLiteral("OK\tWLP file created: %1\n").arg(QDir::toNativeSeparators(packPath));
+        QString text = tessorintexts::text("msgWLPOK", QStringLiteral("OK\tWLP file created: %1"))
+                           .arg(QDir::toNativeSeparators(packPath)) +
+                       u'\n';
         if (sheet.written)
-            text += QStringLiteral("OK\tJPG preview created: %1")
+            text += tessorintexts::text("msgJPGOK", QStringLiteral("OK\tJPG preview created: %1"))
                         .arg(QDir::toNativeSeparators(sheetPath));
         else
-            text += QStringLiteral("ERR\tJPG preview failed");
+            text += tessorintexts::text("msgJPGERR", QStringLiteral("ERR\tJPG preview failed"));
         if (!sheet.written && !sheet.error.isEmpty())
             text += QStringLiteral("\n\n") + sheet.error;
         text += unreadableNote(sheet);
@@ -396,27 +413,49 @@ void PackMakerWindow::makePack(const QString& testName, bool protectedPack)
 bool PackMakerWindow::packMayBeWritten(const PackJob& job, bool published)
 {
     const auto refuse = [this](const QString& why) {
-        m_dialogs->tell(this, QMessageBox::Warning, ProgramName,
-                        QStringLiteral("ERR\tWLP file not written\n\n") + why);
+        m_dialogs->tell(
+            this, QMessageBox::Warning, ProgramName,
+            tessorintexts::text("msgNOTWRITTEN", QStringLiteral("ERR\tWLP file not written")) +
+                QStringLiteral("\n\n") + why);
         return false;
     };
     // An empty key leaves the lines plain: the pack would only look protected.
     if (job.password && job.password->isEmpty())
-        return refuse(QStringLiteral("\"protect with password\" is ticked but the password is "
-                                     "empty.\nType the password that Parvela users will need."));
+        return refuse(tessorintexts::text(
+            "msgNOPASSWORD", QStringLiteral("\"protect with password\" is ticked but the password "
+                                            "is empty.\nType the password that Parvela users "
+                                            "will need.")));
     // The test pack goes into Tessorin's own folder to be looked at, not
     // published: any address will do there.
     if (!published)
         return true;
-    if (const QString problem = packAddressProblem(job.address); !problem.isEmpty())
-        return refuse(QStringLiteral("The full images url %1.\nFill in the web address of the "
-                                     "folder that will hold the pictures.")
-                          .arg(problem));
+    if (!packAddressProblem(job.address).isEmpty()) {
+        // Said here in the user's words rather than the command line's.
+        for (const QString piece :
+             {QStringLiteral("[YourDomainHere]"), QStringLiteral("[YourFolderHere]")}) {
+            if (job.address.contains(piece, Qt::CaseInsensitive))
+                return refuse(
+                    tessorintexts::text("msgPLACEHOLDER",
+                                        QStringLiteral("The full images url \"%1\" still holds "
+                                                       "the placeholder %2.\nFill in the web "
+                                                       "address of the folder that will hold the "
+                                                       "pictures."))
+                        .arg(job.address, piece));
+        }
+        return refuse(
+            tessorintexts::text("msgNOTHTTP", QStringLiteral("The full images url \"%1\" is not an "
+                                                             "absolute http:// or https:// address."
+                                                             "\nFill in the web address of the "
+                                                             "folder that will hold the pictures."))
+                .arg(job.address));
+    }
     if (QFileInfo::exists(job.outputPath))
-        return m_dialogs->ask(this, QMessageBox::Question, ProgramName,
-                              QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                  .arg(QDir::toNativeSeparators(job.outputPath)),
-                              UserDialogs::Buttons::YesNo);
+        return m_dialogs->ask(
+            this, QMessageBox::Question, ProgramName,
+            tessorintexts::text("msgREPLACEms", QStringLiteral("%1 already exists.\nDo you "
+                                                               "want to replace it?"))
+                .arg(QDir::toNativeSeparators(job.outputPath)),
+            UserDialogs::Buttons::YesNo);
     return true;
 }
 
@@ -430,7 +469,8 @@ void PackMakerWindow::testSheet()
             m_dialogs->open(m_creatorFolder + QStringLiteral("locTEST.jpg"));
         } else {
             setBusy(false);
-            QString text = QStringLiteral("ERR\tJPG preview failed");
+            QString text =
+                tessorintexts::text("msgJPGERR", QStringLiteral("ERR\tJPG preview failed"));
             if (!sheet.error.isEmpty())
                 text += QStringLiteral("\n\n") + sheet.error;
             m_dialogs->tell(this, QMessageBox::Information, ProgramName,
@@ -450,16 +490,20 @@ void PackMakerWindow::startContactSheet(const QString& testName,
 {
     SheetResult refused;
     if (m_listedFiles.isEmpty()) {
-        refused.error = QStringLiteral("there are no files to show");
+        refused.error =
+            tessorintexts::text("msgNOFILES", QStringLiteral("there are no files to show"));
         done(refused);
         return;
     }
     if (m_listedFiles.size() > sheet::AskAbove &&
-        !m_dialogs->ask(this, QMessageBox::Information, QStringLiteral("Continue ?"),
-                        QStringLiteral("You are processing more than 500 images.\r\n"
-                                       "This can generate a 'memory overflow' error."),
-                        UserDialogs::Buttons::OkCancel)) {
-        refused.error = QStringLiteral("cancelled");
+        !m_dialogs->ask(
+            this, QMessageBox::Information,
+            tessorintexts::text("msgMANYmt", QStringLiteral("Continue ?")),
+            tessorintexts::text("msgMANYms", QStringLiteral("You are processing more than 500 "
+                                                            "images.\r\nThis can generate a "
+                                                            "'memory overflow' error.")),
+            UserDialogs::Buttons::OkCancel)) {
+        refused.error = tessorintexts::text("msgCANCELLED", QStringLiteral("cancelled"));
         done(refused);
         return;
     }

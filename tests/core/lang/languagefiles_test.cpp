@@ -5,6 +5,7 @@
 // shipped with the program.
 
 #include "core/lang/languagefiles.h"
+#include "core/lang/tessorintexts.h"
 
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
@@ -152,7 +153,7 @@ TEST_F(LanguageFilesTest, ALoadRemembersTheChoiceAtOnceAndAVanishedFileChangesNo
     }
 }
 
-TEST(FirstStartLanguage, TheLocalesLanguageElseItalian)
+TEST(FirstStartLanguage, TheLocalesLanguageElseEnglish)
 {
     const QList<LanguageFile> shipped = {{"deutsch.lang", {}, {}},  {"english.lang", {}, {}},
                                          {"espanol.lang", {}, {}},  {"francais.lang", {}, {}},
@@ -170,17 +171,21 @@ TEST(FirstStartLanguage, TheLocalesLanguageElseItalian)
          "english.lang"},
         {localeEnv({{"LC_MESSAGES", "de_DE"}, {"LANG", "es_ES"}}), "deutsch.lang"},
         {localeEnv({{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}), "english.lang"},
-        // No language of ours, or none at all: Italian.
-        {localeEnv({{"LANG", "pt_BR.UTF-8"}}), "italiano.lang"},
-        {localeEnv({{"LANG", "C.UTF-8"}}), "italiano.lang"},
-        {localeEnv({{"LC_ALL", "POSIX"}}), "italiano.lang"},
-        {localeEnv({}), "italiano.lang"},
+        // No language of ours, or none at all: English.
+        {localeEnv({{"LANG", "pt_BR.UTF-8"}}), "english.lang"},
+        {localeEnv({{"LANG", "C.UTF-8"}}), "english.lang"},
+        {localeEnv({{"LC_ALL", "POSIX"}}), "english.lang"},
+        {localeEnv({}), "english.lang"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env.toStringList().join(u' ').toStdString());
         EXPECT_EQ(firstStartLanguage(c.env, shipped), QString::fromUtf8(c.chosen));
     }
-    // The locale's file must be there; without Italian there is no choice.
+    // The locale's file must be there; without English, Italian; without
+    // either there is no choice.
+    EXPECT_EQ(firstStartLanguage(localeEnv({{"LANG", "de_DE"}}),
+                                 {{"italiano.lang", {}, {}}, {"english.lang", {}, {}}}),
+              "english.lang");
     EXPECT_EQ(firstStartLanguage(localeEnv({{"LANG", "de_DE"}}), {{"italiano.lang", {}, {}}}),
               "italiano.lang");
     EXPECT_EQ(firstStartLanguage(localeEnv({{"LANG", "pt_PT"}}), {{"mine.lang", {}, {}}}),
@@ -238,6 +243,17 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
         for (const QString& key : languagekeys::calendar())
             EXPECT_FALSE(readLanguageValue(u"Calendario", key, file.path).isEmpty())
                 << "Calendario/" << key.toStdString();
+        for (const QString& key : languagekeys::about())
+            EXPECT_FALSE(texts.aboutText(key).isEmpty()) << "About/" << key.toStdString();
+        const QHash<QString, QString> tessorin = tessorintexts::read(file.path);
+        for (const QString& key : tessorintexts::keys())
+            EXPECT_FALSE(tessorin.value(key).isEmpty()) << "Tessorin/" << key.toStdString();
+        // The language of Qt's own dialogs: the file's own.
+        EXPECT_EQ(texts.locale, file.fileName.left(2) == "en"   ? "en"
+                                : file.fileName.left(2) == "it" ? "it"
+                                : file.fileName.left(2) == "de" ? "de"
+                                : file.fileName.left(2) == "fr" ? "fr"
+                                                                : "es");
 
         // A balloon breaks its lines where the text says; none is wider than
         // the settings window.
@@ -246,18 +262,26 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
                 EXPECT_LE(line.size(), 80) << h.textKey.toStdString() << ": " << line.toStdString();
         }
 
-        // Within one menu every entry has its own access key. "&Screensaver..."
-        // is the tray menu's and never translated.
+        // Within one menu, and among Tessorin's buttons, every entry has its
+        // own access key.
         const QList<QStringList> menus = {
-            {"Main1", "Main2", "Prefer1", "Prefer2", "Main3", "Main4", "Main5", "Main6"},
+            {"Main1", "Main2", "Main7", "Prefer1", "Prefer2", "Main3", "Main4", "Main5", "Main6"},
             {"Folder1", "Folder2"},
-            {"Preview1"}};
+            {"Preview1"},
+            {"Command2", "Command3", "Command4", "Command6"}};
         for (const QStringList& menu : menus) {
             QSet<QChar> keys;
-            if (menu.first() == "Main1")
-                keys.insert(u's');
             for (const QString& item : menu) {
-                const QChar key = accessKey(texts.menuText(item));
+                const QString caption =
+                    item.startsWith(u'C') ? tessorin.value(item) : texts.menuText(item);
+                const QChar key = accessKey(caption);
+                // On Tessorin's buttons, whose access keys are always
+                // underlined, a small letter that reaches below the line
+                // reads as another one: "[&quit]" as "[guit]".
+                const qsizetype amp = caption.indexOf(u'&');
+                EXPECT_FALSE(item.startsWith(u'C') && amp >= 0 &&
+                             QStringLiteral("gjpqy").contains(caption.at(amp + 1)))
+                    << item.toStdString() << ": " << caption.toStdString();
                 EXPECT_FALSE(key.isNull()) << item.toStdString() << " has no access key";
                 EXPECT_FALSE(keys.contains(key)) << item.toStdString() << ": access key "
                                                  << QString(key).toStdString() << " is taken";

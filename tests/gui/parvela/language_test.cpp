@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Languages in the running program: the menu, a choice applied to every text
-// at once and remembered, what start-up loads, the calendar dialog's file, and
-// the shipped languages at the window's fixed size.
+// at once and remembered, what start-up loads, the calendar dialog's file, the
+// shipped languages at the window's fixed size and giving every text shown,
+// and Qt's own dialogs in the chosen language.
 
 #include "gui/parvela/parvelaapp.h"
 
 #include "controls.h"
 #include "core/library/markedlist.h"
+#include "gui/parvela/about.h"
 #include "gui/parvela/calendardialog.h"
 #include "gui/parvela/folderlist.h"
 #include "gui/parvela/netlistactions.h"
@@ -16,18 +18,22 @@
 #include "gui/parvela/trayicon.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
+#include "support/visibletexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -99,9 +105,9 @@ protected:
 TEST_F(LanguageAppTest, AChosenLanguageChangesEveryTextAtOnceAndIsRemembered)
 {
     ASSERT_TRUE(writeFile(share() + "deutsch.lang", Deutsch));
-    ASSERT_TRUE(writeFile(home() + "english.lang", MenuOnly));
+    ASSERT_TRUE(writeFile(home() + "mine.lang", MenuOnly));
     start("[Auto]\r\nEnabled=1\r\n");
-    // No language chosen, none of the locale's: the built-in texts.
+    // No language chosen, and neither the locale's nor English: the built-in texts.
     EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "pagina web");
     EXPECT_EQ(app->settings().currentLanguage(), QString());
 
@@ -143,7 +149,7 @@ TEST_F(LanguageAppTest, AChosenLanguageChangesEveryTextAtOnceAndIsRemembered)
     EXPECT_EQ(app->tray()->action("m_upd")->text(), "&Change the desktop");
     EXPECT_EQ(ctl<QPushButton>("cmdNET")->text(), "Webseite");
     EXPECT_EQ(app->tray()->action("m_lang")->text(), "Sp&rache");
-    EXPECT_TRUE(readFile(settingsPath()).endsWith("[Language]\r\nCurrent=english.lang\r\n"));
+    EXPECT_TRUE(readFile(settingsPath()).endsWith("[Language]\r\nCurrent=mine.lang\r\n"));
 }
 
 TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
@@ -176,7 +182,22 @@ TEST_F(LanguageAppTest, StartUpLoadsTheChosenOrTheLocalesLanguage)
          "de_DE.UTF-8",
          "Webseite",
          "deutsch.lang"},
-        {"first start: else Italian",
+        {"first start: else English",
+         {{"share/parvela/deutsch.lang", Deutsch},
+          {"share/parvela/english.lang", "[Main]\r\ncmdNET=web page\r\n"},
+          {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
+         "",
+         "pt_BR.UTF-8",
+         "web page",
+         "english.lang"},
+        {"first start: the C locale's is English",
+         {{"share/parvela/english.lang", "[Main]\r\ncmdNET=web page\r\n"},
+          {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
+         "",
+         "C",
+         "web page",
+         "english.lang"},
+        {"first start: without English, Italian",
          {{"share/parvela/deutsch.lang", Deutsch},
           {"share/parvela/italiano.lang", "[Main]\r\ncmdNET=pagina internet\r\n"}},
          "",
@@ -309,3 +330,143 @@ TEST(ShippedLanguagesOnTheWindow, EveryCaptionFitsTheWindowsFixedLayout)
 }
 
 } // namespace
+
+// ------------------------------------------- shipped files, every text given
+
+TEST_F(LanguageAppTest, EveryShippedLanguageGivesEveryTextOfTheWindowsMenusAndDialogs)
+{
+    const QString data = QStringLiteral(PARVELA_SOURCE_DIR "/data/");
+    const QList<LanguageFile> files = LanguageFiles({data}).list();
+    ASSERT_EQ(files.size(), 5);
+    // Texts that are no language's: names, numbers, the calendar's sample.
+    const QRegularExpression noWords(QStringLiteral("^[\\d\\s.,:()/%-]*$"));
+    const QSet<QString> names = {QStringLiteral("Parvela"), QStringLiteral("Parvela v. 1"),
+                                 About::programVersionText()};
+    for (const LanguageFile& file : files) {
+        SCOPED_TRACE(file.fileName.toStdString());
+        app.reset();
+        ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(share()));
+        ASSERT_TRUE(QFile::copy(file.path, share() + file.fileName));
+        start("[Language]\r\nCurrent=" + file.fileName.toUtf8() + "\r\n");
+        const QSet<QString> values = languageFileValues(file.path);
+        auto expectGiven = [&](const QString& where, const QString& text) {
+            if (values.contains(text) || names.contains(text) || noWords.match(text).hasMatch())
+                return;
+            ADD_FAILURE() << where.toStdString() << " shows \"" << text.toStdString()
+                          << "\", which the file does not give";
+        };
+
+        SettingsWindow* window = app->window();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        for (const auto& [name, text] : visibleTexts(window)) {
+            // The status bar's panels show figures and times, not captions;
+            // the dual-screen switch's tip goes with the caption it is to get.
+            if (name.startsWith(QStringLiteral("sBAR")) || name == QStringLiteral("title") ||
+                name.startsWith(QStringLiteral("chkDUAL")))
+                continue;
+            expectGiven(name, text);
+        }
+        for (const char* list : {"lvwELE", "lvwIMGl", "lvwARC", "lvwIMG"}) {
+            auto* view = ctl<QTreeView>(list);
+            QAbstractItemModel* model = view->model();
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!view->isColumnHidden(c) && view->columnWidth(c) > 0)
+                    expectGiven(QString::fromLatin1(list),
+                                model->headerData(c, Qt::Horizontal).toString());
+        }
+        EXPECT_EQ(sharedCaptions(window), QStringList());
+
+        // The tray menu and the icon's tip in both modes.
+        for (QAction* entry : app->tray()->menu()->actions()) {
+            if (!entry->isSeparator())
+                expectGiven(entry->objectName(), entry->text());
+        }
+        for (const bool automatic : {false, true}) {
+            app->settings().setAutoEnabled(automatic);
+            const QString tip = app->tray()->toolTip();
+            expectGiven(QStringLiteral("tray tip"), tip.mid(tip.lastIndexOf(" - ") + 3));
+        }
+        expectGiven(QStringLiteral("updating tip"), app->tray()->tipWords().updating);
+
+        // The calendar dialog and the about box.
+        CalendarDialog calendar(app->changer().calendarStyles(), settingsPath(),
+                                app->languageFiles().pathOf(file.fileName), window);
+        calendar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+        expectGiven(QStringLiteral("calendar title"), calendar.windowTitle());
+        for (const auto& [name, text] : visibleTexts(&calendar)) {
+            // The sample month shows the locale's month and weekday names.
+            if (name.startsWith(QStringLiteral("lbl")) && name != QStringLiteral("lblSHADOW"))
+                continue;
+            expectGiven(name, text);
+        }
+        EXPECT_EQ(sharedCaptions(&calendar), QStringList());
+        calendar.close();
+
+        app->showAbout();
+        ASSERT_NE(app->aboutBox(), nullptr);
+        for (const auto& [name, text] : visibleTexts(app->aboutBox()))
+            expectGiven(name, text);
+        EXPECT_EQ(sharedCaptions(app->aboutBox()), QStringList());
+        app->aboutBox()->close();
+    }
+}
+
+TEST_F(LanguageAppTest, QtsOwnDialogsFollowTheChosenLanguage)
+{
+    const QString data = QStringLiteral(PARVELA_SOURCE_DIR "/data/");
+    ASSERT_TRUE(QDir().mkpath(share()));
+    for (const char* name : {"deutsch.lang", "english.lang"})
+        ASSERT_TRUE(QFile::copy(data + name, share() + name));
+    if (!QFile::exists(QtTranslation::folder() + QStringLiteral("/qtbase_de.qm")))
+        GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are not installed in "
+                     << QtTranslation::folder().toStdString();
+    auto cancelCaption = [] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"),
+                        QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    start("[Language]\r\nCurrent=deutsch.lang\r\n");
+    EXPECT_EQ(app->qtTranslationLocale(), "de");
+    EXPECT_EQ(cancelCaption(), "Abbrechen");
+    // Switching replaces it: English is Qt's own.
+    app->applyLanguageFile(QStringLiteral("english.lang"));
+    EXPECT_EQ(cancelCaption(), "Cancel");
+    app->applyLanguageFile(QStringLiteral("deutsch.lang"));
+    EXPECT_EQ(cancelCaption(), "Abbrechen");
+    app.reset();
+    EXPECT_EQ(cancelCaption(), "Cancel"); // nothing is left installed
+}
+
+TEST_F(LanguageAppTest, StartUpRefusalsSpeakTheLanguageStartUpWouldLoad)
+{
+    const QString data = QStringLiteral(PARVELA_SOURCE_DIR "/data/");
+    ASSERT_TRUE(QDir().mkpath(share()));
+    ASSERT_TRUE(QFile::copy(data + "deutsch.lang", share() + "deutsch.lang"));
+    ASSERT_TRUE(QFile::copy(data + "english.lang", share() + "english.lang"));
+    // The chosen language: another Parvela runs on the folder.
+    start("[Language]\r\nCurrent=deutsch.lang\r\n");
+    RecordingDialogs secondDialogs;
+    ParvelaApp second(AppPaths::inFolder(home()), &SystemClock::instance(), &secondDialogs);
+    second.setInstalledDataFolders({share()});
+    EXPECT_FALSE(second.startUp());
+    EXPECT_EQ(secondDialogs.told(), QStringList{QString::fromUtf8("Parvela läuft bereits.")});
+
+    // A first start's: the folder cannot be made, in the C locale.
+    const QString file = dir.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(writeFile(file, "not a folder"));
+    RecordingDialogs thirdDialogs;
+    ParvelaApp third(AppPaths::inFolder(file + QStringLiteral("/parvela")),
+                     &SystemClock::instance(), &thirdDialogs);
+    third.setInstalledDataFolders({share()});
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    third.setLocaleEnvironment(env);
+    EXPECT_FALSE(third.startUp());
+    ASSERT_EQ(thirdDialogs.told().size(), 1);
+    EXPECT_TRUE(thirdDialogs.told().first().startsWith(
+        QStringLiteral("Parvela cannot use its folder:\n") + file + QStringLiteral("/parvela")))
+        << qPrintable(thirdDialogs.told().first());
+}

@@ -4,6 +4,7 @@
 // and shows each state's picture, clicks on it reach the right signals, the
 // menu pops up at the pointer and its entries emit their commands.
 
+#include "core/lang/languagefiles.h"
 #include "gui/parvela/trayicon.h"
 #include "gui/parvela/trayicons.h"
 #include "support/processresult.h"
@@ -307,6 +308,29 @@ TEST_F(TrayIconTest, TipOfEachStateFitsSixtyThreeCharacters)
         EXPECT_EQ(tray.toolTip(), "aggiornamento desktop in corso...");
     }
     EXPECT_TRUE(TrayIcon::trayTipText(3).isEmpty());
+}
+
+TEST_F(TrayIconTest, ALanguageGivesTheTipsWordsAndTheScreenSaverItemAtOnce)
+{
+    TrayIcon tray;
+    tray.setTrayIcon(TrayIcon::Automatic);
+    LanguageTexts texts;
+    texts.menu = {{"Tray1", "MANUELL"},
+                  {"Tray2", "AUTOMATISCH"},
+                  {"Tray3", "Hintergrund wird gewechselt..."},
+                  {"Main7", "Bildschirm&schoner..."}};
+    tray.applyLanguage(texts);
+    // The tip on show changes without a change of state.
+    EXPECT_EQ(tray.toolTip(), "Parvela \u00a9 Progetto Parvela - AUTOMATISCH");
+    tray.setTrayIcon(TrayIcon::Manual);
+    EXPECT_EQ(tray.toolTip(), "Parvela \u00a9 Progetto Parvela - MANUELL");
+    tray.setTrayIcon(TrayIcon::Updating);
+    EXPECT_EQ(tray.toolTip(), "Hintergrund wird gewechselt...");
+    EXPECT_EQ(tray.action("M_SSAVER")->text(), "Bildschirm&schoner...");
+    // A file without them leaves the words it found.
+    tray.applyLanguage(LanguageTexts());
+    tray.setTrayIcon(TrayIcon::Manual);
+    EXPECT_EQ(tray.toolTip(), "Parvela \u00a9 Progetto Parvela - MANUELL");
 }
 
 TEST(TrayTip, LongTextIsCutAtSixtyThreeCharacters)

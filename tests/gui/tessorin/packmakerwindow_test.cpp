@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Tessorin's window driven as a user would: choose a folder in the browser,
-// make the pack and its sheet, use the test buttons, close.
+// make the pack and its sheet, use the test buttons, close; and every shipped
+// language giving its texts.
 
 #include "core/creator/tessorinsave.h"
+#include "core/lang/languagefiles.h"
+#include "core/lang/tessorintexts.h"
 #include "core/packs/packformat.h"
 #include "gui/tessorin/diskbrowser.h"
 #include "gui/tessorin/filerenamerdialog.h"
@@ -11,7 +14,9 @@
 
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
+#include "support/visibletexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -413,4 +420,79 @@ TEST_F(CreatorWindow, MoreThanFiveHundredPicturesAskFirst)
     ASSERT_TRUE(press("Command3"));
     EXPECT_EQ(dialogs.asked().size(), 2);
     EXPECT_EQ(QImageReader(home.filePath("locTEST.jpg")).size(), QSize(560, 85 * 101 + 10));
+}
+
+namespace {
+
+// Tessorin with the texts of a language file, and back to the built-in ones.
+class TessorinLanguage
+{
+public:
+    explicit TessorinLanguage(const QString& path)
+    {
+        tessorintexts::use(tessorintexts::read(path));
+    }
+    ~TessorinLanguage() { tessorintexts::use({}); }
+    TessorinLanguage(const TessorinLanguage&) = delete;
+    TessorinLanguage& operator=(const TessorinLanguage&) = delete;
+};
+
+} // namespace
+
+TEST_F(CreatorWindow, EveryShippedLanguageGivesEveryTextOfTheWindowAndTheRenamer)
+{
+    const QList<LanguageFile> files =
+        LanguageFiles({QStringLiteral(PARVELA_SOURCE_DIR "/data/")}).list();
+    ASSERT_EQ(files.size(), 5);
+    // Texts that are no language's: the program's name and figures.
+    const QRegularExpression noWords(QStringLiteral("^[\\d\\s.,:()/%-]*$"));
+    for (const LanguageFile& file : files) {
+        SCOPED_TRACE(file.fileName.toStdString());
+        const TessorinLanguage language(file.path);
+        const QSet<QString> values = languageFileValues(file.path);
+        auto expectGiven = [&](const QString& where, const QString& text) {
+            if (values.contains(text) || text == QStringLiteral("Tessorin") ||
+                noWords.match(text).hasMatch())
+                return;
+            ADD_FAILURE() << where.toStdString() << " shows \"" << text.toStdString()
+                          << "\", which the file does not give";
+        };
+
+        open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (const auto& [name, text] : visibleTexts(window.get()))
+            expectGiven(name, text);
+        // The password's eye button is an action of its field.
+        for (QAction* action : child<QLineEdit>("txtPSWD")->actions())
+            expectGiven(QStringLiteral("txtPSWD tip"), action->toolTip());
+        EXPECT_EQ(sharedCaptions(window.get()), QStringList());
+        // The browser's two document folders, after the volumes.
+        auto* tree = window->findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+        const int top = tree->topLevelItemCount();
+        ASSERT_GE(top, 2);
+        const QString documents = tree->topLevelItem(top - 2)->text(0);
+        expectGiven(QStringLiteral("documents"),
+                    documents.left(documents.lastIndexOf(QStringLiteral(" - "))) +
+                        QStringLiteral(" - %1"));
+        expectGiven(QStringLiteral("shared documents"), tree->topLevelItem(top - 1)->text(0));
+
+        // The renamer, its question and its news.
+        auto* renamer =
+            new FileRenamerDialog(pictures, QStringLiteral("*.txt"), window.get(), &dialogs);
+        renamer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(renamer));
+        for (const auto& [name, text] : visibleTexts(renamer))
+            expectGiven(name, text);
+        EXPECT_EQ(sharedCaptions(renamer), QStringList());
+        dialogs.calls.clear();
+        QTest::mouseClick(renamer->findChild<QPushButton*>(QStringLiteral("Command1")),
+                          Qt::LeftButton);
+        for (const RecordingDialogs::Call& call : dialogs.calls) {
+            expectGiven(QStringLiteral("renamer message title"), call.title);
+            expectGiven(QStringLiteral("renamer message"), call.text);
+        }
+        EXPECT_EQ(dialogs.told().size(), 1);
+        window.reset(); // the renamer with it
+    }
 }
