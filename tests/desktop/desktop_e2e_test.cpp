@@ -169,14 +169,18 @@ TEST_P(OnWayland, TrayIconIsHostedAndItsActivationOpensTheWindow)
     const QImage before = session.screenshot(screen);
     ASSERT_FALSE(before.isNull());
 
-    // What the bar sends when the icon is clicked: "service/path" of the item.
+    // What the host sends when the icon is clicked. Hosts list an item as
+    // "service/path" (waybar) or "service@/path" (GNOME's extension).
     const QString item = items.first();
     const qsizetype slash = item.indexOf(u'/');
     ASSERT_GT(slash, 0) << item.toStdString();
+    QString service = item.left(slash);
+    if (service.endsWith(u'@'))
+        service.chop(1);
     const ProcessResult clicked =
         session.run(QStringLiteral("gdbus"),
                     {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
-                     item.left(slash), QStringLiteral("-o"), item.mid(slash), QStringLiteral("-m"),
+                     service, QStringLiteral("-o"), item.mid(slash), QStringLiteral("-m"),
                      QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
                      QStringLiteral("0")});
     ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
