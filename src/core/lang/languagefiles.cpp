@@ -20,18 +20,44 @@ namespace languagekeys {
 const QStringList& captions()
 {
     static const QStringList keys = {
-        QStringLiteral("lblTIT0"),  QStringLiteral("lblTIT1"),    QStringLiteral("lblTIT2"),
-        QStringLiteral("lblTIT3"),  QStringLiteral("tabGEN2"),    QStringLiteral("tabGEN3"),
-        QStringLiteral("option1"),  QStringLiteral("option2"),    QStringLiteral("option3"),
-        QStringLiteral("option4"),  QStringLiteral("chkNET0"),    QStringLiteral("chkNET1"),
-        QStringLiteral("chkSAVE"),  QStringLiteral("cmdSAVEnet"), QStringLiteral("chkAUTO"),
-        QStringLiteral("lblAUTO2"), QStringLiteral("chkRANDOM"),  QStringLiteral("lblNAME"),
-        QStringLiteral("chkCALE"),  QStringLiteral("caleMESI"),   QStringLiteral("chkSTART"),
-        QStringLiteral("chkQUIT"),  QStringLiteral("cmdCHANGE"),  QStringLiteral("cmdSAVEset"),
-        QStringLiteral("cmdNET"),   QStringLiteral("lvwELE0"),    QStringLiteral("lvwELE1"),
-        QStringLiteral("lvwELE2"),  QStringLiteral("lisIMG0"),    QStringLiteral("lisIMG1"),
-        QStringLiteral("lvwARC0"),  QStringLiteral("lvwARC1"),    QStringLiteral("lvwARC2"),
-        QStringLiteral("lvwIMG0"),  QStringLiteral("lvwIMG1"),
+        QStringLiteral("lblTIT0"),
+        QStringLiteral("lblTIT1"),
+        QStringLiteral("lblTIT2"),
+        QStringLiteral("lblTIT3"),
+        QStringLiteral("tabGEN2"),
+        QStringLiteral("tabGEN3"),
+        QStringLiteral("option1"),
+        QStringLiteral("option2"),
+        QStringLiteral("option3"),
+        QStringLiteral("option4"),
+        QStringLiteral("chkNET0"),
+        QStringLiteral("chkNET1"),
+        QStringLiteral("chkSAVE"),
+        QStringLiteral("cmdSAVEnet"),
+        QStringLiteral("chkAUTO"),
+        QStringLiteral("lblAUTO2"),
+        QStringLiteral("chkRANDOM"),
+        QStringLiteral("lblNAME"),
+        QStringLiteral("chkCALE"),
+        QStringLiteral("caleMESI"),
+        QStringLiteral("chkSTART"),
+        QStringLiteral("chkQUIT"),
+        QStringLiteral("cmdCHANGE"),
+        QStringLiteral("cmdSAVEset"),
+        QStringLiteral("cmdNET"),
+        QStringLiteral("lvwELE0"),
+        QStringLiteral("lvwELE1"),
+        QStringLiteral("lvwELE2"),
+        QStringLiteral("lisIMG0"),
+        QStringLiteral("lisIMG1"),
+        QStringLiteral("lvwARC0"),
+        QStringLiteral("lvwARC1"),
+        QStringLiteral("lvwARC2"),
+        QStringLiteral("lvwIMG0"),
+        QStringLiteral("lvwIMG1"),
+        // The folder list's own buttons.
+        QStringLiteral("cmdADDfolder"),
+        QStringLiteral("cmdCUTfolder"),
     };
     return keys;
 }
@@ -69,12 +95,20 @@ const QList<Hover>& hovers()
 const QStringList& messages()
 {
     static const QStringList keys = {
-        QStringLiteral("pswdREQms"),        QStringLiteral("pswdREQmt"),
-        QStringLiteral("addFOLDERrequest"), QStringLiteral("addFOLDERms"),
-        QStringLiteral("addFOLDERmt"),      QStringLiteral("msgNEXTUPDATEms"),
-        QStringLiteral("exitUNSAVEDmt"),    QStringLiteral("exitUNSAVEDms"),
-        QStringLiteral("exitSAVE"),         QStringLiteral("exitDISCARD"),
+        QStringLiteral("pswdREQms"),
+        QStringLiteral("pswdREQmt"),
+        QStringLiteral("addFOLDERrequest"),
+        QStringLiteral("addFOLDERms"),
+        QStringLiteral("addFOLDERmt"),
+        QStringLiteral("msgNEXTUPDATEms"),
+        QStringLiteral("exitUNSAVEDmt"),
+        QStringLiteral("exitUNSAVEDms"),
+        QStringLiteral("exitSAVE"),
+        QStringLiteral("exitDISCARD"),
         QStringLiteral("exitCANCEL"),
+        // The line beside the folder buttons.
+        QStringLiteral("msgADDFOLDERhint"),
+        QStringLiteral("msgTICKFOLDERhint"),
     };
     return keys;
 }

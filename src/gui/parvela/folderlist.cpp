@@ -122,15 +122,19 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
 
 void FolderListController::removeSelectedFolder()
 {
-    if (m_selected < 0 ||
-        !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
-                        QStringLiteral("Elimina una cartella per gli sfondi"),
-                        QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
-                        UserDialogs::Buttons::YesNo))
+    removeFolder(m_selected);
+}
+
+void FolderListController::removeFolder(int row)
+{
+    if (row < 0 || !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
+                                   QStringLiteral("Elimina una cartella per gli sfondi"),
+                                   QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
+                                   UserDialogs::Buttons::YesNo))
         return;
     QList<FolderEntry> folders = m_settings->folders();
-    if (m_selected < folders.size()) {
-        folders.removeAt(m_selected);
+    if (row < folders.size()) {
+        folders.removeAt(row);
         m_settings->setFolders(folders);
     }
     m_selected = -1;

@@ -124,7 +124,7 @@ bool ParvelaApp::startUp()
     // Calendar styles, then the settings, then the language.
     ProfileFile settingsFile(m_paths.settingsPath);
     m_changer.setCalendarStyles(readCalendarStyles(settingsFile));
-    loadSettingsFile(m_settings, settingsFile);
+    m_firstStart = loadSettingsFile(m_settings, settingsFile, m_userFoldersEnv).firstStart;
     // Loading chose an interval as the user would: that schedules the next change.
     m_scheduler->scheduleNextChange();
 
@@ -163,6 +163,8 @@ bool ParvelaApp::startUp()
     connect(&m_settings, &SettingsModel::changed, this, &ParvelaApp::onSettingChanged);
 
     m_window->placeAtBottomRight();
+    if (m_firstStart)
+        m_window->showFolderHint(SettingsWindow::FolderHint::AddFolder);
     if (m_windowAtStart == WindowAtStart::Show ||
         (m_windowAtStart == WindowAtStart::HideIfTray && !m_hasTray && !m_waitingForTray))
         m_window->show();
@@ -314,7 +316,11 @@ void ParvelaApp::setRestingTrayIcon()
 
 void ParvelaApp::finishStartUp()
 {
-    if (m_hasTray)
+    // A first start keeps the window up: a tray icon alone tells a new user
+    // nothing. Started with the session, or for a one-off change, it stays
+    // out of the way as ever.
+    const bool keepWindow = m_firstStart && m_windowAtStart == WindowAtStart::Show;
+    if (m_hasTray && !keepWindow)
         m_window->hide();
 
     if (m_settings.autoEnabled()) {

@@ -54,6 +54,13 @@ public:
     // The environment whose locale chooses a first start's language; the
     // process's own unless set before startUp().
     void setLocaleEnvironment(const QProcessEnvironment& env) { m_localeEnv = env; }
+    // The environment whose home and "user-dirs.dirs" name the pictures
+    // folder a first start offers; the process's own unless set before
+    // startUp().
+    void setUserFoldersEnvironment(const QProcessEnvironment& env) { m_userFoldersEnv = env; }
+    // No folder list had been saved when the settings were loaded: the
+    // window stays up after start-up to show the way.
+    bool firstStart() const { return m_firstStart; }
 
     // The start-up sequence up to showing the window; the rest follows from
     // the event loop. False when another instance runs on the same folder:
@@ -191,6 +198,8 @@ private:
     Texts m_texts;
     QStringList m_installedFolders;
     QProcessEnvironment m_localeEnv = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment m_userFoldersEnv = QProcessEnvironment::systemEnvironment();
+    bool m_firstStart = false;
     LanguageFiles m_languages;
     QList<LanguageFile> m_languageList;
     QPointer<About> m_about;

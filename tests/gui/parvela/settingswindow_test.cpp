@@ -184,14 +184,21 @@ TEST_F(SettingsWindowTest, SwitchingTheSourceShowsTheOtherTabLaidOutAgain)
     EXPECT_TRUE(ctl<QGroupBox>("picTAB", 0)->isHidden());
     EXPECT_FALSE(ctl<QGroupBox>("picTAB", 1)->isHidden());
     EXPECT_EQ(ctl<QTreeView>("lvwARC")->geometry(), upper);
-    EXPECT_EQ(ctl<QTreeView>("lvwIMG")->geometry(), lower);
+    // The local page's lower list starts under the row of folder buttons;
+    // otherwise the two lower lists take the same place.
+    auto sameColumnAndBottom = [](const QRect& a, const QRect& b) {
+        return a.left() == b.left() && a.width() == b.width() && a.bottom() == b.bottom();
+    };
+    const QRect netLowerBefore = ctl<QTreeView>("lvwIMG")->geometry();
+    EXPECT_TRUE(sameColumnAndBottom(netLowerBefore, lower));
+    EXPECT_LT(netLowerBefore.top(), lower.top());
 
     resizeTo(640, 560);
     const QRect netLower = ctl<QTreeView>("lvwIMG")->geometry();
     model.setFromTheNet(false);
     EXPECT_FALSE(ctl<QGroupBox>("picTAB", 0)->isHidden());
     EXPECT_TRUE(ctl<QGroupBox>("picTAB", 1)->isHidden());
-    EXPECT_EQ(ctl<QTreeView>("lvwIMGl")->geometry(), netLower);
+    EXPECT_TRUE(sameColumnAndBottom(ctl<QTreeView>("lvwIMGl")->geometry(), netLower));
 }
 
 TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
