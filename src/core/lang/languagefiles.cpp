@@ -55,9 +55,10 @@ const QStringList& captions()
         QStringLiteral("lvwARC2"),
         QStringLiteral("lvwIMG0"),
         QStringLiteral("lvwIMG1"),
-        // The folder list's own buttons.
+        // The folder list's own buttons, the dual-screen switch's words.
         QStringLiteral("cmdADDfolder"),
         QStringLiteral("cmdCUTfolder"),
+        QStringLiteral("chkDUAL"),
     };
     return keys;
 }

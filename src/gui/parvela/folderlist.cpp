@@ -34,6 +34,9 @@ FolderListController::FolderListController(SettingsModel* settings, FolderListMo
     view->viewport()->setMouseTracking(true);
     connect(m_model, &FolderListModel::useMarkToggled, this,
             &FolderListController::rebuildRequested);
+    followListFigures(
+        m_model, view->viewport(), [this] { return m_texts.hoverText; },
+        [this] { return hoverTitle(); });
 }
 
 QWidget* FolderListController::dialogOwner() const
@@ -116,7 +119,8 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
     }
     Q_EMIT folderAdded(path, count);
     Q_EMIT rebuildRequested();
-    if (m_view)
+    // A list whose columns keep sizes of their own follows them.
+    if (m_view && m_view->header()->stretchSectionCount() == 0)
         m_view->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 

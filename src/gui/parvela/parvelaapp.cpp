@@ -348,8 +348,10 @@ void ParvelaApp::connectWindow()
     SettingsWindow* w = m_window.get();
     connect(w, &SettingsWindow::changeNowRequested, this, [this] { m_scheduler->changeNow(); });
     // Choosing an interval starts it anew, even when it is the same one.
-    connect(w, &SettingsWindow::intervalChosen, this,
-            [this] { m_scheduler->scheduleNextChange(); });
+    connect(w, &SettingsWindow::intervalChosen, this, [this] {
+        m_scheduler->scheduleNextChange();
+        showNextChange();
+    });
     connect(w, &SettingsWindow::saveRequested, this, &ParvelaApp::saveSettings);
     // The maker's page of wallpapers; the settings' "homeURL" is not it.
     connect(w, &SettingsWindow::webPageRequested, this,
@@ -421,6 +423,9 @@ void ParvelaApp::connectTray()
 
 void ParvelaApp::onSettingChanged(SettingsModel::Field field)
 {
+    // The scheduler has taken up a new interval (or automatic mode) by now.
+    if (field == SettingsModel::Field::Minutes)
+        showNextChange();
     if (field != SettingsModel::Field::AutoEnabled)
         return;
     const bool on = m_settings.autoEnabled();
@@ -428,6 +433,11 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
         setRestingTrayIcon();
     m_tray->setAutoChecked(on);
     m_window->enableIntervalControls(on);
+    // Switched off, no change is due: the time goes now, as at the next tick.
+    if (on)
+        showNextChange();
+    else if (!isChanging())
+        m_window->setStatusText(QString());
 }
 
 void ParvelaApp::showWindow()
@@ -511,10 +521,16 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
     const QString nextUpdate = texts->mainText(QStringLiteral("msgNEXTUPDATEms"));
     if (!nextUpdate.isEmpty()) {
         m_scheduler->setNextUpdateText(nextUpdate);
-        // The status panel says it at once, not only at the next tick.
-        if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging())
-            m_window->setStatusText(m_scheduler->statusText());
+        showNextChange();
     }
+}
+
+void ParvelaApp::showNextChange()
+{
+    // The status panel says it at once, not only at the next tick, which
+    // would show the old time for up to five seconds meanwhile.
+    if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging())
+        m_window->setStatusText(m_scheduler->statusText());
 }
 
 void ParvelaApp::showAbout()

@@ -161,6 +161,8 @@ private:
     void onSettingChanged(SettingsModel::Field field);
     void showWindow();
     void hideWindow();
+    // Status panel 1 shows the next change time, while one is due.
+    void showNextChange();
     // The about box, the preview loader and the image viewer: they go
     // before the settings window hides or the program ends.
     void closeSecondaryWindows();

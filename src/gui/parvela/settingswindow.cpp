@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -123,6 +125,24 @@ QHBoxLayout* labelledRow(QWidget* panel, QLabel* label, QComboBox* combo)
     return row;
 }
 
+// Two screens side by side, each on its foot, in the text colour.
+QIcon twoScreensIcon(const QWidget* owner)
+{
+    constexpr int Width = 40;
+    constexpr int Height = 24;
+    QPixmap pixmap(Width, Height);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QColor ink = owner->palette().color(QPalette::WindowText);
+    painter.setPen(QPen(ink, 2));
+    for (int left : {1, 22}) {
+        painter.drawRect(left, 1, 16, 14);
+        painter.drawLine(left + 8, 16, left + 8, 20);
+        painter.drawLine(left + 4, 21, left + 12, 21);
+    }
+    return QIcon(pixmap);
+}
+
 QComboBox* numberCombo(QWidget* parent, const char* name, int count)
 {
     auto* combo = new QComboBox(parent);
@@ -171,10 +191,24 @@ QString minutesText(const SettingsModel* m)
 }
 
 // fitColumns's rule: every shown column fits the larger of its contents and
-// its header; hidden columns stay hidden.
+// its header; hidden columns stay hidden. A list whose columns keep sizes of
+// their own (the folder list) is left to them.
 void fitColumns(QTreeView* view)
 {
-    view->header()->resizeSections(QHeaderView::ResizeToContents);
+    if (view->header()->stretchSectionCount() == 0)
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
+// The folder list: a long path is shortened in its middle rather than
+// pushing the picture count out of sight behind a scroll bar.
+void keepFolderCountInView(QTreeView* view)
+{
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = view->header();
+    header->setSectionResizeMode(FolderListModel::UseColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FolderListModel::FolderColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(FolderListModel::CountColumn, QHeaderView::ResizeToContents);
 }
 
 } // namespace
@@ -201,6 +235,7 @@ void SettingsWindow::attachLocalLists(FolderListModel* folders, ImageListModel* 
 {
     Q_ASSERT(!m_folderList && !m_imageActions);
     showModel(m_folderView, folders);
+    keepFolderCountInView(m_folderView);
     showModel(m_localPictureView, images);
     m_folderList = new FolderListController(m_model, folders, m_folderView, m_dialogs, this);
     connect(m_addFolderButton, &QPushButton::clicked, m_folderList,
@@ -441,8 +476,18 @@ void SettingsWindow::buildFrames(QWidget* background)
         m_layoutButtons[4]->hide();
         m_dualScreenCheck = new QCheckBox(m_layoutPanel);
         m_dualScreenCheck->setObjectName(QStringLiteral("chkDUAL"));
-        m_dualScreenCheck->setToolTip(QStringLiteral("extend on dual screen"));
-        grid->addWidget(m_dualScreenCheck, 1, 1, Qt::AlignRight);
+        // Beside "affianca" there is room for the box alone in every
+        // language, not for a word: two small screens above it say what it
+        // does, and its words (from the language file) are what the pointer
+        // and a screen reader get.
+        m_dualScreenPicture = new QLabel(m_layoutPanel);
+        m_dualScreenPicture->setObjectName(QStringLiteral("lblDUAL"));
+        m_dualScreenPicture->setPixmap(twoScreensIcon(m_dualScreenPicture)
+                                           .pixmap(twips::toPixelsX(m_dualScreenPicture, 300),
+                                                   twips::toPixelsY(m_dualScreenPicture, 180)));
+        setDualScreenText(QStringLiteral("estendi su due schermi"));
+        grid->addWidget(m_dualScreenPicture, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
+        grid->addWidget(m_dualScreenCheck, 1, 1, Qt::AlignHCenter);
         grid->setColumnStretch(0, 1);
         grid->setRowStretch(4, 1);
     }
@@ -726,6 +771,8 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
     caption(QStringLiteral("cmdCHANGE"), m_changeButton);
     caption(QStringLiteral("cmdSAVEset"), m_saveButton);
     caption(QStringLiteral("cmdNET"), m_webPageButton);
+    if (const QString dual = texts.mainText(QStringLiteral("chkDUAL")); !dual.isEmpty())
+        setDualScreenText(dual);
     caption(QStringLiteral("cmdADDfolder"), m_addFolderButton);
     caption(QStringLiteral("cmdCUTfolder"), m_removeFolderButton);
     auto message = [&texts](QString& into, const char* key) {
@@ -810,6 +857,13 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         m_netActions->setTexts(t);
     }
     layoutWindow();
+}
+
+void SettingsWindow::setDualScreenText(const QString& text)
+{
+    m_dualScreenCheck->setToolTip(text);
+    m_dualScreenCheck->setAccessibleName(text);
+    m_dualScreenPicture->setToolTip(text);
 }
 
 void SettingsWindow::resetHoverBalloon()

@@ -152,6 +152,8 @@ private:
     void buildFolderButtons();
     void buildHiddenHelpers(QWidget* background);
     void refreshFolderHint();
+    // The dual-screen switch's words: its tooltip and accessible name.
+    void setDualScreenText(const QString& text);
     void placeFolderRow(double listWidth);
     // After an addition: the new, unticked folder is the one to tick.
     void onFolderAdded(const QString& path, qint64 count);
@@ -194,6 +196,7 @@ private:
 
     QRadioButton* m_layoutButtons[5] = {}; // item 4, "ripristina", is never shown
     QCheckBox* m_dualScreenCheck = nullptr;
+    QLabel* m_dualScreenPicture = nullptr; // two small screens above the switch
 
     QCheckBox* m_autoCheck = nullptr;
     QLabel* m_intervalLabel = nullptr;
