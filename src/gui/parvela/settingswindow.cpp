@@ -579,8 +579,8 @@ void SettingsWindow::buildTabs(QWidget* background)
 
 void SettingsWindow::buildFolderButtons()
 {
-    // Until now a folder could only be added from the list's right-click
-    // menu, which only a balloon mentions.
+    // The list's right-click menu does the same, but only a balloon tells of
+    // it: a new user needs a way in sight.
     QWidget* page = m_tabFrames[0];
     QFont plain = font();
     plain.setBold(false);
