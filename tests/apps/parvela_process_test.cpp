@@ -133,6 +133,8 @@ protected:
     }
 
     QString ini() const { return home.filePath(QStringLiteral("Parvela.ini")); }
+    // A saved, empty folder list: not a first start, whose window stays up.
+    static QByteArray noFolders() { return "[Folders]\r\nNumber=0\r\n"; }
 
     TempFolder home;
     QProcessEnvironment env;
@@ -159,7 +161,12 @@ TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
         const QString settings = folder.filePath(QStringLiteral("Parvela.ini"));
         ParvelaOnXvfb* p = start();
-        ASSERT_TRUE(waitForStartUp(p));
+        // No folder list saved yet: the window stays up after start-up, beside
+        // the tray icon, to show a new user the way.
+        ASSERT_TRUE(p->waitForStartUp(15000));
+        QTest::qWait(500);
+        EXPECT_FALSE(visibleWindowsOf(env, p->processId()).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return trayIconOf(env, p->processId()).has_value(); }, 10000));
         const QByteArray bytes = readFile(settings);
         EXPECT_TRUE(bytes.startsWith("[Internet]\r\nhomeURL=")) << bytes.constData();
         const QByteArray language =
@@ -174,6 +181,7 @@ TEST_F(ParvelaProcess, FirstStartWritesTheHomeAddressAndTheLocalesLanguage)
 
 TEST_F(ParvelaProcess, ASecondInstanceSaysSoAndEnds)
 {
+    ASSERT_TRUE(writeFile(ini(), noFolders()));
     ParvelaOnXvfb* first = start();
     ASSERT_TRUE(waitForStartUp(first));
     const QByteArray before = readFile(ini());
@@ -213,7 +221,7 @@ TEST_F(ParvelaProcess, ChangeAndQuitEndsAfterLoading)
 TEST_F(ParvelaProcess, ClosingTheWindowKeepsTheProgramInTheTray)
 {
     // Automatic mode shows that the scheduler keeps running with the window closed.
-    ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nEnabled=1\r\n"));
+    ASSERT_TRUE(writeFile(ini(), noFolders() + "[Auto]\r\nEnabled=1\r\n"));
     ParvelaOnXvfb* p = start();
     ASSERT_TRUE(waitForStartUp(p));
 
@@ -288,7 +296,7 @@ TEST_F(ParvelaProcess, StartedWithTheSessionBeforeThePanelItWaitsForTheNotificat
 
 TEST_F(ParvelaProcess, QuitFromTheCommandLineDropsUnsavedChangesAndSaysSo)
 {
-    ASSERT_TRUE(writeFile(ini(), "[Auto]\r\nEnabled=0\r\n"));
+    ASSERT_TRUE(writeFile(ini(), noFolders() + "[Auto]\r\nEnabled=0\r\n"));
     ParvelaOnXvfb* p = start();
     ASSERT_TRUE(waitForStartUp(p));
     const QByteArray before = readFile(ini());
@@ -368,4 +376,39 @@ TEST_F(ParvelaProcess, OneShotChangesMoveOnFromRunToRun)
         EXPECT_EQ(shown.size(), 7u)
             << QStringList(shown.begin(), shown.end()).join(u' ').toStdString();
     }
+}
+
+TEST_F(ParvelaProcess, OneShotChangesOnAFreshAccountUseThePicturesFolder)
+{
+    // No folder list was ever saved: every `parvela --change` takes the
+    // pictures folder that the desktop's user-dirs.dirs names, and writes no
+    // folder list of its own.
+    TempFolder user;
+    const QString userHome = user.filePath(QStringLiteral("home"));
+    const QString config = user.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(writeFile(config + QStringLiteral("/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
+    const QString pictures = userHome + QStringLiteral("/Bilder");
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(writeFile(pictures + QStringLiteral("/%1.jpg").arg(i),
+                              solidJpeg({32, 24}, QColor::fromHsv(i * 60, 200, 200))));
+    env.insert(QStringLiteral("HOME"), userHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("PARVELA_WALLPAPER_BACKEND"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvela.shell.debug=true"));
+
+    QStringList shown;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const ProcessResult r =
+            runProcess(ParvelaOnXvfb::program(), {QStringLiteral("--change")}, env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("picture \\d+ \"([^\"]*)\"")).match(r.err);
+        ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+        shown << m.captured(1);
+        EXPECT_FALSE(readFile(ini()).contains("[Folders]")) << "nothing was saved";
+    }
+    EXPECT_EQ(shown, QStringList({pictures + QStringLiteral("/2.jpg"),
+                                  pictures + QStringLiteral("/1.jpg")}));
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 
 #ifdef PARVELA_TEST_WIDGETS
@@ -102,6 +103,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
 #endif
+
+    // A first start inside a test offers the pictures folder that
+    // "user-dirs.dirs" names; the developer's own must never be one. Tests
+    // that want one give ParvelaApp an environment of their own.
+    TempFolder userConfig;
+    const QString emptyPictures = userConfig.filePath(QStringLiteral("no-pictures"));
+    if (!QDir().mkpath(emptyPictures) ||
+        !writeFile(userConfig.filePath(QStringLiteral("user-dirs.dirs")),
+                   "XDG_PICTURES_DIR=\"" + emptyPictures.toUtf8() + "\"\n")) {
+        std::fprintf(stderr, "test main: cannot write the tests' user-dirs.dirs\n");
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
 
     int result = 0;
     {

@@ -20,18 +20,45 @@ namespace languagekeys {
 const QStringList& captions()
 {
     static const QStringList keys = {
-        QStringLiteral("lblTIT0"),  QStringLiteral("lblTIT1"),    QStringLiteral("lblTIT2"),
-        QStringLiteral("lblTIT3"),  QStringLiteral("tabGEN2"),    QStringLiteral("tabGEN3"),
-        QStringLiteral("option1"),  QStringLiteral("option2"),    QStringLiteral("option3"),
-        QStringLiteral("option4"),  QStringLiteral("chkNET0"),    QStringLiteral("chkNET1"),
-        QStringLiteral("chkSAVE"),  QStringLiteral("cmdSAVEnet"), QStringLiteral("chkAUTO"),
-        QStringLiteral("lblAUTO2"), QStringLiteral("chkRANDOM"),  QStringLiteral("lblNAME"),
-        QStringLiteral("chkCALE"),  QStringLiteral("caleMESI"),   QStringLiteral("chkSTART"),
-        QStringLiteral("chkQUIT"),  QStringLiteral("cmdCHANGE"),  QStringLiteral("cmdSAVEset"),
-        QStringLiteral("cmdNET"),   QStringLiteral("lvwELE0"),    QStringLiteral("lvwELE1"),
-        QStringLiteral("lvwELE2"),  QStringLiteral("lisIMG0"),    QStringLiteral("lisIMG1"),
-        QStringLiteral("lvwARC0"),  QStringLiteral("lvwARC1"),    QStringLiteral("lvwARC2"),
-        QStringLiteral("lvwIMG0"),  QStringLiteral("lvwIMG1"),
+        QStringLiteral("lblTIT0"),
+        QStringLiteral("lblTIT1"),
+        QStringLiteral("lblTIT2"),
+        QStringLiteral("lblTIT3"),
+        QStringLiteral("tabGEN2"),
+        QStringLiteral("tabGEN3"),
+        QStringLiteral("option1"),
+        QStringLiteral("option2"),
+        QStringLiteral("option3"),
+        QStringLiteral("option4"),
+        QStringLiteral("chkNET0"),
+        QStringLiteral("chkNET1"),
+        QStringLiteral("chkSAVE"),
+        QStringLiteral("cmdSAVEnet"),
+        QStringLiteral("chkAUTO"),
+        QStringLiteral("lblAUTO2"),
+        QStringLiteral("chkRANDOM"),
+        QStringLiteral("lblNAME"),
+        QStringLiteral("chkCALE"),
+        QStringLiteral("caleMESI"),
+        QStringLiteral("chkSTART"),
+        QStringLiteral("chkQUIT"),
+        QStringLiteral("cmdCHANGE"),
+        QStringLiteral("cmdSAVEset"),
+        QStringLiteral("cmdNET"),
+        QStringLiteral("lvwELE0"),
+        QStringLiteral("lvwELE1"),
+        QStringLiteral("lvwELE2"),
+        QStringLiteral("lisIMG0"),
+        QStringLiteral("lisIMG1"),
+        QStringLiteral("lvwARC0"),
+        QStringLiteral("lvwARC1"),
+        QStringLiteral("lvwARC2"),
+        QStringLiteral("lvwIMG0"),
+        QStringLiteral("lvwIMG1"),
+        // The folder list's own buttons, the dual-screen switch's words.
+        QStringLiteral("cmdADDfolder"),
+        QStringLiteral("cmdCUTfolder"),
+        QStringLiteral("chkDUAL"),
     };
     return keys;
 }
@@ -83,6 +110,9 @@ const QStringList& messages()
         // Start-up refusals, said before any window exists.
         QStringLiteral("msgRUNNING"),
         QStringLiteral("msgFOLDERUNUSABLE"),
+        // The line beside the folder buttons.
+        QStringLiteral("msgADDFOLDERhint"),
+        QStringLiteral("msgTICKFOLDERhint"),
     };
     // The reasons a download, a preview or the viewer failed.
     static const QStringList failureKeys = {

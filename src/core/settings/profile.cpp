@@ -349,6 +349,11 @@ QString ProfileDocument::value(QStringView section, QStringView key) const
     return cutValue(decode(raw));
 }
 
+bool ProfileDocument::hasSection(QStringView section) const
+{
+    return findSection(section.trimmed().toString().toCaseFolded()) != nullptr;
+}
+
 void ProfileDocument::convertToUtf8()
 {
     bool first = true;

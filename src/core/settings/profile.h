@@ -77,6 +77,8 @@ public:
     static ProfileDocument parse(const QByteArray& bytes);
 
     QString value(QStringView section, QStringView key) const;
+    // Whether a "[section]" line is there, entries or none.
+    bool hasSection(QStringView section) const;
     Encoding encoding() const { return m_encoding; }
 
     // Applies one entry; false with a reason when the entry is refused.

@@ -3,6 +3,7 @@
 #include "core/settings/settingsfile.h"
 
 #include "core/settings/netarchive.h"
+#include "core/settings/picturesfolder.h"
 #include "core/settings/profilenumbers.h"
 #include "core/settings/settingsmodel.h"
 #include "core/util/fileutil.h"
@@ -45,8 +46,10 @@ void appendPacks(QList<ProfileEntry>& out, const SettingKey& key,
 
 } // namespace
 
-void loadSettingsFile(SettingsModel& model, ProfileFile& file)
+LoadedSettings loadSettingsFile(SettingsModel& model, ProfileFile& file,
+                                const QProcessEnvironment& env)
 {
+    LoadedSettings loaded;
     const auto doc = file.snapshot();
     for (const SettingKey& key : settingKeys()) {
         if (key.store == SettingStore::NotInFile) {
@@ -57,7 +60,20 @@ void loadSettingsFile(SettingsModel& model, ProfileFile& file)
             continue;
         switch (key.kind) {
         case SettingKind::FolderList:
-            model.setFolders(readFolders(*doc, key));
+            if (doc->hasSection(key.section)) {
+                model.setFolders(readFolders(*doc, key));
+                break;
+            }
+            // Offered, not chosen: it is what the file would hold had the
+            // user saved it, so it is no unsaved change, and a one-off run
+            // that never shows the window uses it just the same.
+            loaded.firstStart = true;
+            if (const QString pictures = userPicturesFolder(env); holdsPictures(pictures)) {
+                loaded.offeredFolder = pictures;
+                model.setFolders({{pictures, true, QString()}});
+            } else {
+                model.setFolders({});
+            }
             break;
         case SettingKind::PackList:
             break; // read where the packs are listed
@@ -77,6 +93,7 @@ void loadSettingsFile(SettingsModel& model, ProfileFile& file)
         }
     }
     model.markSaved();
+    return loaded;
 }
 
 QList<ProfileEntry> settingsFileEntries(const SettingsModel& model)

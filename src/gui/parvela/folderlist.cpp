@@ -34,6 +34,9 @@ FolderListController::FolderListController(SettingsModel* settings, FolderListMo
     view->viewport()->setMouseTracking(true);
     connect(m_model, &FolderListModel::useMarkToggled, this,
             &FolderListController::rebuildRequested);
+    followListFigures(
+        m_model, view->viewport(), [this] { return m_texts.hoverText; },
+        [this] { return hoverTitle(); });
 }
 
 QWidget* FolderListController::dialogOwner() const
@@ -116,21 +119,26 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
     }
     Q_EMIT folderAdded(path, count);
     Q_EMIT rebuildRequested();
-    if (m_view)
+    // A list whose columns keep sizes of their own follows them.
+    if (m_view && m_view->header()->stretchSectionCount() == 0)
         m_view->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 void FolderListController::removeSelectedFolder()
 {
-    if (m_selected < 0 ||
-        !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
-                        QStringLiteral("Elimina una cartella per gli sfondi"),
-                        QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
-                        UserDialogs::Buttons::YesNo))
+    removeFolder(m_selected);
+}
+
+void FolderListController::removeFolder(int row)
+{
+    if (row < 0 || !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
+                                   QStringLiteral("Elimina una cartella per gli sfondi"),
+                                   QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
+                                   UserDialogs::Buttons::YesNo))
         return;
     QList<FolderEntry> folders = m_settings->folders();
-    if (m_selected < folders.size()) {
-        folders.removeAt(m_selected);
+    if (row < folders.size()) {
+        folders.removeAt(row);
         m_settings->setFolders(folders);
     }
     m_selected = -1;

@@ -46,6 +46,9 @@ public:
     void addFolder();
     // removeSelectedFolder: removes the entry last pressed, after a question.
     void removeSelectedFolder();
+    // The same for the entry at `row` (the list's current one, for the
+    // window's remove button); nothing when there is none.
+    void removeFolder(int row);
 
     // The row of the entry last pressed; -1 when the press hit none.
     int selectedFolderRow() const { return m_selected; }

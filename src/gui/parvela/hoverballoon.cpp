@@ -2,6 +2,7 @@
 
 #include "gui/parvela/hoverballoon.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -229,6 +230,18 @@ bool HoverBalloon::create()
         return true;
 
     m_balloon = new TooltipBalloon(m_control->window());
+    applyLook();
+
+    m_watched = m_control;
+    m_control->installEventFilter(this);
+    m_spent = false;
+    // Made while the pointer moves on the control: the rest starts now.
+    arm();
+    return true;
+}
+
+void HoverBalloon::applyLook()
+{
     TooltipBalloon::Look look;
     look.balloon = m_style == BalloonStyle;
     look.title = m_title;
@@ -247,13 +260,21 @@ bool HoverBalloon::create()
     text.replace(u'\r', u'\n');
     look.lines = m_multiLine ? text.split(u'\n') : QStringList{text.split(u'\n').join(u' ')};
     m_balloon->setLook(std::move(look));
+}
 
-    m_watched = m_control;
-    m_control->installEventFilter(this);
-    m_spent = false;
-    // Made while the pointer moves on the control: the rest starts now.
-    arm();
-    return true;
+void HoverBalloon::refresh()
+{
+    if (!m_balloon || !m_control)
+        return;
+    applyLook();
+    // On show it is sized and placed again for its new texts.
+    if (m_balloon->isVisible())
+        showNow();
+}
+
+QString HoverBalloon::shownTitle() const
+{
+    return m_balloon ? m_balloon->look().title : QString();
 }
 
 void HoverBalloon::destroy()
@@ -371,8 +392,12 @@ void showHoverBalloon(QWidget* control, const QString& text, const QString& titl
                       bool withTitle, bool centered, quint32 foreColor, quint32 backColor, int icon)
 {
     TooltipModule& m = module();
-    if (control && control == m.owner)
-        return; // the control has its balloon already
+    if (control && control == m.owner) {
+        // The control has its balloon already; only texts that changed
+        // (a count in a list's title) reach it.
+        updateHoverBalloon(control, text, withTitle ? title : QString());
+        return;
+    }
     m.owner = control;
     delete m.current.data();
     // Owned by the application, so that it goes with it at the end of a run.
@@ -389,6 +414,33 @@ void showHoverBalloon(QWidget* control, const QString& text, const QString& titl
         tip->setTitle(title);
     m.current = tip;
     tip->create();
+}
+
+void updateHoverBalloon(QWidget* control, const QString& text, const QString& title)
+{
+    TooltipModule& m = module();
+    HoverBalloon* tip = m.current;
+    if (!control || control != m.owner || !tip)
+        return;
+    if (tip->text() == text && tip->title() == title)
+        return;
+    tip->setText(text);
+    tip->setTitle(title);
+    tip->refresh();
+}
+
+void followListFigures(QAbstractItemModel* model, QWidget* listViewport,
+                       std::function<QString()> text, std::function<QString()> title)
+{
+    auto update = [listViewport = QPointer<QWidget>(listViewport), text, title] {
+        if (listViewport && listViewport == tooltipOwner())
+            updateHoverBalloon(listViewport, text(), title());
+    };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, listViewport, update);
+    QObject::connect(model, &QAbstractItemModel::modelReset, listViewport, update);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, listViewport, update);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, listViewport, update);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, listViewport, update);
 }
 
 void showListBalloon(QWidget* listViewport, const QString& text, const QString& title)

@@ -16,6 +16,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
+class QAbstractItemModel;
 class QWidget;
 class TooltipBalloon;
 
@@ -80,6 +83,10 @@ public:
     bool create();
     // Removes the balloon's window, if there is one.
     void destroy();
+    // Takes up the current texts; a balloon on show is redrawn with them.
+    void refresh();
+    // The title the balloon's window draws (empty without a window).
+    QString shownTitle() const;
 
     // The balloon's window while one exists, and whether it is on screen.
     QWidget* balloonWindow() const;
@@ -93,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyLook();
     void arm();
     void showNow();
     void hideNow();
@@ -130,6 +138,16 @@ void showHoverBalloon(QWidget* control, const QString& text, const QString& titl
 // The balloon of a list: the list's explanation under a title that counts
 // its entries, with the information icon, at the pointer.
 void showListBalloon(QWidget* listViewport, const QString& text, const QString& title);
+
+// New texts for the balloon `control` has, shown at once if it is on show;
+// nothing when another control has the balloon.
+void updateHoverBalloon(QWidget* control, const QString& text, const QString& title);
+
+// Whenever the list's entries or marks change, the balloon of its viewport
+// (if it has it) takes the texts again: the counts in its title follow the
+// figures rather than the moment the pointer arrived.
+void followListFigures(QAbstractItemModel* model, QWidget* listViewport,
+                       std::function<QString()> text, std::function<QString()> title);
 
 // The control that has the balloon now (null before the first), and that balloon.
 QWidget* tooltipOwner();

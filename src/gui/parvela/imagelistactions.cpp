@@ -21,6 +21,9 @@ ImageListActions::ImageListActions(ImageListModel* model, QTreeView* view, QObje
     view->setSortingEnabled(false);
     view->header()->setSectionsClickable(true);
     connect(view->header(), &QHeaderView::sectionClicked, this, &ImageListActions::sortByColumn);
+    followListFigures(
+        m_model, view->viewport(), [this] { return m_texts.hoverText; },
+        [this] { return hoverTitle(); });
 }
 
 void ImageListActions::setFileExists(std::function<bool(const QString&)> exists)

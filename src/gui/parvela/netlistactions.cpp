@@ -32,6 +32,12 @@ NetListActions::NetListActions(NetPackListModel* packs, QTreeView* packView,
     connect(m_pictures, &NetImageListModel::currentRowChanged, this,
             &NetListActions::followCurrent);
     followCurrent(m_pictures->currentRow());
+    followListFigures(
+        m_packs, packView->viewport(), [this] { return m_texts.packsText; },
+        [this] { return packsHoverTitle(); });
+    followListFigures(
+        m_pictures, pictureView->viewport(), [this] { return m_texts.picturesText; },
+        [this] { return picturesHoverTitle(); });
 }
 
 void NetListActions::followCurrent(int row)

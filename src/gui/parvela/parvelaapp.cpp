@@ -151,7 +151,7 @@ bool ParvelaApp::startUp()
     // Calendar styles, then the settings, then the language.
     ProfileFile settingsFile(m_paths.settingsPath);
     m_changer.setCalendarStyles(readCalendarStyles(settingsFile));
-    loadSettingsFile(m_settings, settingsFile);
+    m_firstStart = loadSettingsFile(m_settings, settingsFile, m_userFoldersEnv).firstStart;
     // Loading chose an interval as the user would: that schedules the next change.
     m_scheduler->scheduleNextChange();
 
@@ -190,6 +190,8 @@ bool ParvelaApp::startUp()
     connect(&m_settings, &SettingsModel::changed, this, &ParvelaApp::onSettingChanged);
 
     m_window->placeAtBottomRight();
+    if (m_firstStart)
+        m_window->showFolderHint(SettingsWindow::FolderHint::AddFolder);
     if (m_windowAtStart == WindowAtStart::Show ||
         (m_windowAtStart == WindowAtStart::HideIfTray && !m_hasTray && !m_waitingForTray))
         m_window->show();
@@ -372,7 +374,11 @@ void ParvelaApp::setRestingTrayIcon()
 
 void ParvelaApp::finishStartUp()
 {
-    if (m_hasTray)
+    // A first start keeps the window up: a tray icon alone tells a new user
+    // nothing. Started with the session, or for a one-off change, it stays
+    // out of the way as ever.
+    const bool keepWindow = m_firstStart && m_windowAtStart == WindowAtStart::Show;
+    if (m_hasTray && !keepWindow)
         m_window->hide();
 
     if (m_settings.autoEnabled()) {
@@ -400,8 +406,10 @@ void ParvelaApp::connectWindow()
     SettingsWindow* w = m_window.get();
     connect(w, &SettingsWindow::changeNowRequested, this, [this] { m_scheduler->changeNow(); });
     // Choosing an interval starts it anew, even when it is the same one.
-    connect(w, &SettingsWindow::intervalChosen, this,
-            [this] { m_scheduler->scheduleNextChange(); });
+    connect(w, &SettingsWindow::intervalChosen, this, [this] {
+        m_scheduler->scheduleNextChange();
+        showNextChange();
+    });
     connect(w, &SettingsWindow::saveRequested, this, &ParvelaApp::saveSettings);
     // The maker's page of wallpapers; the settings' "homeURL" is not it.
     connect(w, &SettingsWindow::webPageRequested, this,
@@ -478,6 +486,9 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
         releaseTransferFailure();
         m_window->setStatusText(QString());
     }
+    // The scheduler has taken up a new interval (or automatic mode) by now.
+    if (field == SettingsModel::Field::Minutes)
+        showNextChange();
     if (field != SettingsModel::Field::AutoEnabled)
         return;
     const bool on = m_settings.autoEnabled();
@@ -485,6 +496,11 @@ void ParvelaApp::onSettingChanged(SettingsModel::Field field)
         setRestingTrayIcon();
     m_tray->setAutoChecked(on);
     m_window->enableIntervalControls(on);
+    // Switched off, no change is due: the time goes now, as at the next tick.
+    if (on)
+        showNextChange();
+    else if (!isChanging())
+        m_window->setStatusText(QString());
 }
 
 void ParvelaApp::showWindow()
@@ -581,14 +597,20 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
     const QString nextUpdate = texts->mainText(QStringLiteral("msgNEXTUPDATEms"));
     if (!nextUpdate.isEmpty()) {
         m_scheduler->setNextUpdateText(nextUpdate);
-        // The status panel says it at once, not only at the next tick.
-        if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging() &&
-            !m_heldFailure)
-            m_window->setStatusText(m_scheduler->statusText());
+        showNextChange();
     }
     // A failure on show is said again in the new language.
     if (m_heldFailure)
         m_window->setStatusText(m_downloadTexts.errorStateText(*m_heldFailure));
+}
+
+void ParvelaApp::showNextChange()
+{
+    // The status panel says it at once, not only at the next tick, which
+    // would show the old time for up to five seconds meanwhile.
+    if (m_settings.autoEnabled() && m_scheduler->nextChangeTime().isValid() && !isChanging() &&
+        !m_heldFailure)
+        m_window->setStatusText(m_scheduler->statusText());
 }
 
 void ParvelaApp::showAbout()

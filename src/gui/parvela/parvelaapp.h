@@ -58,6 +58,13 @@ public:
     // The environment whose locale chooses a first start's language; the
     // process's own unless set before startUp().
     void setLocaleEnvironment(const QProcessEnvironment& env) { m_localeEnv = env; }
+    // The environment whose home and "user-dirs.dirs" name the pictures
+    // folder a first start offers; the process's own unless set before
+    // startUp().
+    void setUserFoldersEnvironment(const QProcessEnvironment& env) { m_userFoldersEnv = env; }
+    // No folder list had been saved when the settings were loaded: the
+    // window stays up after start-up to show the way.
+    bool firstStart() const { return m_firstStart; }
 
     // The start-up sequence up to showing the window; the rest follows from
     // the event loop. False when another instance runs on the same folder:
@@ -160,6 +167,8 @@ private:
     void onSettingChanged(SettingsModel::Field field);
     void showWindow();
     void hideWindow();
+    // Status panel 1 shows the next change time, while one is due.
+    void showNextChange();
     // The about box, the preview loader and the image viewer: they go
     // before the settings window hides or the program ends.
     void closeSecondaryWindows();
@@ -220,6 +229,8 @@ private:
     QtTranslation m_qtTranslation;
     QStringList m_installedFolders;
     QProcessEnvironment m_localeEnv = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment m_userFoldersEnv = QProcessEnvironment::systemEnvironment();
+    bool m_firstStart = false;
     LanguageFiles m_languages;
     QList<LanguageFile> m_languageList;
     QPointer<About> m_about;

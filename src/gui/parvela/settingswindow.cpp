@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -60,6 +62,14 @@ constexpr double ListLeft = 72;
 constexpr double UpperListTop = 312;
 constexpr double UpperListHeight = 1560;
 constexpr double LowerListTop = UpperListTop + UpperListHeight + 72;
+// The local page has a row under its folder list: the add and remove
+// buttons and the hint line beside them (two lines of text high); its lower
+// list starts below that row.
+constexpr double FolderRowTop = UpperListTop + UpperListHeight + 36;
+constexpr double FolderRowHeight = 456;
+constexpr double FolderButtonHeight = 360;
+constexpr double FolderButtonMinWidth = 1000;
+constexpr double LocalLowerListTop = FolderRowTop + FolderRowHeight + 36;
 // Bottom of the frame column, with the margin below it.
 constexpr double ColumnBottom = Margin + FrameHeight[0] + Margin + FrameHeight[1] + Margin +
                                 FrameHeight[2] + Margin + FrameHeight[3] + Margin;
@@ -115,6 +125,24 @@ QHBoxLayout* labelledRow(QWidget* panel, QLabel* label, QComboBox* combo)
     return row;
 }
 
+// Two screens side by side, each on its foot, in the text colour.
+QIcon twoScreensIcon(const QWidget* owner)
+{
+    constexpr int Width = 40;
+    constexpr int Height = 24;
+    QPixmap pixmap(Width, Height);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QColor ink = owner->palette().color(QPalette::WindowText);
+    painter.setPen(QPen(ink, 2));
+    for (int left : {1, 22}) {
+        painter.drawRect(left, 1, 16, 14);
+        painter.drawLine(left + 8, 16, left + 8, 20);
+        painter.drawLine(left + 4, 21, left + 12, 21);
+    }
+    return QIcon(pixmap);
+}
+
 QComboBox* numberCombo(QWidget* parent, const char* name, int count)
 {
     auto* combo = new QComboBox(parent);
@@ -163,10 +191,24 @@ QString minutesText(const SettingsModel* m)
 }
 
 // fitColumns's rule: every shown column fits the larger of its contents and
-// its header; hidden columns stay hidden.
+// its header; hidden columns stay hidden. A list whose columns keep sizes of
+// their own (the folder list) is left to them.
 void fitColumns(QTreeView* view)
 {
-    view->header()->resizeSections(QHeaderView::ResizeToContents);
+    if (view->header()->stretchSectionCount() == 0)
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
+// The folder list: a long path is shortened in its middle rather than
+// pushing the picture count out of sight behind a scroll bar.
+void keepFolderCountInView(QTreeView* view)
+{
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = view->header();
+    header->setSectionResizeMode(FolderListModel::UseColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FolderListModel::FolderColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(FolderListModel::CountColumn, QHeaderView::ResizeToContents);
 }
 
 } // namespace
@@ -193,8 +235,26 @@ void SettingsWindow::attachLocalLists(FolderListModel* folders, ImageListModel* 
 {
     Q_ASSERT(!m_folderList && !m_imageActions);
     showModel(m_folderView, folders);
+    keepFolderCountInView(m_folderView);
     showModel(m_localPictureView, images);
     m_folderList = new FolderListController(m_model, folders, m_folderView, m_dialogs, this);
+    connect(m_addFolderButton, &QPushButton::clicked, m_folderList,
+            &FolderListController::addFolder);
+    connect(m_removeFolderButton, &QPushButton::clicked, this, [this] {
+        const QModelIndex current = m_folderView->currentIndex();
+        if (current.isValid())
+            m_folderList->removeFolder(current.row());
+    });
+    // Whatever removes or replaces the entries, the button follows the selection.
+    auto followSelection = [this] {
+        m_removeFolderButton->setEnabled(m_folderView->currentIndex().isValid());
+    };
+    connect(m_folderView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            followSelection);
+    connect(folders, &QAbstractItemModel::modelReset, this, followSelection);
+    connect(folders, &QAbstractItemModel::rowsRemoved, this, followSelection);
+    followSelection();
+    connect(m_folderList, &FolderListController::folderAdded, this, &SettingsWindow::onFolderAdded);
     m_imageActions = new ImageListActions(images, m_localPictureView, this);
     connect(m_imageActions, &ImageListActions::showPicture, this, &SettingsWindow::showInViewer);
     fitLocalLists();
@@ -318,6 +378,7 @@ SettingsWindow::SettingsWindow(SettingsModel* model, UserDialogs* dialogs, QWidg
 
     buildFrames(m_background);
     buildTabs(m_background);
+    buildFolderButtons();
     buildButtons(m_background);
     buildHiddenHelpers(m_background);
 
@@ -415,8 +476,18 @@ void SettingsWindow::buildFrames(QWidget* background)
         m_layoutButtons[4]->hide();
         m_dualScreenCheck = new QCheckBox(m_layoutPanel);
         m_dualScreenCheck->setObjectName(QStringLiteral("chkDUAL"));
-        m_dualScreenCheck->setToolTip(QStringLiteral("extend on dual screen"));
-        grid->addWidget(m_dualScreenCheck, 1, 1, Qt::AlignRight);
+        // Beside "affianca" there is room for the box alone in every
+        // language, not for a word: two small screens above it say what it
+        // does, and its words (from the language file) are what the pointer
+        // and a screen reader get.
+        m_dualScreenPicture = new QLabel(m_layoutPanel);
+        m_dualScreenPicture->setObjectName(QStringLiteral("lblDUAL"));
+        m_dualScreenPicture->setPixmap(twoScreensIcon(m_dualScreenPicture)
+                                           .pixmap(twips::toPixelsX(m_dualScreenPicture, 300),
+                                                   twips::toPixelsY(m_dualScreenPicture, 180)));
+        setDualScreenText(QStringLiteral("estendi su due schermi"));
+        grid->addWidget(m_dualScreenPicture, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
+        grid->addWidget(m_dualScreenCheck, 1, 1, Qt::AlignHCenter);
         grid->setColumnStretch(0, 1);
         grid->setRowStretch(4, 1);
     }
@@ -504,6 +575,84 @@ void SettingsWindow::buildTabs(QWidget* background)
                                      design::UpperListHeight));
     for (QTreeView* lower : {m_localPictureView, m_netPictureView})
         lower->setGeometry(twipsRect(this, design::ListLeft, design::LowerListTop, width, 2400));
+}
+
+void SettingsWindow::buildFolderButtons()
+{
+    // The list's right-click menu does the same, but only a balloon tells of
+    // it: a new user needs a way in sight.
+    QWidget* page = m_tabFrames[0];
+    QFont plain = font();
+    plain.setBold(false);
+    m_addFolderButton = new QPushButton(QStringLiteral("aggiungi..."), page);
+    m_addFolderButton->setObjectName(QStringLiteral("cmdADDFOLDER"));
+    m_removeFolderButton = new QPushButton(QStringLiteral("elimina"), page);
+    m_removeFolderButton->setObjectName(QStringLiteral("cmdCUTFOLDER"));
+    m_removeFolderButton->setEnabled(false);
+    for (QPushButton* button : {m_addFolderButton, m_removeFolderButton}) {
+        button->setFont(plain);
+        button->setAutoDefault(false);
+    }
+    m_folderHintLabel = new QLabel(page);
+    m_folderHintLabel->setObjectName(QStringLiteral("lblFOLDERhint"));
+    m_folderHintLabel->setFont(plain);
+    m_folderHintLabel->setWordWrap(true);
+    m_folderHintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_model, &SettingsModel::changed, this, [this](SettingsModel::Field field) {
+        if (field == SettingsModel::Field::Folders)
+            onFoldersChanged();
+    });
+}
+
+void SettingsWindow::showFolderHint(FolderHint hint)
+{
+    m_folderHint = hint;
+    refreshFolderHint();
+    // Panel 1 says it at that moment too; the scheduler writes over it later,
+    // the line beside the buttons keeps it.
+    if (hint != FolderHint::None)
+        setStatusText(m_folderHintLabel->text());
+}
+
+void SettingsWindow::refreshFolderHint()
+{
+    switch (m_folderHint) {
+    case FolderHint::None:
+        m_folderHintLabel->clear();
+        break;
+    case FolderHint::AddFolder:
+        m_folderHintLabel->setText(m_folderHintTexts.addFolder);
+        break;
+    case FolderHint::TickNewFolder:
+        m_folderHintLabel->setText(m_folderHintTexts.tickNewFolder);
+        break;
+    }
+}
+
+void SettingsWindow::onFolderAdded(const QString& path, qint64 count)
+{
+    if (count <= 0)
+        return; // refused with a message of its own
+    for (const FolderEntry& folder : m_model->folders()) {
+        if (folder.path == path && !folder.checked) {
+            m_tickFolderPath = path;
+            showFolderHint(FolderHint::TickNewFolder);
+            return;
+        }
+    }
+}
+
+void SettingsWindow::onFoldersChanged()
+{
+    // The tick hint holds while its folder is listed and unticked.
+    if (m_folderHint != FolderHint::TickNewFolder)
+        return;
+    for (const FolderEntry& folder : m_model->folders()) {
+        if (folder.path == m_tickFolderPath && !folder.checked)
+            return;
+    }
+    m_tickFolderPath.clear();
+    showFolderHint(FolderHint::None);
 }
 
 void SettingsWindow::buildButtons(QWidget* background)
@@ -622,6 +771,18 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
     caption(QStringLiteral("cmdCHANGE"), m_changeButton);
     caption(QStringLiteral("cmdSAVEset"), m_saveButton);
     caption(QStringLiteral("cmdNET"), m_webPageButton);
+    if (const QString dual = texts.mainText(QStringLiteral("chkDUAL")); !dual.isEmpty())
+        setDualScreenText(dual);
+    caption(QStringLiteral("cmdADDfolder"), m_addFolderButton);
+    caption(QStringLiteral("cmdCUTfolder"), m_removeFolderButton);
+    auto message = [&texts](QString& into, const char* key) {
+        const QString text = texts.mainText(QString::fromLatin1(key));
+        if (!text.isEmpty())
+            into = text;
+    };
+    message(m_folderHintTexts.addFolder, "msgADDFOLDERhint");
+    message(m_folderHintTexts.tickNewFolder, "msgTICKFOLDERhint");
+    refreshFolderHint();
 
     auto header = [&texts](const QString& key, QTreeView* view, int column) {
         const QString text = texts.mainText(key);
@@ -696,6 +857,13 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         m_netActions->setTexts(t);
     }
     layoutWindow();
+}
+
+void SettingsWindow::setDualScreenText(const QString& text)
+{
+    m_dualScreenCheck->setToolTip(text);
+    m_dualScreenCheck->setAccessibleName(text);
+    m_dualScreenPicture->setToolTip(text);
 }
 
 void SettingsWindow::resetHoverBalloon()
@@ -918,12 +1086,36 @@ void SettingsWindow::layoutWindow()
     if (listWidth < 0)
         return;
     upper->setGeometry(twipsRect(this, ListLeft, UpperListTop, listWidth, UpperListHeight));
-    const double lowerHeight = tabHeight - (LowerListTop + 72);
+    double lowerTop = LowerListTop;
+    if (upper == m_folderView) {
+        placeFolderRow(listWidth);
+        lowerTop = LocalLowerListTop;
+    }
+    const double lowerHeight = tabHeight - (lowerTop + 72);
     if (lowerHeight < 0)
         return;
-    lower->setGeometry(twipsRect(this, ListLeft, LowerListTop, listWidth, lowerHeight));
+    lower->setGeometry(twipsRect(this, ListLeft, lowerTop, listWidth, lowerHeight));
     fitColumns(upper);
     fitColumns(lower);
+}
+
+void SettingsWindow::placeFolderRow(double listWidth)
+{
+    using namespace design;
+    // The buttons as wide as their captions need (at least the design's),
+    // the hint line takes what is left of the list's width.
+    const double buttonTop = FolderRowTop + (FolderRowHeight - FolderButtonHeight) / 2;
+    double left = ListLeft;
+    for (QPushButton* button : {m_addFolderButton, m_removeFolderButton}) {
+        const double width =
+            std::max(FolderButtonMinWidth, twips::fromPixelsX(this, button->sizeHint().width()));
+        button->setGeometry(twipsRect(this, left, buttonTop, width, FolderButtonHeight));
+        left += width + ButtonGap;
+    }
+    const double hintLeft = left + ButtonGap;
+    const double hintWidth = std::max(0.0, ListLeft + listWidth - hintLeft);
+    m_folderHintLabel->setGeometry(
+        twipsRect(this, hintLeft, FolderRowTop, hintWidth, FolderRowHeight));
 }
 
 void SettingsWindow::applyButtonFaceColours()

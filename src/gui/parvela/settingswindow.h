@@ -102,6 +102,19 @@ public:
     // next control the pointer reaches gets a fresh one.
     void resetHoverBalloon();
 
+    // The line beside the folder buttons, also written to status panel 1:
+    // how to add a folder (a first start), or that a folder just added must
+    // be ticked before its pictures are used. It stays until the folders
+    // change otherwise.
+    enum class FolderHint
+    {
+        None,
+        AddFolder,
+        TickNewFolder
+    };
+    void showFolderHint(FolderHint hint);
+    FolderHint folderHint() const { return m_folderHint; }
+
     // Set before a close that must end the program rather than hide the window.
     void setExitRequested(bool on) { m_exitRequested = on; }
     bool exitRequested() const { return m_exitRequested; }
@@ -136,7 +149,15 @@ private:
     void buildFrames(QWidget* background);
     void buildTabs(QWidget* background);
     void buildButtons(QWidget* background);
+    void buildFolderButtons();
     void buildHiddenHelpers(QWidget* background);
+    void refreshFolderHint();
+    // The dual-screen switch's words: its tooltip and accessible name.
+    void setDualScreenText(const QString& text);
+    void placeFolderRow(double listWidth);
+    // After an addition: the new, unticked folder is the one to tick.
+    void onFolderAdded(const QString& path, qint64 count);
+    void onFoldersChanged();
     void connectControls();
 
     void refreshField(SettingsModel::Field field);
@@ -175,6 +196,7 @@ private:
 
     QRadioButton* m_layoutButtons[5] = {}; // item 4, "ripristina", is never shown
     QCheckBox* m_dualScreenCheck = nullptr;
+    QLabel* m_dualScreenPicture = nullptr; // two small screens above the switch
 
     QCheckBox* m_autoCheck = nullptr;
     QLabel* m_intervalLabel = nullptr;
@@ -192,6 +214,20 @@ private:
     QTreeView* m_localPictureView = nullptr;
     QTreeView* m_packView = nullptr;
     QTreeView* m_netPictureView = nullptr;
+    // Under the folder list: its visible add and remove, and the hint line.
+    QPushButton* m_addFolderButton = nullptr;
+    QPushButton* m_removeFolderButton = nullptr;
+    QLabel* m_folderHintLabel = nullptr;
+    FolderHint m_folderHint = FolderHint::None;
+    QString m_tickFolderPath; // the folder TickNewFolder speaks of
+    // Texts from the language file; built-in until one supplies them.
+    struct FolderHintTexts
+    {
+        QString addFolder = QStringLiteral(
+            "Aggiungi una cartella di immagini con «aggiungi...»."); // msgADDFOLDERhint
+        QString tickNewFolder =
+            QStringLiteral("Spunta la nuova cartella per usarne le immagini."); // msgTICKFOLDERhint
+    } m_folderHintTexts;
 
     QPushButton* m_changeButton = nullptr;
     QPushButton* m_saveButton = nullptr;

@@ -2,10 +2,13 @@
 
 #include "core/settings/settingsfile.h"
 
+#include "core/settings/picturesfolder.h"
 #include "core/settings/settingsmodel.h"
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -274,4 +277,132 @@ TEST(SettingsFile, LoadAndSaveLeaveNoUnsavedChangesButAFailedSaveDoes)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked")));
     EXPECT_FALSE(saveSettingsFile(m, blocked, &error));
     EXPECT_TRUE(m.hasUnsavedChanges());
+}
+
+namespace {
+
+// A user's home with a "user-dirs.dirs" of the test's own.
+struct UserHome
+{
+    TempFolder dir;
+    QString home = dir.filePath(QStringLiteral("home"));
+    QString config = dir.filePath(QStringLiteral("config"));
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        return env;
+    }
+    bool addPicture(const QString& folder) const
+    {
+        return writeFile(home + u'/' + folder + QStringLiteral("/shot.jpg"), "x");
+    }
+};
+
+} // namespace
+
+TEST(PicturesFolder, UserDirsNameItAndHomePicturesIsTheFallback)
+{
+    const struct
+    {
+        const char* line;   // of user-dirs.dirs; null: no such file
+        const char* folder; // under the home; null: none
+    } cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"${HOME}/Fotos\"\n",
+         "Fotos"},
+        {"XDG_PICTURES_DIR=\"$HOME/Mes \\\"images\\\"\"\n", "Mes \"images\""},
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", nullptr}, // the home itself: switched off
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", nullptr},
+        {"XDG_PICTURES_DIR=\"relative/path\"\n", "Pictures"}, // unusable: the fallback
+        {"XDG_MUSIC_DIR=\"$HOME/Musik\"\n", "Pictures"},
+        {nullptr, "Pictures"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "(no file)");
+        UserHome user;
+        if (c.line)
+            ASSERT_TRUE(writeFile(user.config + QStringLiteral("/user-dirs.dirs"), c.line));
+        EXPECT_EQ(userPicturesFolder(user.environment()),
+                  c.folder ? user.home + u'/' + QString::fromUtf8(c.folder) : QString());
+    }
+
+    // An absolute folder outside the home is taken as it stands.
+    UserHome user;
+    const QString elsewhere = user.dir.filePath(QStringLiteral("shared/pics"));
+    ASSERT_TRUE(writeFile(user.config + QStringLiteral("/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"" + elsewhere.toUtf8() + "\"\n"));
+    EXPECT_EQ(userPicturesFolder(user.environment()), elsewhere);
+    // Without a usable config folder, ~/.config is where the file is looked for.
+    QProcessEnvironment env = user.environment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("relative"));
+    ASSERT_TRUE(writeFile(user.home + QStringLiteral("/.config/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
+    EXPECT_EQ(userPicturesFolder(env), user.home + QStringLiteral("/Bilder"));
+}
+
+TEST(SettingsFile, WithNoFolderListSavedThePicturesFolderIsTheDefault)
+{
+    UserHome user;
+    ASSERT_TRUE(writeFile(user.config + QStringLiteral("/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
+    const QString pictures = user.home + QStringLiteral("/Bilder");
+    const QString ini = user.dir.filePath(QStringLiteral("Parvela.ini"));
+
+    const struct
+    {
+        const char* name;
+        QByteArray settings; // before the load; empty: no file
+        bool withPictures;
+        bool firstStart;
+        bool offered;
+    } cases[] = {
+        {"fresh account", {}, true, true, true},
+        {"language and home address only", "[Internet]\r\nhomeURL=x\r\n[Language]\r\nCurrent=a\r\n",
+         true, true, true},
+        {"pictures folder without pictures", {}, false, true, false},
+        {"a saved empty folder list", "[Folders]\r\nNumber=0\r\n", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini);
+        QDir(pictures).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        if (c.withPictures) {
+            ASSERT_TRUE(user.addPicture(QStringLiteral("Bilder/2026")));
+        }
+        if (!c.settings.isEmpty()) {
+            ASSERT_TRUE(writeFile(ini, c.settings));
+        }
+        ProfileFile file(ini);
+        SettingsModel m;
+        const LoadedSettings loaded = loadSettingsFile(m, file, user.environment());
+        EXPECT_EQ(loaded.firstStart, c.firstStart);
+        EXPECT_EQ(loaded.offeredFolder, c.offered ? pictures : QString());
+        const QList<FolderEntry> expected =
+            c.offered ? QList<FolderEntry>{{pictures, true, QString()}} : QList<FolderEntry>{};
+        EXPECT_EQ(m.folders(), expected);
+        // Offered, not chosen: nothing to save, and the file is left alone.
+        EXPECT_FALSE(m.hasUnsavedChanges());
+        if (c.firstStart)
+            EXPECT_FALSE(readFile(ini).contains("[Folders]"));
+    }
+
+    // Saving writes it; from then on the saved list is what loads.
+    ProfileFile file(ini);
+    QFile::remove(ini);
+    SettingsModel m;
+    loadSettingsFile(m, file, user.environment());
+    ASSERT_TRUE(saveSettingsFile(m, file));
+    const QByteArray saved =
+        "[Folders]\r\nNumber=1\r\nFolder0001=" + pictures.toUtf8() + "\r\nFolder1001=1\r\n";
+    EXPECT_TRUE(readFile(ini).contains(saved)) << readFile(ini).constData();
+    SettingsModel unticked;
+    unticked.setFolders({{pictures, false, QString()}});
+    ASSERT_TRUE(saveSettingsFile(unticked, file));
+    SettingsModel again;
+    EXPECT_FALSE(loadSettingsFile(again, file, user.environment()).firstStart);
+    EXPECT_EQ(again.folders(), (QList<FolderEntry>{{pictures, false, QString()}}));
 }

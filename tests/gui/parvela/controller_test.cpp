@@ -12,6 +12,7 @@
 #include "gui/parvela/about.h"
 #include "gui/parvela/busyindicator.h"
 #include "gui/parvela/folderlist.h"
+#include "gui/parvela/hoverballoon.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/pictureviewer.h"
 #include "gui/parvela/previewloader.h"
@@ -34,8 +35,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -749,5 +752,88 @@ TEST_F(Controller, TheViewerSaysInTheUsersLanguageWhyItCannotShowAFile)
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());
         EXPECT_EQ(viewer->message(), c.text);
+    }
+}
+
+TEST_F(Controller, EveryFigureTheWindowShowsFollowsItAtOnce)
+{
+    // Each step changes a figure; what shows it must say the new one right
+    // away, not at the next tick of the scheduler or the next pointer move.
+    FixedClock time(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+    clock = &time;
+    const QString a = dir.filePath(QStringLiteral("a"));
+    const QString b = dir.filePath(QStringLiteral("b"));
+    for (const QString& f : {a + "/1.jpg", a + "/2.jpg", b + "/3.jpg"})
+        ASSERT_TRUE(writeFile(f, "x"));
+    ASSERT_TRUE(start("[Folders]\r\nNumber=2\r\nFolder0001=" + a.toUtf8() +
+                      "\r\nFolder1001=0\r\nFolder0002=" + b.toUtf8() +
+                      "\r\nFolder1002=0\r\n[Auto]\r\nEnabled=1\r\n"));
+    SettingsWindow* w = app->window();
+    w->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    auto* status = w->findChild<MainStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    auto* minutes = control<QComboBox>(w, "cmbMINUTI");
+    auto* folders = control<QTreeView>(w, "lvwELE");
+    auto* pictures = control<QTreeView>(w, "lvwIMGl");
+    auto pointAt = [](QTreeView* list) {
+        QTest::mouseMove(list->viewport(), QPoint(8, 8));
+        QMouseEvent move(QEvent::MouseMove, QPointF(8, 8),
+                         list->viewport()->mapToGlobal(QPointF(8, 8)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+    };
+    auto tick = [&](int row) {
+        QAbstractItemModel* m = folders->model();
+        ASSERT_TRUE(m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    };
+    auto statusText = [&] { return status->panelText(); };
+    auto balloonTitle = [] {
+        // What the balloon's window draws, not only what it was given.
+        return currentTooltip() ? currentTooltip()->shownTitle() : QStringLiteral("(no balloon)");
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        std::function<QString()> shown;
+        QString endsWith; // empty: shows nothing
+    } steps[] = {
+        {"interval one up", [&] { QTest::keyClick(minutes, Qt::Key_Down); }, statusText,
+         QStringLiteral(": 10:11")},
+        {"interval typed",
+         [&] {
+             minutes->lineEdit()->selectAll();
+             QTest::keyClicks(minutes->lineEdit(), QStringLiteral("25"));
+             QTest::keyClick(minutes->lineEdit(), Qt::Key_Return);
+         },
+         statusText, QStringLiteral(": 10:25")},
+        {"automatic mode off", [&] { choose("M_AUTO"); }, statusText, QString()},
+        {"automatic mode on", [&] { choose("M_AUTO"); }, statusText, QStringLiteral(": 10:25")},
+        {"balloon of the folders", [&] { pointAt(folders); }, balloonTitle,
+         QStringLiteral(" (0/2)")},
+        {"a folder ticked", [&] { tick(0); }, balloonTitle, QStringLiteral(" (1/2)")},
+        {"balloon of the pictures",
+         [&] {
+             ASSERT_TRUE(waitUntil([&] { return app->images().entryCount() == 2; }));
+             pointAt(pictures);
+         },
+         balloonTitle, QStringLiteral(" (2)")},
+        {"another folder ticked",
+         [&] {
+             tick(1);
+             ASSERT_TRUE(waitUntil([&] { return app->images().entryCount() == 3; }));
+         },
+         balloonTitle, QStringLiteral(" (3)")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const QString shown = step.shown();
+        if (step.endsWith.isEmpty())
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.endsWith(step.endsWith)) << shown.toStdString();
     }
 }

@@ -7,6 +7,8 @@
 #include "gui/parvela/parvelaapp.h"
 
 #include "controls.h"
+#include "core/library/folderlistmodel.h"
+#include "gui/parvela/folderlist.h"
 #include "gui/parvela/settingswindow.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
@@ -14,6 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -195,4 +200,75 @@ TEST(ParvelaApp, TheCalendarDialogOpensOnARightPressAndTheStoredStylesComeBackAf
     // Unticking greys the number of months.
     calendarCheck->click();
     EXPECT_FALSE(control(app.window(), "cmbMESI")->isEnabled());
+}
+
+TEST(ParvelaApp, AFirstStartOffersThePicturesFolderAndShowsHowToAddOthers)
+{
+    // A fresh account whose desktop calls its pictures folder "Bilder".
+    TempFolder dir;
+    const QString userHome = dir.filePath(QStringLiteral("user"));
+    const QString pictures = userHome + QStringLiteral("/Bilder");
+    for (const char* f : {"/1.jpg", "/2015/2.jpg", "/2015/3.gif"})
+        ASSERT_TRUE(writeFile(pictures + QString::fromUtf8(f), "x"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(writeFile(config + QStringLiteral("/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), userHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    const QString another = dir.filePath(QStringLiteral("another"));
+    ASSERT_TRUE(writeFile(another + QStringLiteral("/4.jpg"), "x"));
+
+    RecordingDialogs dialogs;
+    dialogs.folders = {another};
+    dialogs.answers = {true};
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ParvelaApp app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs);
+    app.setUserFoldersEnvironment(env);
+    QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
+    ASSERT_TRUE(app.startUp());
+    ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+
+    SettingsWindow* w = app.window();
+    EXPECT_TRUE(app.firstStart());
+    EXPECT_TRUE(w->isVisible());
+    auto* folders = control<QTreeView>(w, "lvwELE");
+    QAbstractItemModel* list = folders->model();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->index(0, FolderListModel::FolderColumn).data().toString(), pictures);
+    EXPECT_EQ(list->index(0, FolderListModel::UseColumn).data(Qt::CheckStateRole).toInt(),
+              Qt::Checked);
+    EXPECT_EQ(list->index(0, FolderListModel::CountColumn).data().toString(), QStringLiteral("3"));
+    EXPECT_EQ(app.images().entryCount(), 3);
+    // The default is no change of the user's: nothing to save, no mark.
+    EXPECT_FALSE(app.settings().hasUnsavedChanges());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Parvela"));
+    EXPECT_FALSE(control<QPushButton>(w, "cmdSAVE")->isEnabled());
+    auto* hint = control<QLabel>(w, "lblFOLDERhint");
+    EXPECT_EQ(hint->text(), QStringLiteral("Aggiungi una cartella di immagini con «aggiungi...»."));
+    EXPECT_TRUE(hint->isVisible());
+
+    // The visible button adds a folder, unticked: the hint says to tick it.
+    auto* add = control<QPushButton>(w, "cmdADDFOLDER");
+    EXPECT_TRUE(add->isVisible());
+    QSignalSpy added(w->folderList(), &FolderListController::folderAdded);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return added.count() > 0; }, 10000));
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->index(1, FolderListModel::UseColumn).data(Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);
+    EXPECT_EQ(hint->text(), QStringLiteral("Spunta la nuova cartella per usarne le immagini."));
+    EXPECT_EQ(w->folderHint(), SettingsWindow::FolderHint::TickNewFolder);
+    EXPECT_TRUE(app.settings().hasUnsavedChanges());
+    // Ticking it is what the hint asked for: it goes.
+    list->setData(list->index(1, FolderListModel::UseColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(hint->text().isEmpty());
+
+    // The remove button acts on the current entry, after the question.
+    auto* remove = control<QPushButton>(w, "cmdCUTFOLDER");
+    folders->setCurrentIndex(list->index(0, FolderListModel::FolderColumn));
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->index(0, FolderListModel::FolderColumn).data().toString(), another);
 }

@@ -15,14 +15,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "controls.h"
+#include "core/library/folderlistmodel.h"
+#include "core/library/imagelistmodel.h"
 #include "core/settings/settingsmodel.h"
 #include "core/wallpaper/fonts.h"
 #include "gui/common/twips.h"
@@ -184,14 +189,23 @@ TEST_F(SettingsWindowTest, SwitchingTheSourceShowsTheOtherTabLaidOutAgain)
     EXPECT_TRUE(ctl<QGroupBox>("picTAB", 0)->isHidden());
     EXPECT_FALSE(ctl<QGroupBox>("picTAB", 1)->isHidden());
     EXPECT_EQ(ctl<QTreeView>("lvwARC")->geometry(), upper);
-    EXPECT_EQ(ctl<QTreeView>("lvwIMG")->geometry(), lower);
+    // The local page's lower list starts under the row of folder buttons;
+    // otherwise the two lower lists take the same place (the bottom to a
+    // pixel: top and height are rounded from twips apart).
+    auto sameColumnAndBottom = [](const QRect& a, const QRect& b) {
+        return a.left() == b.left() && a.width() == b.width() &&
+               std::abs(a.bottom() - b.bottom()) <= 1;
+    };
+    const QRect netLowerBefore = ctl<QTreeView>("lvwIMG")->geometry();
+    EXPECT_TRUE(sameColumnAndBottom(netLowerBefore, lower));
+    EXPECT_LT(netLowerBefore.top(), lower.top());
 
     resizeTo(640, 560);
     const QRect netLower = ctl<QTreeView>("lvwIMG")->geometry();
     model.setFromTheNet(false);
     EXPECT_FALSE(ctl<QGroupBox>("picTAB", 0)->isHidden());
     EXPECT_TRUE(ctl<QGroupBox>("picTAB", 1)->isHidden());
-    EXPECT_EQ(ctl<QTreeView>("lvwIMGl")->geometry(), netLower);
+    EXPECT_TRUE(sameColumnAndBottom(ctl<QTreeView>("lvwIMGl")->geometry(), netLower));
 }
 
 TEST_F(SettingsWindowTest, ListsShowTheirColumnsAndHideTheZeroWidthOnes)
@@ -761,3 +775,64 @@ TEST_F(SettingsWindowTest, PanelsTakeTheButtonFaceColour)
 }
 
 } // namespace
+
+TEST_F(SettingsWindowTest, ALongFolderPathIsShortenedInItsMiddleAndTheCountStaysInView)
+{
+    FolderListModel folders(&model);
+    ImageListModel images;
+    window->attachLocalLists(&folders, &images);
+    const QString longPath = QStringLiteral("/home/someone/") + QString(40, u'x') +
+                             QStringLiteral("/holidays/2026/summer/by the sea");
+    model.setFolders({{longPath, true, QStringLiteral("1,234")}});
+    resizeTo(640, 480); // a narrow list
+    auto* view = ctl<QTreeView>("lvwELE");
+    window->fitLocalLists();
+    QApplication::processEvents();
+
+    QHeaderView* header = view->header();
+    const int viewport = view->viewport()->width();
+    const int countRight = header->sectionViewportPosition(FolderListModel::CountColumn) +
+                           header->sectionSize(FolderListModel::CountColumn);
+    const int countWidth = view->fontMetrics().horizontalAdvance(QStringLiteral("1,234"));
+    EXPECT_LE(countRight, viewport) << "the count column ends out of sight";
+    EXPECT_GE(header->sectionSize(FolderListModel::CountColumn), countWidth);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(view->textElideMode(), Qt::ElideMiddle);
+    EXPECT_LT(header->sectionSize(FolderListModel::FolderColumn),
+              view->fontMetrics().horizontalAdvance(longPath));
+}
+
+TEST_F(SettingsWindowTest, TheDualScreenSwitchShowsWhatItDoesBesideTileInEveryLanguage)
+{
+    // Two small screens above the box, its words from the language file
+    // for the pointer and screen readers, all clear of the captions.
+    for (const char* file :
+         {"", "italiano.lang", "english.lang", "deutsch.lang", "francais.lang", "espanol.lang"}) {
+        SCOPED_TRACE(file);
+        QString words = QStringLiteral("estendi su due schermi");
+        if (*file) {
+            const LanguageTexts texts = readLanguageTexts(
+                QStringLiteral(PARVELA_SOURCE_DIR "/data/") + QString::fromLatin1(file));
+            words = texts.mainText(QStringLiteral("chkDUAL"));
+            ASSERT_FALSE(words.isEmpty());
+            window->applyLanguage(texts);
+        }
+        auto* dual = ctl<QCheckBox>("chkDUAL");
+        auto* picture = ctl<QLabel>("lblDUAL");
+        EXPECT_FALSE(picture->pixmap().isNull());
+        EXPECT_EQ(dual->toolTip(), words);
+        EXPECT_EQ(dual->accessibleName(), words);
+        EXPECT_EQ(picture->toolTip(), words);
+        QApplication::processEvents();
+        const QRect panel = dual->parentWidget()->rect();
+        // Each beside the option of its row: "centra" and "affianca".
+        for (auto [control, row] : {std::pair<QWidget*, int>{picture, 0}, {dual, 1}}) {
+            auto* option = ctl<QRadioButton>("Option1", row);
+            EXPECT_TRUE(panel.contains(control->geometry())) << control->geometry().right();
+            EXPECT_GE(control->geometry().left(), option->x() + option->sizeHint().width())
+                << "covers the caption " << option->text().toStdString();
+            EXPECT_GE(control->width(), control->sizeHint().width()) << "cut";
+        }
+        EXPECT_LT(picture->geometry().bottom(), dual->geometry().top() + 2);
+    }
+}
