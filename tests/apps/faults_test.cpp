@@ -244,10 +244,11 @@ constexpr rlim_t WideBitmapBytes = 54 + 20 * 18000;
 Outcome saveBitmap(const EarlierFiles& f, rlim_t room, QSize size = {400, 300})
 {
     const QImage wallpaper = noise(size, 11);
-    QString error;
+    Failure failure;
     FileSizeLimit limit(room);
     EXPECT_TRUE(limit.isSet());
-    return Outcome{saveBmp24(wallpaper, f.bitmap(), &error), error};
+    const bool saved = saveBmp24(wallpaper, f.bitmap(), &failure);
+    return Outcome{saved, failure.logText()};
 }
 
 } // namespace

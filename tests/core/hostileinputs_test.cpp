@@ -486,7 +486,7 @@ TEST(HostileInputs, PicturesThatClaimTooMuchAreRefusedQuicklyWithinBoundedMemory
                                                    : loadPicture(c.bytes, way.target, way.scope);
                 QByteArray out;
                 QDataStream s(&out, QIODevice::WriteOnly);
-                s << p.ok() << p.image.size() << p.image.isNull() << p.error;
+                s << p.ok() << p.image.size() << p.image.isNull() << p.failure.logText();
                 return out;
             });
             expectBounded(run, what);

@@ -74,7 +74,7 @@ protected:
     void endChange(bool ok = true)
     {
         ChangeSource* source = handed.isEmpty() ? &localSource : handed.back().first;
-        Q_EMIT source->changeEnded(ok);
+        Q_EMIT source->changeEnded(ok, Failure());
     }
     // Changes now, as often as asked, each ended before the next.
     void changeNow(int times)
