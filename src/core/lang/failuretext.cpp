@@ -13,17 +13,29 @@ QString builtInText(FailureCode code)
 {
     static const QHash<FailureCode, QString> texts = {
         {FailureCode::PictureUnreadable, QStringLiteral("Impossibile leggere l'immagine %1: %2")},
-        {FailureCode::PictureUndecodable, QStringLiteral("Impossibile decodificare l'immagine %1: %2")},
-        {FailureCode::PictureTooLarge, QStringLiteral("L'immagine %1 è troppo grande da mostrare (%2 pixel).")},
-        {FailureCode::NoPictureShown, QStringLiteral("Nessuna delle ultime %3 immagini si è potuta mostrare; l'ultima, %1: %2")},
-        {FailureCode::NoFolderTicked, QStringLiteral("Nessuna cartella spuntata: spunta una cartella nella lista delle cartelle per usarne le immagini.")},
-        {FailureCode::NoPictures, QStringLiteral("Le cartelle spuntate non contengono immagini: aggiungi o spunta una cartella con immagini JPEG.")},
+        {FailureCode::PictureUndecodable,
+         QStringLiteral("Impossibile decodificare l'immagine %1: %2")},
+        {FailureCode::PictureTooLarge,
+         QStringLiteral("L'immagine %1 è troppo grande da mostrare (%2 pixel).")},
+        {FailureCode::NoPictureShown,
+         QStringLiteral("Nessuna delle ultime %3 immagini si è potuta mostrare; l'ultima, %1: %2")},
+        {FailureCode::NoFolderTicked,
+         QStringLiteral("Nessuna cartella spuntata: spunta una cartella nella lista delle cartelle "
+                        "per usarne le immagini.")},
+        {FailureCode::NoPictures,
+         QStringLiteral("Le cartelle spuntate non contengono immagini: aggiungi o spunta una "
+                        "cartella con immagini JPEG.")},
         {FailureCode::DownloadFailed, QStringLiteral("Impossibile scaricare %1: %2")},
-        {FailureCode::FolderGone, QStringLiteral("La cartella %1 non c'è più (rimossa o smontata): le sue immagini sono state tolte dalla lista.")},
+        {FailureCode::FolderGone, QStringLiteral("La cartella %1 non c'è più (rimossa o smontata): "
+                                                 "le sue immagini sono state tolte dalla lista.")},
         {FailureCode::FolderUnreadable, QStringLiteral("Impossibile leggere la cartella %1: %2")},
-        {FailureCode::WallpaperNotComposed, QStringLiteral("Impossibile comporre lo sfondo da %1: %2")},
-        {FailureCode::WallpaperNotSet, QStringLiteral("Il desktop non ha accettato il nuovo sfondo: %2")},
-        {FailureCode::NoDesktopBackend, QStringLiteral("Parvela non sa impostare lo sfondo su questo desktop (scegli un modo con PARVELA_WALLPAPER_BACKEND).")},
+        {FailureCode::WallpaperNotComposed,
+         QStringLiteral("Impossibile comporre lo sfondo da %1: %2")},
+        {FailureCode::WallpaperNotSet,
+         QStringLiteral("Il desktop non ha accettato il nuovo sfondo: %2")},
+        {FailureCode::NoDesktopBackend,
+         QStringLiteral("Parvela non sa impostare lo sfondo su questo desktop (scegli un modo con "
+                        "PARVELA_WALLPAPER_BACKEND).")},
         {FailureCode::FileNotWritten, QStringLiteral("Impossibile scrivere %1: %2")},
     };
     return texts.value(code);

@@ -21,14 +21,14 @@ enum class FailureCode
     // them, the last one's failure in `subject` and `reason`.
     NoPictureShown,
     NoFolderTicked,
-    NoPictures,         // ticked folders, but no picture in any of them
-    DownloadFailed,     // `subject` the address
-    FolderGone,         // `subject` the folder: removed or unmounted
-    FolderUnreadable,   // `subject` the folder
+    NoPictures,       // ticked folders, but no picture in any of them
+    DownloadFailed,   // `subject` the address
+    FolderGone,       // `subject` the folder: removed or unmounted
+    FolderUnreadable, // `subject` the folder
     WallpaperNotComposed,
-    WallpaperNotSet,    // the desktop refused it; `reason` says how
-    NoDesktopBackend,   // no known way to set the wallpaper here
-    FileNotWritten,     // `subject` the file
+    WallpaperNotSet,  // the desktop refused it; `reason` says how
+    NoDesktopBackend, // no known way to set the wallpaper here
+    FileNotWritten,   // `subject` the file
 };
 
 struct Failure

@@ -67,6 +67,10 @@ public:
     void setCalendarStyles(const CalendarStyles& styles) { m_calendarStyles = styles; }
     const CalendarStyles& calendarStyles() const { return m_calendarStyles; }
 
+    // Takes the place of the real backends from the next change on: tests
+    // watch what the desktop is handed, or let it refuse.
+    void setSetterFactory(SetterFactory makeSetter) { m_makeSetter = std::move(makeSetter); }
+
     // None (the default) sets nothing: every change then fails.
     void setBackend(WallpaperBackend backend) { m_backend = backend; }
     WallpaperBackend backend() const { return m_backend; }

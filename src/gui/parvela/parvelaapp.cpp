@@ -2,6 +2,7 @@
 
 #include "gui/parvela/parvelaapp.h"
 
+#include "core/lang/failuretext.h"
 #include "core/logging.h"
 #include "core/settings/settingsfile.h"
 #include "core/shell/buildconfig.h"
@@ -370,6 +371,8 @@ void ParvelaApp::connectWindow()
 
 void ParvelaApp::connectChanger()
 {
+    // Before each scheduled change the ticked folders are looked at.
+    m_localSource.setFolders(&m_settings);
     connect(&m_changer, &WallpaperChanger::started, this,
             [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
     connect(&m_pictureChanger, &PictureChanger::pictureChosen, this,
@@ -385,12 +388,32 @@ void ParvelaApp::connectChanger()
         setRestingTrayIcon();
         Q_EMIT wallpaperChanged(ok);
     });
+    // Until the next change that goes well; the next one is scheduled as usual.
+    connect(&m_pictureChanger, &PictureChanger::failureChanged, this, [this](const Failure& f) {
+        if (f.failed())
+            qCWarning(lcShell).noquote() << "told the user:" << f.logText();
+        showFailure();
+    });
     connect(&m_changer, &WallpaperChanger::deferredExitDue, this, &ParvelaApp::requestExit);
     // A favourite is saved silently but for the beep, which also says that
     // there was nothing to save.
     connect(&m_changer, &WallpaperChanger::favouriteSaved, this, [] { QApplication::beep(); });
     connect(m_window.get(), &SettingsWindow::favouriteRequested, &m_changer,
             &WallpaperChanger::saveFavourite);
+}
+
+QString ParvelaApp::failureMessage() const
+{
+    return failureText(m_pictureChanger.failure(), m_languageTexts);
+}
+
+void ParvelaApp::showFailure()
+{
+    const QString text = failureMessage();
+    if (m_window)
+        m_window->setFailureText(text);
+    if (m_tray)
+        m_tray->setFailureText(text);
 }
 
 void ParvelaApp::connectTray()
@@ -488,6 +511,8 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
     if (!texts)
         return;
     qCDebug(lcShell) << "language" << fileName;
+    m_languageTexts = *texts;
+    showFailure();
     m_window->applyLanguage(*texts);
     m_tray->applyLanguage(*texts);
     auto take = [&texts](QString& into, const char* key) {

@@ -76,6 +76,11 @@ public:
     // Every change: the scheduler's, and a double-click on either list.
     PictureChanger& pictureChanger() { return m_pictureChanger; }
 
+    // Why the last change failed (or what it passed by), in the current
+    // language; empty after a change that met no trouble. The window, the
+    // tray icon's tip and --status show it.
+    QString failureMessage() const;
+
     // "&Anteprima...": the loader fetches the address and the viewer shows it.
     void openPreview(const QString& address);
 
@@ -166,6 +171,8 @@ private:
     void noteDroppedChanges();
     void setRestingTrayIcon();
     void tellStartUpFailure(const QString& text);
+    // Shows the picture changer's failure wherever the user may look.
+    void showFailure();
     // Writes where the local (or net) list's changes left off.
     void rememberPlace(bool net);
     // The scheduler's change: once a picture is on its way, no change is
@@ -189,6 +196,8 @@ private:
 
     AppPaths m_paths;
     Texts m_texts;
+    // The current language file's texts, for failures told later.
+    LanguageTexts m_languageTexts;
     QStringList m_installedFolders;
     QProcessEnvironment m_localeEnv = QProcessEnvironment::systemEnvironment();
     LanguageFiles m_languages;
