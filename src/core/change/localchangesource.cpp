@@ -4,6 +4,7 @@
 
 #include "core/change/nextpicture.h"
 #include "core/library/imagelistmodel.h"
+#include "core/library/picturefiles.h"
 #include "core/logging.h"
 #include "core/settings/settingsmodel.h"
 #include "core/util/fileutil.h"
@@ -112,8 +113,18 @@ Failure LocalChangeSource::emptyListFailure() const
     if (!m_settings)
         return Failure::of(FailureCode::NoPictures);
     const QList<FolderEntry> folders = m_settings->folders();
-    const bool ticked = std::any_of(folders.cbegin(), folders.cend(),
-                                    [](const FolderEntry& f) { return f.checked; });
+    bool ticked = false;
+    for (const FolderEntry& f : folders) {
+        if (!f.checked)
+            continue;
+        ticked = true;
+        // The walk finds nothing in a folder it cannot read: that is the
+        // reason to tell, not an empty folder.
+        if (pathExists(f.path)) {
+            if (const Failure unreadable = folderReadFailure(f.path); unreadable.failed())
+                return unreadable;
+        }
+    }
     return Failure::of(ticked ? FailureCode::NoPictures : FailureCode::NoFolderTicked);
 }
 

@@ -51,6 +51,9 @@ public:
     // after one that worked, the broken picture it passed by or the folder
     // it found gone. Nothing after a change that met no trouble.
     const Failure& failure() const { return m_failure; }
+    // A failure found outside a change (a folder the list could not read):
+    // told in the same place, until a change goes well.
+    void tellFailure(const Failure& failure) { setFailure(failure); }
 
 Q_SIGNALS:
     // A picture is about to go to the pipeline: where its list goes on from

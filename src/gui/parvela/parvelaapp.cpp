@@ -120,6 +120,12 @@ bool ParvelaApp::startUp()
                              [this](int row) { return m_catalogue->previewAddress(row); });
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
+    // A ticked folder that cannot be read leaves its pictures out: the user
+    // hears why at once rather than at the next change.
+    connect(&m_builder, &ImageListBuilder::finished, this, [this] {
+        if (m_builder.failure().failed())
+            m_pictureChanger.tellFailure(m_builder.failure());
+    });
     connectWindow();
 
     // Calendar styles, then the settings, then the language.

@@ -689,6 +689,7 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         const HoverPair folders = m_hoverTexts.value(QStringLiteral("lvwELE"));
         t.hoverText = folders.text;
         t.hoverTitle = folders.title;
+        t.language = texts;
         m_folderList->setTexts(t);
     }
     if (m_imageActions) {

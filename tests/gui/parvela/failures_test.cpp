@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -95,7 +96,11 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
                                    "l'ultima, %1/1.jpg: %2")
                  .arg(s.pics, NotAPicture);
          }},
-        {"no folder ticked", [](const Places& s) { return folders({{s.pics, false}}); }, {},
+        {"no folder ticked",
+         [](const Places& s) {
+             return folders({{s.pics, false}});
+         },
+         {},
          [](const Places&) {
              return QStringLiteral("Kein Ordner ist angehakt: Haken Sie einen Ordner in der "
                                    "Ordnerliste an, um seine Bilder zu verwenden.");
@@ -118,8 +123,24 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
              return QStringLiteral("Le cartelle spuntate non contengono immagini: aggiungi o "
                                    "spunta una cartella con immagini JPEG.");
          }},
+        {"a ticked folder that cannot be read",
+         [](const Places& s) {
+             // Root reads a folder whatever its mode; nobody lists a file.
+             return folders({{s.pics + QStringLiteral("/1.jpg"), true}});
+         },
+         {},
+         [](const Places& s) {
+             return QStringLiteral("Der Ordner %1/1.jpg kann nicht gelesen werden: %2")
+                 .arg(s.pics, qt_error_string(ENOTDIR));
+         },
+         [](const Places& s) {
+             return QStringLiteral("Impossibile leggere la cartella %1/1.jpg: %2")
+                 .arg(s.pics, qt_error_string(ENOTDIR));
+         }},
         {"a folder removed while Parvela runs",
-         [](const Places& s) { return folders({{s.pics, true}, {s.other, true}}); },
+         [](const Places& s) {
+             return folders({{s.pics, true}, {s.other, true}});
+         },
          [](const Places& s, ParvelaApp& app, RecordingDesktop&) {
              ASSERT_EQ(app.images().entryCount(), 5);
              ASSERT_TRUE(QDir(s.pics).removeRecursively());
@@ -136,7 +157,9 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
          },
          true},
         {"the desktop refuses the wallpaper",
-         [](const Places& s) { return folders({{s.pics, true}}); },
+         [](const Places& s) {
+             return folders({{s.pics, true}});
+         },
          [](const Places&, ParvelaApp&, RecordingDesktop& desktop) {
              desktop.refusal = QStringLiteral("xfconf-query ended with exit status 1");
          },
@@ -170,7 +193,7 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
             SCOPED_TRACE(std::string(row.what) + (german ? " (deutsch)" : " (italiano)"));
             TempFolder dir;
             Places s{dir.filePath(QStringLiteral("pics")), dir.filePath(QStringLiteral("other")),
-                    dir.filePath(QStringLiteral("home"))};
+                     dir.filePath(QStringLiteral("home"))};
             for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
                 ASSERT_TRUE(writeSolidPicture(s.pics + QString::fromLatin1(name), QSize(64, 48),
                                               Qt::darkCyan));
