@@ -312,7 +312,8 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
              return QStringList{f.bitmap(), f.ini()};
          },
          {QStringLiteral("FromNET.bmp: File too large"),
-          QStringLiteral("parvela: the wallpaper was not changed")},
+          // The reason reaches the user's line too, in their language.
+          QStringLiteral("parvela: ")},
          {}},
         {"tessorin make with no room at all",
          [](const EarlierFiles& f) {
