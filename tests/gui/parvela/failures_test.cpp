@@ -54,6 +54,8 @@ struct Row
     std::function<QString(const Places&)> german;
     std::function<QString(const Places&)> italian;
     bool changes = false; // the wallpaper changes all the same
+    // What else the change leaves behind.
+    std::function<void(const Places&, ParvelaApp&)> after;
 };
 
 const QString NotAPicture = QStringLiteral("Unsupported image format");
@@ -155,7 +157,15 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
                                    "immagini sono state tolte dalla lista.")
                  .arg(s.pics);
          },
-         true},
+         true,
+         [](const Places& s, ParvelaApp& app) {
+             // No new walk: the other folder's pictures stay, the count follows.
+             EXPECT_EQ(app.images().entryCount(), 2);
+             EXPECT_TRUE(app.images().path(1).startsWith(s.other));
+             ASSERT_EQ(app.settings().folders().size(), 2);
+             EXPECT_EQ(app.settings().folders()[0].imageCount, QStringLiteral("0"));
+             EXPECT_EQ(app.settings().folders()[1].imageCount, QStringLiteral("2"));
+         }},
         {"the desktop refuses the wallpaper",
          [](const Places& s) {
              return folders({{s.pics, true}});
@@ -226,6 +236,8 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
                 ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }, 10000));
             EXPECT_EQ(!changed.isEmpty() && changed.last().first().toBool(), row.changes);
 
+            if (row.after)
+                row.after(s, app);
             const QString expected = german ? row.german(s) : row.italian(s);
             EXPECT_EQ(app.window()->failureText(), expected);
             EXPECT_EQ(app.failureMessage(), expected);
