@@ -746,7 +746,7 @@ protected:
                 continue;
             texts << native;
             const LoadedPicture p = loadPicture(path, QSize(1920, 1080), LoadScope::DrawnPart);
-            EXPECT_TRUE(p.ok()) << p.error.toStdString();
+            EXPECT_TRUE(p.ok()) << p.failure.logText().toStdString();
             EXPECT_EQ(p.naturalSize, QSize(64, 48));
         }
         EXPECT_EQ(texts.size(), std::count_if(names().begin(), names().end(),

@@ -8,6 +8,7 @@
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/remotecontrol.h"
 #include "gui/parvela/settingswindow.h"
+#include "gui/parvela/trayicon.h"
 #include "support/recordingdesktop.h"
 #include "support/recordingdialogs.h"
 #include "support/testfiles.h"
@@ -241,6 +242,11 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
             const QString expected = german ? row.german(s) : row.italian(s);
             EXPECT_EQ(app.window()->failureText(), expected);
             EXPECT_EQ(app.failureMessage(), expected);
+            // The tray icon's tip keeps its state line and adds the failure.
+            ASSERT_NE(app.tray(), nullptr);
+            EXPECT_EQ(app.tray()->toolTip(),
+                      TrayIcon::fitTip(TrayIcon::trayTipText(app.tray()->state())) + u'\n' +
+                          expected);
             const control::Answer status = answerControlCommand(app, control::Command::Status);
             EXPECT_TRUE(status.text.endsWith(QStringLiteral("; last change failed: ") + expected))
                 << qPrintable(status.text);
@@ -260,6 +266,7 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
             ASSERT_TRUE(waitUntil([&] { return changed.count() > ended; }, 10000));
             EXPECT_TRUE(changed.last().first().toBool());
             EXPECT_EQ(app.window()->failureText(), QString());
+            EXPECT_FALSE(app.tray()->toolTip().contains(u'\n'));
             EXPECT_FALSE(answerControlCommand(app, control::Command::Status)
                              .text.contains(QStringLiteral("failed")));
         }
