@@ -104,7 +104,9 @@ void PictureChanger::onSourceEnded(ChangeSource* source, bool ok, const Failure&
         // One broken file never stops the wallpaper from changing.
         source->markShown(m_row);
         m_passedBy = failure;
-        if (m_mayPassOn && m_attempts < std::min(MaxAttempts, source->count())) {
+        // Only the local list: each try of the internet's would be a download.
+        if (m_mayPassOn && source == m_local &&
+            m_attempts < std::min(MaxAttempts, source->count())) {
             const int row = source->takeNextRow(m_settings->random(), selectionSeed());
             if (row >= 0) {
                 ++m_attempts;

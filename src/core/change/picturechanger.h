@@ -32,8 +32,8 @@ public:
 
     // Takes the current source's next picture and starts its change. False,
     // with nothing chosen, while a change runs or when the list is empty (the
-    // failure then says what to do). A picture that cannot be read or decoded
-    // is marked shown and the next one is tried, up to MaxAttempts pictures.
+    // failure then says what to do). A local picture that cannot be read or
+    // decoded is marked shown and the next one is tried, up to MaxAttempts.
     bool changeNow(bool screenSaverRun = false);
     static constexpr int MaxAttempts = 10;
     // The user chose this row of a source's list (a double-click): it becomes
