@@ -68,6 +68,11 @@ Failure LocalChangeSource::checkBeforeChange()
         return {};
     QList<FolderEntry> folders = m_settings->folders();
     const int n = count();
+    // A stick plugged in again: its folder comes back to the list.
+    const qsizetype returned = m_goneFolders.removeIf(
+        [](const QString& folder) { return pathExists(folder) && !QDir(folder).isEmpty(); });
+    if (returned > 0)
+        Q_EMIT foldersReturned();
     QStringList gone;
     for (FolderEntry& folder : folders) {
         if (!folder.checked)
@@ -85,6 +90,8 @@ Failure LocalChangeSource::checkBeforeChange()
         }
         if (!there) {
             gone.append(prefix);
+            if (!m_goneFolders.contains(folder.path))
+                m_goneFolders.append(folder.path);
             folder.imageCount = QStringLiteral("0");
         }
     }

@@ -31,10 +31,16 @@ public:
     Failure emptyListFailure() const override;
     void markShown(int row) override;
 
+Q_SIGNALS:
+    // A folder found gone earlier is there again, with something in it: the
+    // list is worth building anew to take its pictures back.
+    void foldersReturned();
+
 private:
     ImageListModel* m_images;
     WallpaperChanger* m_changer;
     SettingsModel* m_settings = nullptr;
+    QStringList m_goneFolders;
     // The change under way is this list's: an internet change also runs
     // through the wallpaper change, and tells of its end itself.
     bool m_running = false;

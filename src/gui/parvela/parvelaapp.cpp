@@ -379,6 +379,9 @@ void ParvelaApp::connectChanger()
 {
     // Before each scheduled change the ticked folders are looked at.
     m_localSource.setFolders(&m_settings);
+    // After the change under way has its picture: a rebuild empties the list.
+    connect(&m_localSource, &LocalChangeSource::foldersReturned, &m_builder,
+            &ImageListBuilder::rebuild, Qt::QueuedConnection);
     connect(&m_changer, &WallpaperChanger::started, this,
             [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
     connect(&m_pictureChanger, &PictureChanger::pictureChosen, this,

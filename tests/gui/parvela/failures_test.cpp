@@ -272,3 +272,45 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
         }
     }
 }
+
+TEST(Failures, AFolderPluggedInAgainComesBackAtTheNextChange)
+{
+    TempFolder dir;
+    const QString stick = dir.filePath(QStringLiteral("stick"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    for (const QString& path :
+         QStringList{stick + QStringLiteral("/1.jpg"), other + QStringLiteral("/a.jpg"),
+                     other + QStringLiteral("/b.jpg")})
+        ASSERT_TRUE(writeSolidPicture(path, QSize(64, 48), Qt::darkCyan));
+    ASSERT_TRUE(
+        writeFile(home + QStringLiteral("/Parvela.ini"), folders({{stick, true}, {other, true}})));
+    RecordingDialogs dialogs;
+    ParvelaApp app(AppPaths::inFolder(home), &SystemClock::instance(), &dialogs);
+    auto desktop = std::make_shared<RecordingDesktop>();
+    app.changer().setSetterFactory(RecordingSetter::factory(desktop));
+    QSignalSpy ready(&app, &ParvelaApp::startUpFinished);
+    ASSERT_TRUE(app.startUp());
+    ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; }, 10000));
+    ASSERT_EQ(app.images().entryCount(), 3);
+
+    QSignalSpy changed(&app, &ParvelaApp::wallpaperChanged);
+    QSignalSpy rebuilt(&app.imageListBuilder(), &ImageListBuilder::finished);
+    auto change = [&] {
+        const qsizetype before = changed.count();
+        app.scheduler().changeNow();
+        return waitUntil([&] { return changed.count() > before && !app.isChanging(); }, 10000);
+    };
+    ASSERT_TRUE(QDir(stick).removeRecursively()); // unplugged
+    ASSERT_TRUE(change());
+    EXPECT_EQ(app.images().entryCount(), 2);
+    EXPECT_EQ(app.pictureChanger().failure().code, FailureCode::FolderGone);
+    EXPECT_TRUE(rebuilt.isEmpty()); // no walk for a folder gone
+
+    ASSERT_TRUE(writeSolidPicture(stick + QStringLiteral("/1.jpg"), QSize(64, 48), Qt::darkRed));
+    ASSERT_TRUE(change());
+    ASSERT_TRUE(waitUntil([&] { return rebuilt.count() > 0; }, 10000));
+    EXPECT_EQ(app.images().entryCount(), 3);
+    EXPECT_EQ(app.settings().folders()[0].imageCount, QStringLiteral("1"));
+    EXPECT_FALSE(app.pictureChanger().failure().failed());
+}
