@@ -72,7 +72,7 @@ int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QStr
     timer.start();
     LoadedPicture picture = loadPicture(source, canvas, scope);
     if (!picture.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(picture.error));
+        std::fprintf(stderr, "%s\n", qPrintable(picture.failure.logText()));
         return 1;
     }
     ComposeRequest r;
@@ -86,11 +86,12 @@ int composeOnce(const QString& source, QSize canvas, LoadScope scope, const QStr
         r.calendar = calendarPainter(CalendarStyles{}, months, SystemClock::instance());
     const QSize decoded = r.picture.size();
     ComposeResult composed = composeWallpaper(std::move(r));
-    QString error;
-    const bool saved = writer == Writer::Ours ? saveBmp24(composed.image, out, &error)
+    Failure notSaved;
+    const bool saved = writer == Writer::Ours ? saveBmp24(composed.image, out, &notSaved)
                                               : composed.image.save(out, "BMP");
     if (!composed.ok() || !saved) {
-        std::fprintf(stderr, "%s%s\n", qPrintable(composed.error), qPrintable(error));
+        std::fprintf(stderr, "%s%s\n", qPrintable(composed.failure.logText()),
+                     qPrintable(notSaved.logText()));
         return 1;
     }
     std::printf("%lld %d %d\n", timer.nsecsElapsed() / 1000, decoded.width(), decoded.height());

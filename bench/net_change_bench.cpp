@@ -61,13 +61,13 @@ int main(int argc, char** argv)
     NetWallpaperChange net(&changer, &settings, paths, &SystemClock::instance(), &manager);
     int status = 1;
 
-    QObject::connect(&net, &NetWallpaperChange::finished, &app,
-                     [&](bool ok, const QString& reason) {
-                         if (!ok)
-                             std::fprintf(stderr, "net_change_bench: %s\n", qPrintable(reason));
-                         status = ok ? 0 : 1;
-                         app.quit();
-                     });
+    QObject::connect(
+        &net, &NetWallpaperChange::finished, &app, [&](bool ok, const Failure& failure) {
+            if (!ok)
+                std::fprintf(stderr, "net_change_bench: %s\n", qPrintable(failure.logText()));
+            status = ok ? 0 : 1;
+            app.quit();
+        });
     if (!net.start(QString::fromLocal8Bit(argv[1])))
         return 1;
     app.exec();

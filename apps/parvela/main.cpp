@@ -148,9 +148,14 @@ int main(int argc, char** argv)
     if (!changeOnce)
         return code;
     if (!changed) {
-        print(stderr, QStringLiteral("parvela: the wallpaper was not changed\n"));
+        const QString why = parvela.failureMessage();
+        print(stderr, why.isEmpty() ? QStringLiteral("parvela: the wallpaper was not changed\n")
+                                    : QStringLiteral("parvela: %1\n").arg(why));
         return 1;
     }
+    // Changed, past a broken picture or a folder gone: the user hears of it.
+    if (const QString notice = parvela.failureMessage(); !notice.isEmpty())
+        print(stderr, QStringLiteral("parvela: %1\n").arg(notice));
     print(stdout, QStringLiteral("wallpaper changed\n"));
     return 0;
 }

@@ -244,10 +244,11 @@ constexpr rlim_t WideBitmapBytes = 54 + 20 * 18000;
 Outcome saveBitmap(const EarlierFiles& f, rlim_t room, QSize size = {400, 300})
 {
     const QImage wallpaper = noise(size, 11);
-    QString error;
+    Failure failure;
     FileSizeLimit limit(room);
     EXPECT_TRUE(limit.isSet());
-    return Outcome{saveBmp24(wallpaper, f.bitmap(), &error), error};
+    const bool saved = saveBmp24(wallpaper, f.bitmap(), &failure);
+    return Outcome{saved, failure.logText()};
 }
 
 } // namespace
@@ -311,7 +312,8 @@ TEST(Faults, AFullDiskKeepsTheEarlierFileAndSaysWhichFailed)
              return QStringList{f.bitmap(), f.ini()};
          },
          {QStringLiteral("FromNET.bmp: File too large"),
-          QStringLiteral("parvela: the wallpaper was not changed")},
+          // The reason reaches the user's line too, in their language.
+          QStringLiteral("parvela: ")},
          {}},
         {"tessorin make with no room at all",
          [](const EarlierFiles& f) {
@@ -836,23 +838,26 @@ TEST(Faults, AFolderRemovedWhileWalkedEndsOnlyItsBranch)
     }
 }
 
-// A running Parvela lists its pictures at start-up; one that is gone by the
-// time it comes up fails that change alone: the wallpaper and
-// its bitmap stay as they were, the log says which picture failed, and the
-// program goes on to change the wallpaper when asked again.
-TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
+// A running Parvela lists its pictures at start-up. One that is gone by the
+// time it comes up is passed by: the log and --status say which and why, and
+// the same change shows the next picture. A folder removed meanwhile is found
+// before the change: its pictures leave the list, and --change and --status
+// say so while the wallpaper and its bitmap stay as they were.
+TEST(Faults, APictureGoneBeforeItsChangeIsPassedByAndAFolderGoneIsTold)
 {
     ASSERT_NE(XvfbSession::primary(), nullptr);
-    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
     struct Case
     {
         const char* what;
         std::function<bool(const QString& pics)> spoil; // the third picture, listed
+        bool folderGone;
     };
     const Case cases[] = {
         {"the picture deleted",
-         [](const QString& pics) { return QFile::remove(pics + QStringLiteral("/3.bmp")); }},
-        {"its folder removed", [](const QString& pics) { return QDir(pics).removeRecursively(); }},
+         [](const QString& pics) { return QFile::remove(pics + QStringLiteral("/3.bmp")); }, false},
+        {"its folder removed", [](const QString& pics) { return QDir(pics).removeRecursively(); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -860,13 +865,10 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
         const QString home = root.filePath(QStringLiteral("home"));
         const QString pics = root.filePath(QStringLiteral("pics"));
         const QString bitmap = home + QStringLiteral("/FromNET.bmp");
-        auto writePictures = [&] {
-            const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
-            for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/%1.bmp").arg(i + 1),
-                                              {640, 360}, colours[i]));
-        };
-        writePictures();
+        const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(writeSolidPicture(pics + QStringLiteral("/%1.bmp").arg(i + 1), {640, 360},
+                                          colours[i]));
         ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"),
                               "[Language]\r\nCurrent=italiano.lang\r\n[Folders]\r\nNumber=1\r\n"
                               "Folder0001=" +
@@ -875,12 +877,15 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
         resident.useRootWindow();
         ASSERT_TRUE(resident.start());
         auto status = [&] { return resident.run({QStringLiteral("--status")}, 60000).out; };
+        auto waitForTheEnd = [&] {
+            return waitUntil([&] { return !status().contains(QStringLiteral("under way")); },
+                             20000);
+        };
         auto changeAndWait = [&] {
             const ProcessResult r = resident.run({QStringLiteral("--change")}, 60000);
             EXPECT_EQ(r.code, 0) << r.err.toStdString();
             EXPECT_EQ(r.out, QStringLiteral("changing the wallpaper\n"));
-            return waitUntil([&] { return !status().contains(QStringLiteral("under way")); },
-                             20000);
+            return waitForTheEnd();
         };
         auto rootCentre = [] {
             const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -894,22 +899,36 @@ TEST(Faults, APictureGoneBeforeItsChangeFailsThatChangeOnly)
         const QByteArray shownBitmap = readFile(bitmap);
 
         ASSERT_TRUE(c.spoil(pics));
-        ASSERT_TRUE(changeAndWait());
-        ASSERT_TRUE(resident.waitForLog("wallpaper not changed:")) << resident.log().constData();
-        const QByteArray log = resident.log();
-        const QByteArray said = log.mid(log.indexOf("wallpaper not changed:"));
-        EXPECT_TRUE(said.left(said.indexOf('\n')).contains("3.bmp")) << said.constData();
+        if (!c.folderGone) {
+            ASSERT_TRUE(changeAndWait());
+            ASSERT_TRUE(resident.waitForLog("wallpaper not changed:"))
+                << resident.log().constData();
+            const QByteArray log = resident.log();
+            const QByteArray said = log.mid(log.indexOf("wallpaper not changed:"));
+            EXPECT_TRUE(said.left(said.indexOf('\n')).contains("3.bmp")) << said.constData();
+            // The next picture went up in the same change.
+            EXPECT_TRUE(status().contains(QStringLiteral("/1.bmp"))) << status().toStdString();
+            EXPECT_TRUE(status().contains(QStringLiteral("; last change failed: Impossibile "
+                                                         "leggere l'immagine ") +
+                                          pics + QStringLiteral("/3.bmp: ")))
+                << status().toStdString();
+            EXPECT_EQ(rootCentre(), red);
+        } else {
+            const ProcessResult r = resident.run({QStringLiteral("--change")}, 60000);
+            const QString told =
+                QStringLiteral("La cartella %1 non c'è più (rimossa o smontata): le sue "
+                               "immagini sono state tolte dalla lista.")
+                    .arg(pics);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, QStringLiteral("parvela: ") + told + u'\n');
+            ASSERT_TRUE(waitForTheEnd());
+            EXPECT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
+            EXPECT_TRUE(status().endsWith(QStringLiteral("; last change failed: ") + told + u'\n'))
+                << status().toStdString();
+            EXPECT_TRUE(readFile(bitmap) == shownBitmap);
+            EXPECT_EQ(rootCentre(), blue);
+        }
         EXPECT_TRUE(resident.isRunning());
-        EXPECT_TRUE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
-        EXPECT_TRUE(readFile(bitmap) == shownBitmap);
-        EXPECT_EQ(rootCentre(), blue);
-
-        // With the pictures back, the next change goes through.
-        writePictures();
-        ASSERT_TRUE(changeAndWait());
-        EXPECT_FALSE(status().contains(QStringLiteral("/2.bmp"))) << status().toStdString();
-        const QRgb now = rootCentre();
-        EXPECT_TRUE(now == red || now == green) << std::hex << now;
 
         const ProcessResult quit = resident.run({QStringLiteral("--quit")}, 60000);
         EXPECT_EQ(quit.code, 0);

@@ -38,9 +38,9 @@ int main(int argc, char** argv)
             for (int x = 0; x < wallpaper.width(); ++x)
                 row[x] = qRgb(x * 7 + y, y * 13 + x, x ^ y);
         }
-        QString error;
-        if (!saveBmp24(wallpaper, path, &error)) {
-            std::fprintf(stderr, "faultwriter: %s\n", qPrintable(error));
+        Failure failure;
+        if (!saveBmp24(wallpaper, path, &failure)) {
+            std::fprintf(stderr, "faultwriter: %s\n", qPrintable(failure.logText()));
             return 1;
         }
         return 0;

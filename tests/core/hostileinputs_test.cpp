@@ -486,7 +486,7 @@ TEST(HostileInputs, PicturesThatClaimTooMuchAreRefusedQuicklyWithinBoundedMemory
                                                    : loadPicture(c.bytes, way.target, way.scope);
                 QByteArray out;
                 QDataStream s(&out, QIODevice::WriteOnly);
-                s << p.ok() << p.image.size() << p.image.isNull() << p.error;
+                s << p.ok() << p.image.size() << p.image.isNull() << p.failure.logText();
                 return out;
             });
             expectBounded(run, what);
@@ -746,7 +746,7 @@ protected:
                 continue;
             texts << native;
             const LoadedPicture p = loadPicture(path, QSize(1920, 1080), LoadScope::DrawnPart);
-            EXPECT_TRUE(p.ok()) << p.error.toStdString();
+            EXPECT_TRUE(p.ok()) << p.failure.logText().toStdString();
             EXPECT_EQ(p.naturalSize, QSize(64, 48));
         }
         EXPECT_EQ(texts.size(), std::count_if(names().begin(), names().end(),

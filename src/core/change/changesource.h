@@ -5,6 +5,8 @@
 // its changes go on from, and the change pipeline that makes one of its
 // pictures the wallpaper. Rows count from 0.
 
+#include "core/util/failure.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,7 +35,17 @@ public:
     // The pipeline runs a change (for the internet, its download included).
     virtual bool isBusy() const = 0;
 
+    // Before a scheduled change: a look at where the pictures come from that
+    // costs no walk. What it finds (a folder gone) is for the user to hear;
+    // the change goes on from what is left.
+    virtual Failure checkBeforeChange() { return {}; }
+    // What to tell the user when the list has no picture to change to.
+    virtual Failure emptyListFailure() const { return {}; }
+    // A row whose picture could not be shown: marked shown, so that the next
+    // changes pass it by.
+    virtual void markShown(int row) { Q_UNUSED(row); }
+
 Q_SIGNALS:
     // A change of this source has ended, well or not.
-    void changeEnded(bool ok);
+    void changeEnded(bool ok, const Failure& failure);
 };

@@ -13,7 +13,7 @@ NetChangeSource::NetChangeSource(NetImageListModel* pictures, NetWallpaperChange
     // The end of an internet change covers its download and the wallpaper
     // change that follows; the latter's own end is not this source's to tell.
     connect(m_netChange, &NetWallpaperChange::finished, this,
-            [this](bool ok) { Q_EMIT changeEnded(ok); });
+            [this](bool ok, const Failure& failure) { Q_EMIT changeEnded(ok, failure); });
 }
 
 int NetChangeSource::count() const

@@ -2,6 +2,8 @@
 
 #include "core/lang/languagefiles.h"
 
+#include "core/lang/failuretext.h"
+
 #include "core/logging.h"
 #include "core/settings/profile.h"
 #include "core/settings/settingsmodel.h"
@@ -256,6 +258,8 @@ LanguageTexts readLanguageTexts(const QString& path)
         readInto(texts.main, MainSection, h.titleKey);
     }
     for (const QString& key : languagekeys::messages())
+        readInto(texts.main, MainSection, key);
+    for (const QString& key : languagekeys::failures())
         readInto(texts.main, MainSection, key);
     for (const QString& key : languagekeys::menu())
         readInto(texts.menu, MenuSection, key);

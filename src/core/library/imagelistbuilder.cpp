@@ -59,6 +59,8 @@ void ImageListBuilder::walkFolders(QPromise<Result>& promise, const QList<Folder
             r.counts.append(-1);
             continue;
         }
+        if (f.ticked && !r.unreadable.failed())
+            r.unreadable = folderReadFailure(f.path);
         QStringList found = listPictureFiles(f.path, work);
         r.counts.append(found.size());
         if (f.ticked)
@@ -77,6 +79,7 @@ void ImageListBuilder::onWorkerDone()
     }
     Result r = m_watcher.result();
     m_images->setPaths(std::move(r.paths));
+    m_failure = r.unreadable;
 
     // Counts go to the entries they were taken for, matched by position and
     // path, so that nothing lands on the wrong folder.

@@ -5,6 +5,8 @@
 // walking the folder trees on a worker thread while the window stays
 // responsive, and refreshes the folders' picture counts.
 
+#include "core/util/failure.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
@@ -26,6 +28,9 @@ public:
     // then (several such requests make one rebuild).
     void rebuild();
     bool isBusy() const { return m_busy; }
+    // The first ticked folder the last rebuild could not read (its pictures
+    // are missing from the list); nothing when every one could be read.
+    const Failure& failure() const { return m_failure; }
 
 Q_SIGNALS:
     // Bracket every rebuild, queued ones included as one: the owner pauses the
@@ -45,6 +50,7 @@ private:
         QStringList paths;          // of the ticked folders, in list order
         QList<qint64> counts;       // per folder; -1 where it stays as it was
         QList<QString> folderPaths; // the folders the counts belong to
+        Failure unreadable;         // the first ticked folder that cannot be read
     };
 
     void startWorker();
@@ -56,4 +62,5 @@ private:
     QFutureWatcher<Result> m_watcher;
     bool m_busy = false;
     bool m_again = false;
+    Failure m_failure;
 };

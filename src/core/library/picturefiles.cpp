@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -539,6 +540,23 @@ QStringList listPictureFiles(const QString& folder, const QFuture<void>& work)
 QStringList listPictureFiles(const QString& folder, const FolderEntered& entered)
 {
     return collectPictures(folder, nullptr, &entered);
+}
+
+Failure folderReadFailure(const QString& folder)
+{
+    errno = 0;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        const int why = errno;
+        return Failure::of(FailureCode::FolderUnreadable, folder, qt_error_string(why));
+    }
+    errno = 0;
+    const bool listed = ::readdir(dir) != nullptr || errno == 0;
+    const int why = errno;
+    ::closedir(dir);
+    if (!listed)
+        return Failure::of(FailureCode::FolderUnreadable, folder, qt_error_string(why));
+    return {};
 }
 
 qint64 countMatchingFiles(const QString& folder, const QString& extension)

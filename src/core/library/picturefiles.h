@@ -3,6 +3,8 @@
 #pragma once
 // Walking folder trees for pictures. Safe to call from a worker thread.
 
+#include "core/util/failure.h"
+
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,11 @@ QStringList listPictureFiles(const QString& folder, const QFuture<void>& work);
 // it would a change made by anyone else at that moment.
 using FolderEntered = std::function<void(const QString& folder)>;
 QStringList listPictureFiles(const QString& folder, const FolderEntered& entered);
+
+// FolderUnreadable, with the system's reason, when the folder itself cannot
+// be opened and listed (no permission, not a folder); nothing when it can.
+// A walk of such a folder finds nothing: this tells why.
+Failure folderReadFailure(const QString& folder);
 
 // The number of files whose name holds "." + extension anywhere, without
 // regard to case (x.jpg.old counts), not empty, in the whole folder tree;

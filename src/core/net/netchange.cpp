@@ -95,12 +95,12 @@ void NetWallpaperChange::onDownloaded(bool ok, const QByteArray& body, const QSt
             qCWarning(lcNet).noquote() << "FromNET.jpg not written:" << error;
     }
     if (!ok)
-        end(false, reason);
+        end(false, Failure::of(FailureCode::DownloadFailed, m_address, reason));
     else if (!m_waitingForChanger)
-        end(false, refusal);
+        end(false, Failure::of(FailureCode::WallpaperNotComposed, m_address, refusal));
 }
 
-void NetWallpaperChange::onChanged(bool ok, const QString& reason)
+void NetWallpaperChange::onChanged(bool ok, const Failure& failure)
 {
     if (!m_waitingForChanger)
         return; // a change of the local road
@@ -114,15 +114,15 @@ void NetWallpaperChange::onChanged(bool ok, const QString& reason)
         else if (!copy.isEmpty())
             qCInfo(lcNet).noquote() << "download kept as" << copy;
     }
-    end(ok, reason);
+    end(ok, failure);
 }
 
-void NetWallpaperChange::end(bool ok, const QString& reason)
+void NetWallpaperChange::end(bool ok, const Failure& failure)
 {
     m_busy = false;
     if (!ok)
-        qCInfo(lcNet).noquote() << "no change from" << m_address << "-" << reason;
-    Q_EMIT finished(ok, reason);
+        qCInfo(lcNet).noquote() << "no change from" << m_address << "-" << failure.logText();
+    Q_EMIT finished(ok, failure);
     if (m_exitDeferred && !m_busy) {
         m_exitDeferred = false;
         Q_EMIT deferredExitDue();

@@ -10,6 +10,7 @@
 
 #include "core/net/download.h"
 #include "core/util/apppaths.h"
+#include "core/util/failure.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -57,14 +58,15 @@ Q_SIGNALS:
     void downloadEnded(bool ok);
     // The transfer's states, for the status bar.
     void stateChanged(int state, const QString& text);
-    // The change has ended; `reason` says why it failed.
-    void finished(bool ok, const QString& reason);
+    // The change has ended; `failure` says why it failed: the download's
+    // (DownloadFailed, with the address) or the wallpaper change's.
+    void finished(bool ok, const Failure& failure);
     void deferredExitDue();
 
 private:
     void onDownloaded(bool ok, const QByteArray& body, const QString& reason);
-    void onChanged(bool ok, const QString& reason);
-    void end(bool ok, const QString& reason);
+    void onChanged(bool ok, const Failure& failure);
+    void end(bool ok, const Failure& failure);
 
     WallpaperChanger* m_changer;
     const SettingsModel* m_settings;

@@ -90,6 +90,8 @@ QString describe(const Status& status)
         text += QStringLiteral("; a change is under way");
     text +=
         status.autostart ? QStringLiteral("; autostart: on") : QStringLiteral("; autostart: off");
+    if (!status.failure.isEmpty())
+        text += QStringLiteral("; last change failed: ") + status.failure;
     return text;
 }
 

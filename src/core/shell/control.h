@@ -51,9 +51,12 @@ struct Status
     QString picture;      // what the current wallpaper was made from; empty before the first change
     bool changing = false;
     bool autostart = false; // the session starts Parvela
+    // Why the last change failed, in the user's language; empty when it did not.
+    QString failure;
 };
 // "source: local folders; automatic: on, every 10 min; next change: 14:05;
-// picture: /home/me/Pictures/a.jpg; autostart: off"
+// picture: /home/me/Pictures/a.jpg; autostart: off", and after a failure
+// "; last change failed: " and the failure as the user reads it.
 QString describe(const Status& status);
 
 struct Answer

@@ -111,9 +111,13 @@ void AtomicFile::noteFailure(int savedErrno)
 
 QString AtomicFile::failure() const
 {
-    return QStringLiteral("cannot write %1: %2")
-        .arg(QDir::toNativeSeparators(fileName()),
-             m_reason.isEmpty() ? QIODevice::tr("Unknown error") : m_reason);
+    return writeFailure().logText();
+}
+
+Failure AtomicFile::writeFailure() const
+{
+    return Failure::of(FailureCode::FileNotWritten, QDir::toNativeSeparators(fileName()),
+                       m_reason.isEmpty() ? QIODevice::tr("Unknown error") : m_reason);
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)

@@ -5,6 +5,8 @@
 // old one, which takes the file's name only once every byte is written. A
 // failure, or the process dying on the way, leaves the old file whole.
 
+#include "core/util/failure.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -26,6 +28,8 @@ public:
     // "cannot write PATH: REASON", the reason in the system's words (no room
     // left, permission denied, no such folder): the first failure met.
     QString failure() const;
+    // The same as a FileNotWritten failure, for the user to be told.
+    Failure writeFailure() const;
 
 protected:
     // A write the system took only in part fails: Qt passes it on as a short

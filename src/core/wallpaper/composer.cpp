@@ -25,10 +25,10 @@ bool validScale(double t)
     return std::isfinite(t) && t > 0;
 }
 
-ComposeResult failed(const QString& why)
+ComposeResult failed(const ComposeRequest& request, const QString& why)
 {
     ComposeResult r;
-    r.error = why;
+    r.failure = Failure::of(FailureCode::WallpaperNotComposed, request.sourceName, why);
     return r;
 }
 
@@ -197,19 +197,19 @@ std::optional<QString> creditText(const QString& sourceName, bool screenSaverRun
 ComposeResult composeOnScreenCanvas(ComposeRequest r)
 {
     if (const auto bad = checkRequest(r))
-        return failed(*bad);
+        return failed(r, *bad);
     if (r.canvasPixels.isEmpty())
-        return failed(QStringLiteral("the screen has no size"));
+        return failed(r, QStringLiteral("the screen has no size"));
     const std::optional<QString> credit =
         creditText(r.sourceName, r.screenSaverRun, CanvasKind::Screen);
     if (!credit)
-        return failed(QStringLiteral("no title can be made from \"%1\"").arg(r.sourceName));
+        return failed(r, QStringLiteral("no title can be made from its name"));
 
     QImage canvas = allocateLargeImage(r.canvasPixels, QImage::Format_RGB32);
     if (canvas.isNull())
-        return failed(QStringLiteral("no memory for a %1 x %2 canvas")
-                          .arg(r.canvasPixels.width())
-                          .arg(r.canvasPixels.height()));
+        return failed(r, QStringLiteral("no memory for a %1 x %2 canvas")
+                             .arg(r.canvasPixels.width())
+                             .arg(r.canvasPixels.height()));
     canvas.fill(Qt::black);
 
     const QSize natural = r.naturalSize.isEmpty() ? r.picture.size() : r.naturalSize;
@@ -218,13 +218,13 @@ ComposeResult composeOnScreenCanvas(ComposeRequest r)
     r.picture = QImage(); // the decoded picture is not needed any more
 
     drawOverlays(canvas, r, *credit, r.layoutIndex != LayoutTile, true);
-    return ComposeResult{std::move(canvas), QString()};
+    return ComposeResult{std::move(canvas), Failure()};
 }
 
 ComposeResult composeOnPictureCanvas(ComposeRequest r)
 {
     if (const auto bad = checkRequest(r))
-        return failed(*bad);
+        return failed(r, *bad);
     const QString credit = *creditText(r.sourceName, r.screenSaverRun, CanvasKind::Picture);
 
     const QSize natural = r.naturalSize.isEmpty() ? r.picture.size() : r.naturalSize;
@@ -236,20 +236,20 @@ ComposeResult composeOnPictureCanvas(ComposeRequest r)
     } else {
         canvas = allocateLargeImage(natural, QImage::Format_RGB32);
         if (canvas.isNull())
-            return failed(QStringLiteral("no memory for a %1 x %2 canvas")
-                              .arg(natural.width())
-                              .arg(natural.height()));
+            return failed(r, QStringLiteral("no memory for a %1 x %2 canvas")
+                                 .arg(natural.width())
+                                 .arg(natural.height()));
         canvas.fill(Qt::black);
         drawFitted(canvas, r.picture,
                    regionTarget(QRectF(canvas.rect()), natural, r.pictureRegion));
         r.picture = QImage();
     }
     if (canvas.isNull())
-        return failed(QStringLiteral("no memory for the canvas"));
+        return failed(r, QStringLiteral("no memory for the canvas"));
 
     const bool tile = r.layoutIndex == LayoutTile;
     drawOverlays(canvas, r, credit, !tile, !tile);
-    return ComposeResult{std::move(canvas), QString()};
+    return ComposeResult{std::move(canvas), Failure()};
 }
 
 ComposeResult composeWallpaper(ComposeRequest request)

@@ -6,6 +6,8 @@
 // credit texts and lets the calendars draw, and hands back the canvas. Pure
 // QImage work: safe on a worker thread while the QGuiApplication lives.
 
+#include "core/util/failure.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRectF>
@@ -59,9 +61,11 @@ struct ComposeRequest
 
 struct ComposeResult
 {
-    QImage image;  // Format_RGB32, dots per metre from the twips per pixel
-    QString error; // set when the change must be abandoned
-    bool ok() const { return error.isEmpty(); }
+    QImage image; // Format_RGB32, dots per metre from the twips per pixel
+    // WallpaperNotComposed, with the picture's name, when the change must be
+    // abandoned.
+    Failure failure;
+    bool ok() const { return !failure.failed(); }
 };
 
 // The longer-side fit rule, in single precision: a landscape picture spans the

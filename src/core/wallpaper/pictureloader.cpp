@@ -148,11 +148,20 @@ QSize ceilSize(QSizeF s)
     return QSize(int(std::ceil(s.width() - 1e-3)), int(std::ceil(s.height() - 1e-3)));
 }
 
-QString tooLarge(QSize size)
+Failure tooLarge(QSize size)
 {
-    return QStringLiteral("picture too large to decode (%1 x %2 pixels)")
-        .arg(size.width())
-        .arg(size.height());
+    return Failure::of(FailureCode::PictureTooLarge, QString(),
+                       QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
+}
+
+Failure unreadable(const QString& why)
+{
+    return Failure::of(FailureCode::PictureUnreadable, QString(), why);
+}
+
+Failure undecodable(const QString& why)
+{
+    return Failure::of(FailureCode::PictureUndecodable, QString(), why);
 }
 
 // How to ask the JPEG decoder, in the file's own orientation. libjpeg shrinks
@@ -285,18 +294,18 @@ std::optional<LoadedPicture> loadBanded(QIODevice& device, const JpegFrame& jpeg
 
     LoadedPicture out;
     if (jpeg.coefficientBytes > MaxDecodeBytes) {
-        out.error = tooLarge(stored);
+        out.failure = tooLarge(stored);
         return out;
     }
     if (!device.seek(0)) {
-        out.error = QStringLiteral("cannot rewind the picture data");
+        out.failure = unreadable(device.errorString());
         return out;
     }
     JpegBands bands = decodeJpegBands(device, request);
     if (bands.unsupported)
         return std::nullopt;
     if (!bands.ok()) {
-        out.error = QStringLiteral("cannot decode the picture: %1").arg(bands.error);
+        out.failure = undecodable(bands.error);
         return out;
     }
     out.image = upright ? std::move(bands.image) : turnUpright(std::move(bands.image), turn);
@@ -308,26 +317,27 @@ std::optional<LoadedPicture> loadBanded(QIODevice& device, const JpegFrame& jpeg
 LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
 {
     LoadedPicture out;
-    auto fail = [&out](const QString& why) {
-        out.error = why;
+    auto fail = [&out](const Failure& why) {
+        out.failure = why;
         out.image = QImage();
         return out;
     };
 
     const std::optional<JpegFrame> jpeg = scanJpeg(device);
     if (!device.seek(0))
-        return fail(QStringLiteral("cannot rewind the picture data"));
+        return fail(unreadable(device.errorString()));
     if (!pngChunksFit(device))
-        return fail(QStringLiteral("a PNG chunk claims more bytes than the file holds"));
+        return fail(
+            undecodable(QStringLiteral("a PNG chunk claims more bytes than the file holds")));
     if (!device.seek(0))
-        return fail(QStringLiteral("cannot rewind the picture data"));
+        return fail(unreadable(device.errorString()));
 
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(int(MaxDecodeBytes / (1024 * 1024)));
     if (!reader.canRead())
-        return fail(QStringLiteral("not a picture Qt can read: %1").arg(reader.errorString()));
+        return fail(unreadable(reader.errorString()));
 
     QSize stored = reader.size();
     if (jpeg && jpeg->size.isValid() && !jpeg->size.isEmpty())
@@ -343,7 +353,7 @@ LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
         if (std::optional<LoadedPicture> banded = loadBanded(device, *jpeg, stored, turn, target))
             return *banded;
         if (!device.seek(0))
-            return fail(QStringLiteral("cannot rewind the picture data"));
+            return fail(unreadable(device.errorString()));
         return load(device, target, LoadScope::ShownPart);
     }
     if (fitted && jpeg && reader.supportsOption(QImageIOHandler::ScaledSize) &&
@@ -372,7 +382,7 @@ LoadedPicture load(QIODevice& device, QSize target, LoadScope scope)
         image = allocateLargeImage(plan.produced, jpeg->components == 1 ? QImage::Format_Grayscale8
                                                                         : QImage::Format_RGB32);
     if (!reader.read(&image) || image.isNull())
-        return fail(QStringLiteral("cannot decode the picture: %1").arg(reader.errorString()));
+        return fail(undecodable(reader.errorString()));
 
     out.image = std::move(image);
     out.naturalSize = known ? natural : out.image.size();
@@ -388,12 +398,12 @@ LoadedPicture loadPicture(const QString& path, QSize targetPixels, LoadScope sco
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         LoadedPicture out;
-        out.error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        out.failure = Failure::of(FailureCode::PictureUnreadable, path, file.errorString());
         return out;
     }
     LoadedPicture out = load(file, targetPixels, scope);
     if (!out.ok())
-        out.error = path + QStringLiteral(": ") + out.error;
+        out.failure.subject = path;
     return out;
 }
 

@@ -6,6 +6,8 @@
 // is decoded at 1/2, 1/4 or 1/8 of its size by libjpeg itself. Pictures whose
 // decoding would need more memory than a fixed cap are refused.
 
+#include "core/util/failure.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -23,9 +25,10 @@ struct LoadedPicture
     // decode may also leave out up to 7 pixels at the right and bottom edges
     // of a picture whose size 2, 4 or 8 does not divide.)
     QRect region;
-    // Why the picture was refused (for the log; the user is never told).
-    QString error;
-    bool ok() const { return error.isEmpty(); }
+    // Why the picture was refused: unreadable, undecodable or too large,
+    // with the file (empty for bytes in memory) and the decoder's words.
+    Failure failure;
+    bool ok() const { return !failure.failed(); }
 };
 
 // The most memory one decode may take: the decoded pixels at 4 bytes each,

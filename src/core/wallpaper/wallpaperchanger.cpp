@@ -40,7 +40,7 @@ LoadedPicture load(const PictureSource& source, QSize target = QSize())
         return loadPicture(source.name, target, LoadScope::DrawnPart);
     LoadedPicture picture = loadPicture(source.bytes, target, LoadScope::DrawnPart);
     if (!picture.ok())
-        picture.error = source.name + QStringLiteral(": ") + picture.error;
+        picture.failure.subject = source.name;
     return picture;
 }
 
@@ -142,7 +142,7 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
         const bool onScreen = job.compose.canvas == CanvasKind::Screen;
         LoadedPicture pic = load(job.picture, onScreen ? job.compose.canvasPixels : QSize());
         if (!pic.ok()) {
-            r.error = pic.error;
+            r.failure = pic.failure;
             return r;
         }
         r.decoded = true;
@@ -154,10 +154,10 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
         compose.sourceName = job.picture.name;
         ComposeResult composed = composeWallpaper(std::move(compose));
         if (!composed.ok()) {
-            r.error = composed.error;
+            r.failure = composed.failure;
             return r;
         }
-        if (!saveBmp24(composed.image, job.outputPath, &r.error))
+        if (!saveBmp24(composed.image, job.outputPath, &r.failure))
             return r;
         canvas = std::move(composed.image);
     }
@@ -165,12 +165,12 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
     // instead of reading the bitmap back and decoding it again.
     const std::unique_ptr<WallpaperSetter> setter = makeSetter(job.backend, job.setterOptions);
     if (!setter) {
-        r.error = QStringLiteral("no way to set the wallpaper on this desktop (set "
-                                 "PARVELA_WALLPAPER_BACKEND to choose one)");
+        r.failure = Failure::of(FailureCode::NoDesktopBackend);
         return r;
     }
-    // A refusal leaves its reason in r.error.
-    setter->setDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &r.error);
+    QString refusal;
+    if (!setter->setDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &refusal))
+        r.failure = Failure::of(FailureCode::WallpaperNotSet, job.picture.name, refusal);
     return r;
 }
 
@@ -183,12 +183,12 @@ void WallpaperChanger::onChangeDone()
     if (r.ok()) {
         m_wallpaperName = m_changingSource.name;
     } else {
-        // Silent for the user: the previous wallpaper stays.
-        qCWarning(lcWallpaper).noquote() << "wallpaper not changed:" << r.error;
+        // The previous wallpaper stays; the user is told by whoever asked.
+        qCWarning(lcWallpaper).noquote() << "wallpaper not changed:" << r.failure.logText();
     }
     m_changingSource = {};
     releaseFreeMemory();
-    Q_EMIT finished(r.ok(), r.error);
+    Q_EMIT finished(r.ok(), r.failure);
     if (m_exitDeferred && !m_changing) {
         m_exitDeferred = false;
         Q_EMIT deferredExitDue();
@@ -221,8 +221,8 @@ void WallpaperChanger::saveCurrentFavourite()
             saveFavourite(full.image);
             return;
         }
-        qCWarning(lcWallpaper).noquote() << "favourite not saved:" << full.error;
-        Q_EMIT favouriteSaved(false, full.error);
+        qCWarning(lcWallpaper).noquote() << "favourite not saved:" << full.failure.logText();
+        Q_EMIT favouriteSaved(false, full.failure.logText());
     });
     watcher->setFuture(QtConcurrent::run([source = *m_source] { return load(source); }));
 }

@@ -8,6 +8,7 @@
 // favourites.
 
 #include "core/util/apppaths.h"
+#include "core/util/failure.h"
 #include "core/wallpaper/calendar.h"
 #include "core/wallpaper/composer.h"
 #include "core/wallpaper/setter/wallpapersetter.h"
@@ -66,6 +67,10 @@ public:
     void setCalendarStyles(const CalendarStyles& styles) { m_calendarStyles = styles; }
     const CalendarStyles& calendarStyles() const { return m_calendarStyles; }
 
+    // Takes the place of the real backends from the next change on: tests
+    // watch what the desktop is handed, or let it refuse.
+    void setSetterFactory(SetterFactory makeSetter) { m_makeSetter = std::move(makeSetter); }
+
     // None (the default) sets nothing: every change then fails.
     void setBackend(WallpaperBackend backend) { m_backend = backend; }
     WallpaperBackend backend() const { return m_backend; }
@@ -100,8 +105,8 @@ public:
 
 Q_SIGNALS:
     void started(const QString& pictureName);
-    // The change has ended; `reason` says why it failed (already logged).
-    void finished(bool ok, const QString& reason);
+    // The change has ended; `failure` says why it failed (already logged).
+    void finished(bool ok, const Failure& failure);
     void deferredExitDue();
     void favouriteSaved(bool ok, const QString& reason);
 
@@ -109,9 +114,9 @@ private:
     struct Job;
     struct Result
     {
-        QString error;
+        Failure failure;
         bool decoded = false; // the picture was read, whatever came after
-        bool ok() const { return error.isEmpty(); }
+        bool ok() const { return !failure.failed(); }
     };
     static Result run(const Job& job, const SetterFactory& makeSetter);
     void onChangeDone();

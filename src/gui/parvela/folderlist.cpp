@@ -2,6 +2,7 @@
 
 #include "gui/parvela/folderlist.h"
 
+#include "core/lang/failuretext.h"
 #include "core/library/folderlistmodel.h"
 #include "core/library/picturefiles.h"
 #include "core/settings/settingsmodel.h"
@@ -113,6 +114,11 @@ void FolderListController::finishAdding(const QString& path, qint64 count)
         }
         folders[found].imageCount = QLocale::system().toString(count);
         m_settings->setFolders(folders);
+    } else if (const Failure unreadable = folderReadFailure(path); unreadable.failed()) {
+        // Nothing was counted because nothing could be read: that is what
+        // the user needs to hear, with the system's reason.
+        m_dialogs->tell(dialogOwner(), QMessageBox::Warning, QStringLiteral("Parvela"),
+                        failureText(unreadable, m_texts.language));
     } else {
         m_dialogs->tell(dialogOwner(), QMessageBox::Information, m_texts.noImagesTitle,
                         path + QStringLiteral("\n\n") + m_texts.noImagesText);

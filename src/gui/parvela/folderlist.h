@@ -6,6 +6,8 @@
 // the popup menu, and a rebuild of the picture list after every change of
 // which folders are in use.
 
+#include "core/lang/languagefiles.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,6 +32,7 @@ public:
         QString noImagesTitle;   // "addFOLDERmt"
         QString hoverText;       // "lvwELEms"
         QString hoverTitle;      // "lvwELEmt"
+        LanguageTexts language;  // the whole file, for failures (failureText)
     };
 
     // The folder picker, the removal question and the no-pictures message go

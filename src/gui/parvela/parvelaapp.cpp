@@ -2,6 +2,7 @@
 
 #include "gui/parvela/parvelaapp.h"
 
+#include "core/lang/failuretext.h"
 #include "core/logging.h"
 #include "core/settings/settingsfile.h"
 #include "core/shell/buildconfig.h"
@@ -146,6 +147,12 @@ bool ParvelaApp::startUp()
                              [this](int row) { return m_catalogue->previewAddress(row); });
     connect(&m_builder, &ImageListBuilder::started, this, &ParvelaApp::beginListWork);
     connect(&m_builder, &ImageListBuilder::finished, this, &ParvelaApp::endListWork);
+    // A ticked folder that cannot be read leaves its pictures out: the user
+    // hears why at once rather than at the next change.
+    connect(&m_builder, &ImageListBuilder::finished, this, [this] {
+        if (m_builder.failure().failed())
+            m_pictureChanger.tellFailure(m_builder.failure());
+    });
     connectWindow();
 
     // Calendar styles, then the settings, then the language.
@@ -436,6 +443,11 @@ void ParvelaApp::connectWindow()
 
 void ParvelaApp::connectChanger()
 {
+    // Before each scheduled change the ticked folders are looked at.
+    m_localSource.setFolders(&m_settings);
+    // After the change under way has its picture: a rebuild empties the list.
+    connect(&m_localSource, &LocalChangeSource::foldersReturned, &m_builder,
+            &ImageListBuilder::rebuild, Qt::QueuedConnection);
     connect(&m_changer, &WallpaperChanger::started, this,
             [this] { m_tray->setTrayIcon(TrayIcon::Updating); });
     connect(&m_pictureChanger, &PictureChanger::pictureChosen, this,
@@ -451,12 +463,32 @@ void ParvelaApp::connectChanger()
         setRestingTrayIcon();
         Q_EMIT wallpaperChanged(ok);
     });
+    // Until the next change that goes well; the next one is scheduled as usual.
+    connect(&m_pictureChanger, &PictureChanger::failureChanged, this, [this](const Failure& f) {
+        if (f.failed())
+            qCWarning(lcShell).noquote() << "told the user:" << f.logText();
+        showFailure();
+    });
     connect(&m_changer, &WallpaperChanger::deferredExitDue, this, &ParvelaApp::requestExit);
     // A favourite is saved silently but for the beep, which also says that
     // there was nothing to save.
     connect(&m_changer, &WallpaperChanger::favouriteSaved, this, [] { QApplication::beep(); });
     connect(m_window.get(), &SettingsWindow::favouriteRequested, &m_changer,
             &WallpaperChanger::saveFavourite);
+}
+
+QString ParvelaApp::failureMessage() const
+{
+    return failureText(m_pictureChanger.failure(), m_languageTexts);
+}
+
+void ParvelaApp::showFailure()
+{
+    const QString text = failureMessage();
+    if (m_window)
+        m_window->setFailureText(text);
+    if (m_tray)
+        m_tray->setFailureText(text);
 }
 
 void ParvelaApp::connectTray()
@@ -568,6 +600,7 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
         return;
     qCDebug(lcShell) << "language" << fileName;
     m_languageTexts.takeOver(*texts);
+    showFailure();
     m_window->applyLanguage(*texts);
     m_tray->applyLanguage(*texts);
     if (m_about)

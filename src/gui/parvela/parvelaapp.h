@@ -87,6 +87,11 @@ public:
     // Every change: the scheduler's, and a double-click on either list.
     PictureChanger& pictureChanger() { return m_pictureChanger; }
 
+    // Why the last change failed (or what it passed by), in the current
+    // language; empty after a change that met no trouble. The window, the
+    // tray icon's tip and --status show it.
+    QString failureMessage() const;
+
     // "&Anteprima...": the loader fetches the address and the viewer shows it.
     void openPreview(const QString& address);
 
@@ -191,6 +196,8 @@ private:
     // written: the refusals of a start-up speak it too.
     LanguageTexts startUpTexts() const;
     QString startUpLanguage(const LanguageFiles& files) const;
+    // Shows the picture changer's failure wherever the user may look.
+    void showFailure();
     // Writes where the local (or net) list's changes left off.
     void rememberPlace(bool net);
     // The scheduler's change: once a picture is on its way, no change is

@@ -55,7 +55,7 @@ bool decode(const QString& path, const QSize& box, Decoded* out)
 {
     LoadedPicture loaded = loadPicture(path, box);
     if (!loaded.ok()) {
-        qCDebug(lcWallpaper).noquote() << "viewer:" << loaded.error;
+        qCDebug(lcWallpaper).noquote() << "viewer:" << loaded.failure.logText();
         return false;
     }
     const QSize natural = loaded.naturalSize;

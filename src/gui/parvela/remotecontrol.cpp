@@ -21,6 +21,7 @@ control::Status currentStatus(ParvelaApp& app)
     s.picture = app.changer().currentPictureName();
     s.changing = app.isChanging();
     s.autostart = autostart::isEnabled(autostart::entryPath());
+    s.failure = app.failureMessage();
     return s;
 }
 
@@ -62,8 +63,11 @@ control::Answer answerControlCommand(ParvelaApp& app, control::Command command)
         if (app.isChanging())
             return {false, QStringLiteral("a change is already under way")};
         action->trigger();
-        if (!app.isChanging())
-            return {false, QStringLiteral("no picture to change to")};
+        if (!app.isChanging()) {
+            // Nothing started: the failure says why and what to do.
+            const QString why = app.failureMessage();
+            return {false, why.isEmpty() ? QStringLiteral("no picture to change to") : why};
+        }
         return {true, QStringLiteral("changing the wallpaper")};
     case Command::Favourite:
         if (app.changer().favouritePictureName().isEmpty())

@@ -318,6 +318,21 @@ void SettingsWindow::selectPicture(int row)
     m_localPictureView->scrollTo(chosen);
 }
 
+void SettingsWindow::setFailureText(const QString& text)
+{
+    const int before = m_statusBar->height();
+    m_statusBar->setFailureText(text);
+    const int grown = m_statusBar->height() - before;
+    // The controls keep their room: the window takes the row on.
+    if (grown != 0 && !isMaximized() && !isFullScreen())
+        resize(width(), height() + grown);
+}
+
+QString SettingsWindow::failureText() const
+{
+    return m_statusBar->failureText();
+}
+
 void SettingsWindow::setStatusText(const QString& text)
 {
     m_statusBar->setPanelText(text);
@@ -835,6 +850,7 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         const HoverPair folders = m_hoverTexts.value(QStringLiteral("lvwELE"));
         t.hoverText = folders.text;
         t.hoverTitle = folders.title;
+        t.language = texts;
         m_folderList->setTexts(t);
     }
     if (m_imageActions) {

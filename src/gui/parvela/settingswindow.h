@@ -78,6 +78,10 @@ public:
     void selectPicture(int row);
     // Status panel 1, and the busy indicator kept in panel 2.
     void setStatusText(const QString& text);
+    // The last failure, above the status bar's panels until it is cleared
+    // (an empty text); the window grows by its row meanwhile.
+    void setFailureText(const QString& text);
+    QString failureText() const;
     void placeBusyIndicator();
     // Where the status bar's clock panels take the time from.
     void setClock(const Clock* clock);

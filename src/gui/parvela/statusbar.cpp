@@ -80,6 +80,22 @@ QString MainStatusBar::panelText() const
     return m_text;
 }
 
+void MainStatusBar::setFailureText(const QString& text)
+{
+    if (text == m_failureText)
+        return;
+    m_failureText = text;
+    setToolTip(text);
+    updateHeight();
+    relayoutPanels();
+}
+
+int MainStatusBar::failureRowHeight() const
+{
+    // Two lines: a file's path and the system's reason seldom fit in one.
+    return m_failureText.isEmpty() ? 0 : 2 * fontMetrics().height() + 2 * PanelInset;
+}
+
 QString MainStatusBar::dateText() const
 {
     return m_dateText;
@@ -159,8 +175,9 @@ QRect MainStatusBar::panelRect(int panel) const
     if (panel < 1 || panel > 4 || width() <= 0 || height() <= 0)
         return {};
     const Column c = column(panel);
-    const QRect r(c.left + PanelInset, PanelInset, c.width - 2 * PanelInset,
-                  height() - 2 * PanelInset);
+    const int top = failureRowHeight();
+    const QRect r(c.left + PanelInset, top + PanelInset, c.width - 2 * PanelInset,
+                  height() - top - 2 * PanelInset);
     return r.isValid() ? r : QRect();
 }
 
@@ -175,12 +192,28 @@ void MainStatusBar::paintEvent(QPaintEvent* event)
 
     QPainter p(this);
     const QColor line = separatorColour(palette());
+    const int top = failureRowHeight();
+    if (top > 0) {
+        // Dark text on a pale red in every colour scheme: it reads as a warning.
+        const QRect row(0, 0, width(), top);
+        p.fillRect(row, QColor(0xFF, 0xE0, 0xDC));
+        p.setPen(QColor(0x60, 0x00, 0x00));
+        const QRect text = row.adjusted(TextPadding + PanelInset, PanelInset,
+                                        -(TextPadding + PanelInset), -PanelInset);
+        QString shown = m_failureText;
+        // Whatever does not fit in two lines is cut off with an ellipsis; the
+        // whole text is the bar's tooltip.
+        const QRect needed = fontMetrics().boundingRect(text, Qt::TextWordWrap, shown);
+        if (needed.height() > text.height())
+            shown = fontMetrics().elidedText(shown, Qt::ElideMiddle, 2 * text.width() - 40);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shown);
+    }
     p.setPen(line);
-    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, top, width() - 1, top);
     for (int panel = 1; panel <= 3; ++panel) {
         const Column c = column(panel);
         const int x = c.left + c.width - 1;
-        p.drawLine(x, 2 * PanelInset, x, height() - 1 - 2 * PanelInset);
+        p.drawLine(x, top + 2 * PanelInset, x, height() - 1 - 2 * PanelInset);
     }
 
     p.setPen(palette().color(QPalette::WindowText));
@@ -225,9 +258,10 @@ void MainStatusBar::changeEvent(QEvent* event)
 
 void MainStatusBar::updateHeight()
 {
-    // 300 twips, unless the font needs more.
+    // 300 twips, unless the font needs more; and the failure row.
     setFixedHeight(
-        std::max(twips::toPixelsY(this, HeightTwips), fontMetrics().height() + 2 * PanelInset));
+        std::max(twips::toPixelsY(this, HeightTwips), fontMetrics().height() + 2 * PanelInset) +
+        failureRowHeight());
 }
 
 void MainStatusBar::refreshClock()

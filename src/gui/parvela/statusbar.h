@@ -3,6 +3,8 @@
 #pragma once
 // The settings window's status bar: panel 1 text (next change time), panel 2
 // the busy indicator, panel 3 the current date, panel 4 the current time.
+// Above the panels, while there is one, a row with the last failure: it stays
+// until it is cleared, whatever panel 1 says meanwhile.
 
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +29,10 @@ public:
     // Panel 1.
     void setPanelText(const QString& text);
     QString panelText() const;
+
+    // The failure row; an empty text takes it away.
+    void setFailureText(const QString& text);
+    QString failureText() const { return m_failureText; }
 
     // Panels 3 and 4 as shown: the date and the time (hours and minutes) in
     // the system locale's short formats.
@@ -78,7 +84,11 @@ private:
     void refreshClock();
     void scheduleClock();
 
+    // The height of the failure row; 0 while there is none.
+    int failureRowHeight() const;
+
     QString m_text;
+    QString m_failureText;
     QString m_dateText;
     QString m_timeText;
     BusyIndicator* m_indicator = nullptr;

@@ -43,7 +43,7 @@ QSystemTrayIcon* TrayIcon::ensureIcon()
     // to an exported menu, such as the language names, do).
     m_tray->setContextMenu(m_menu.get());
     m_tray->setIcon(trayStateIcon(m_state));
-    m_tray->setToolTip(fitTip(trayTipText(m_state, m_tipWords)));
+    m_tray->setToolTip(tipWithFailure(m_state));
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
     return m_tray.get();
 }
@@ -136,6 +136,21 @@ QString TrayIcon::fitTip(const QString& text)
     return text.left(keep);
 }
 
+QString TrayIcon::tipWithFailure(int state) const
+{
+    const QString tip = fitTip(trayTipText(state, m_tipWords));
+    return m_failureText.isEmpty() ? tip : tip + u'\n' + m_failureText;
+}
+
+void TrayIcon::setFailureText(const QString& text)
+{
+    if (text == m_failureText)
+        return;
+    m_failureText = text;
+    if (m_tray)
+        m_tray->setToolTip(tipWithFailure(m_state));
+}
+
 void TrayIcon::setTrayIcon(int state)
 {
     if (state != Manual && state != Automatic && state != Updating)
@@ -149,7 +164,7 @@ void TrayIcon::setTrayIcon(int state)
     // Changed in place rather than removed and added again: the icon keeps its
     // place among its neighbours and does not flicker at every change.
     m_tray->setIcon(trayStateIcon(state));
-    m_tray->setToolTip(fitTip(trayTipText(state, m_tipWords)));
+    m_tray->setToolTip(tipWithFailure(state));
     if (!m_tray->isVisible())
         m_tray->show();
 }
@@ -173,7 +188,7 @@ bool TrayIcon::isShown() const
 
 QString TrayIcon::toolTip() const
 {
-    return m_tray ? m_tray->toolTip() : fitTip(trayTipText(m_state, m_tipWords));
+    return m_tray ? m_tray->toolTip() : tipWithFailure(m_state);
 }
 
 QIcon TrayIcon::icon() const
@@ -249,7 +264,7 @@ void TrayIcon::applyLanguage(const LanguageTexts& texts)
     take(m_tipWords.updating, "Tray3");
     // The tip on show speaks the new language at once.
     if (m_tray)
-        m_tray->setToolTip(fitTip(trayTipText(m_state, m_tipWords)));
+        m_tray->setToolTip(tipWithFailure(m_state));
 }
 
 void TrayIcon::setAutoChecked(bool checked)

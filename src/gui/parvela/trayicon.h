@@ -77,6 +77,12 @@ public:
 
     QString toolTip() const;
     QIcon icon() const;
+
+    // The last failure, as a line of its own under the state's tip until it
+    // is cleared (an empty text). Not cut to MaxTipLength: the reason is the
+    // part the user needs.
+    void setFailureText(const QString& text);
+
     // Where the icon is on the screen; empty while it is not docked.
     QRect geometry() const;
 
@@ -121,6 +127,8 @@ signals:
 
 private:
     void buildMenu();
+    // The state's tip, and the failure line when there is one.
+    QString tipWithFailure(int state) const;
     QAction* addCommand(const QString& name, const QString& caption, void (TrayIcon::*signal)());
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     // Makes the platform icon on first use.
@@ -134,4 +142,5 @@ private:
     bool m_heldBack = false;
     // setTrayIcon was called while held back.
     bool m_upWhenLetGo = false;
+    QString m_failureText;
 };

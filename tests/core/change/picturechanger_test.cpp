@@ -71,10 +71,10 @@ protected:
             return true;
         });
     }
-    void endChange(bool ok = true)
+    void endChange(bool ok = true, const Failure& failure = {})
     {
         ChangeSource* source = handed.isEmpty() ? &localSource : handed.back().first;
-        Q_EMIT source->changeEnded(ok);
+        Q_EMIT source->changeEnded(ok, failure);
     }
     // Changes now, as often as asked, each ended before the next.
     void changeNow(int times)
@@ -275,4 +275,60 @@ TEST_F(Changes, EachRealChangeTellsOfItsEndOnce)
         EXPECT_TRUE(ended.first().at(0).toBool());
     }
     EXPECT_EQ(desktop->seen().size(), 2);
+}
+
+TEST_F(Changes, ABrokenPictureIsMarkedAndPassedByUpToTenInOneChange)
+{
+    recordChanges();
+    useLocal(30, false);
+    QSignalSpy ended(&pictures, &PictureChanger::changeEnded);
+    const auto broken = [this] {
+        return Failure::of(FailureCode::PictureUndecodable, images.path(handed.back().second),
+                           QStringLiteral("Premature end of JPEG file"));
+    };
+
+    // One broken picture: the next one goes up in the same change, and the
+    // user hears which one was passed by, and why.
+    ASSERT_TRUE(pictures.changeNow());
+    endChange(false, broken());
+    EXPECT_EQ(rows(), (QList<int>{1, 2}));
+    EXPECT_TRUE(images.isMarked(1));
+    EXPECT_TRUE(ended.isEmpty());
+    endChange(true);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(pictures.failure(), Failure::of(FailureCode::PictureUndecodable, images.path(1),
+                                              QStringLiteral("Premature end of JPEG file")));
+
+    // Every picture broken: ten are tried, then the change ends and says so.
+    handed.clear();
+    ASSERT_TRUE(pictures.changeNow());
+    for (int i = 0; i < PictureChanger::MaxAttempts; ++i)
+        endChange(false, broken());
+    EXPECT_EQ(handed.size(), PictureChanger::MaxAttempts);
+    ASSERT_EQ(ended.size(), 2);
+    EXPECT_FALSE(ended.last().first().toBool());
+    EXPECT_EQ(pictures.failure().code, FailureCode::NoPictureShown);
+    EXPECT_EQ(pictures.failure().count, PictureChanger::MaxAttempts);
+    EXPECT_EQ(pictures.failure().subject, images.path(handed.back().second));
+    EXPECT_FALSE(pictures.isChanging());
+
+    // A failure of the desktop is not the picture's: nothing else is tried.
+    handed.clear();
+    ASSERT_TRUE(pictures.changeNow());
+    endChange(false, Failure::of(FailureCode::WallpaperNotSet, QString(), QStringLiteral("no")));
+    EXPECT_EQ(handed.size(), 1);
+    EXPECT_EQ(pictures.failure().code, FailureCode::WallpaperNotSet);
+
+    // A picture the user chose is not swapped for another.
+    handed.clear();
+    ASSERT_TRUE(pictures.applyRow(localSource, 5));
+    endChange(false, broken());
+    EXPECT_EQ(handed.size(), 1);
+    EXPECT_EQ(pictures.failure().code, FailureCode::PictureUndecodable);
+
+    // A change that goes well clears the message.
+    handed.clear();
+    ASSERT_TRUE(pictures.changeNow());
+    endChange(true);
+    EXPECT_FALSE(pictures.failure().failed());
 }

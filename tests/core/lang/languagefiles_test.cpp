@@ -233,7 +233,8 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyAndKeepsItsAccessKeysApart)
         EXPECT_FALSE(file.caption.isEmpty());
 
         const LanguageTexts texts = readLanguageTexts(file.path);
-        QStringList mainKeys = languagekeys::captions() + languagekeys::messages();
+        QStringList mainKeys =
+            languagekeys::captions() + languagekeys::messages() + languagekeys::failures();
         for (const languagekeys::Hover& h : languagekeys::hovers())
             mainKeys << h.textKey << h.titleKey;
         for (const QString& key : mainKeys)

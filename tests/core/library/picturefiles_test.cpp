@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <ostream>
 
@@ -364,3 +365,35 @@ TEST(CountMatchingFiles, CountsNonEmptyFilesWithTheExtensionAnywhereInTheName)
 }
 
 } // namespace
+
+TEST(DirWalk, AFolderThatCannotBeReadSaysWhy)
+{
+    TempFolder tmp;
+    const QString root = tmp.path();
+    makeFiles(root, {"open/1.jpg", "locked/2.jpg"});
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    const QString locked = root + QStringLiteral("/locked");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QByteArray rootBytes = QFile::encodeName(root);
+    const QStringList told = runUnprivileged([&] {
+        if (::access(rootBytes.constData(), R_OK | X_OK) != 0)
+            return QStringList{QStringLiteral("unreachable")};
+        QStringList out;
+        for (const QString& folder : QStringList{root + QStringLiteral("/open"), locked}) {
+            const Failure f = folderReadFailure(folder);
+            out << QString::number(int(f.code)) << f.subject << f.reason;
+        }
+        return out;
+    });
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    if (told == QStringList{QStringLiteral("unreachable")})
+        GTEST_SKIP() << "the temporary folder is not reachable without root";
+    EXPECT_EQ(told, (QStringList{QString::number(int(FailureCode::None)), QString(), QString(),
+                                 QString::number(int(FailureCode::FolderUnreadable)), locked,
+                                 qt_error_string(EACCES)}));
+
+    // Not a folder at all: the same, whoever asks.
+    const QString file = root + QStringLiteral("/open/1.jpg");
+    EXPECT_EQ(folderReadFailure(file),
+              Failure::of(FailureCode::FolderUnreadable, file, qt_error_string(ENOTDIR)));
+}

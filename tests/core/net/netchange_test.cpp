@@ -67,6 +67,7 @@ struct NetRoad
         if (!waitUntil([&] { return finished.count() > 0; }, 15000))
             return false;
         *ok = finished.first().at(0).toBool();
+        failure = finished.first().at(1).value<Failure>();
         return true;
     }
     QByteArray download() const { return readFile(paths.appFolder + "FromNET.jpg"); }
@@ -85,6 +86,7 @@ struct NetRoad
     WallpaperChanger changer;
     NetWallpaperChange net;
     QList<int> states;
+    Failure failure; // of the last change
 };
 
 } // namespace
@@ -116,19 +118,25 @@ TEST(NetChange, EachServerAnswerEndsAsItShould)
         int endState;
         QByteArray fileAfter; // "FromNET.jpg"
         bool changed;
+        // What the user is told: the download's failure, with the address,
+        // or the picture's.
+        FailureCode failure = FailureCode::None;
     };
+    constexpr FailureCode Download = FailureCode::DownloadFailed;
     const QList<Case> cases = {
         {"a JPEG", server.url("/a.jpg"), 12, jpeg, true},
         {"a PNG whatever its name", server.url("/b.jpg"), 12, png, true},
-        {"a 404 page", server.url("/missing.jpg"), 11, page, false},
-        {"a body that is not a picture", server.url("/text.jpg"), 12, "just text", false},
-        {"a body that stalls", server.url("/stall.jpg"), 11, before, false},
-        {"an endless body", server.url("/endless.jpg"), 11, before, false},
+        {"a 404 page", server.url("/missing.jpg"), 11, page, false, Download},
+        {"a body that is not a picture", server.url("/text.jpg"), 12, "just text", false,
+         FailureCode::PictureUnreadable},
+        {"a body that stalls", server.url("/stall.jpg"), 11, before, false, Download},
+        {"an endless body", server.url("/endless.jpg"), 11, before, false, Download},
         {"a redirect to another picture", server.url("/moved.jpg"), 12, png, true},
-        {"a redirect to another scheme", server.url("/ftp.jpg"), 11, before, false},
-        {"a self-signed certificate", tls.url("/a.jpg"), 11, before, false},
-        {"not an http address", QStringLiteral("file:///etc/hostname"), 11, before, false},
-        {"an empty address", QString(), 11, before, false},
+        {"a redirect to another scheme", server.url("/ftp.jpg"), 11, before, false, Download},
+        {"a self-signed certificate", tls.url("/a.jpg"), 11, before, false, Download},
+        {"not an http address", QStringLiteral("file:///etc/hostname"), 11, before, false,
+         Download},
+        {"an empty address", QString(), 11, before, false, Download},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +146,11 @@ TEST(NetChange, EachServerAnswerEndsAsItShould)
         bool ok = false;
         ASSERT_TRUE(road.change(c.address, &ok));
         EXPECT_EQ(ok, c.changed);
+        EXPECT_EQ(road.failure.code, c.failure) << qPrintable(road.failure.logText());
+        if (c.failure != FailureCode::None) {
+            EXPECT_EQ(road.failure.subject, c.address);
+            EXPECT_FALSE(road.failure.reason.isEmpty());
+        }
         ASSERT_FALSE(road.states.isEmpty());
         EXPECT_EQ(road.states.back(), c.endState);
         EXPECT_EQ(road.download(), c.fileAfter);

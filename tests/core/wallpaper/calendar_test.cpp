@@ -273,7 +273,7 @@ TEST_F(CalendarDrawing, TwelveMonthsOnAFullHdScreenAreClippedNotMoved)
     r.calendar = calendarPainter(styles, 12, clock);
     ASSERT_TRUE(r.calendar);
     const ComposeResult out = composeOnScreenCanvas(r);
-    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    ASSERT_TRUE(out.ok()) << out.failure.logText().toStdString();
     const QImage& img = out.image;
 
     const CalendarFonts fonts(styles);

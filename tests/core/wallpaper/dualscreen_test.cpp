@@ -64,7 +64,7 @@ TEST(DualScreen, TheScreenCanvasSpansBothScreensOnlyWhenAskedTo)
         ASSERT_TRUE(changer.change(c.source));
         ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
         ASSERT_TRUE(finished.first().first().toBool())
-            << qPrintable(finished.first()[1].toString());
+            << qPrintable(finished.first()[1].value<Failure>().logText());
 
         const RecordingDesktop::Handed last = desktop->seen().constLast();
         EXPECT_EQ(last.picture.size(), c.canvas);

@@ -44,7 +44,8 @@ protected:
         desktop->release.release(8);
     }
 
-    // Starts a change and waits for its end; the finished signal's arguments.
+    // Starts a change and waits for its end; the finished signal's arguments,
+    // the failure as the log words it.
     QList<QVariant> changeTo(const PictureSource& picture)
     {
         QSignalSpy finished(&changer, &WallpaperChanger::finished);
@@ -56,7 +57,9 @@ protected:
             ADD_FAILURE() << "the change did not finish";
             return {};
         }
-        return finished.first();
+        QList<QVariant> result = finished.first();
+        result[1] = result[1].value<Failure>().logText();
+        return result;
     }
 
     QString picturePath(const char* name, const QColor& colour)
@@ -286,7 +289,8 @@ TEST_F(WallpaperChangerTest, TheDesktopsReasonForARefusalReachesTheEnd)
     const QList<QVariant> result = changeTo(PictureSource::file(path));
     ASSERT_EQ(result.size(), 2);
     EXPECT_FALSE(result[0].toBool());
-    EXPECT_EQ(result[1].toString(), desktop->refusal);
+    EXPECT_TRUE(result[1].toString().endsWith(u": " + desktop->refusal))
+        << qPrintable(result[1].toString());
     EXPECT_EQ(changer.currentPictureName(), QString()) << "the desktop shows none of ours";
     EXPECT_TRUE(saveFavourite().value(0).toBool()) << "a refused picture was still loaded";
 

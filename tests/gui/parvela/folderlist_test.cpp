@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 class FolderListTest : public ::testing::Test
@@ -155,4 +157,18 @@ TEST_F(FolderListTest, TickingRebuildsAndTheHoverTitleCounts)
     ASSERT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(rebuilds.count(), 1);
     EXPECT_EQ(controller.hoverTitle(), QStringLiteral("Cartelle (3/3)"));
+}
+
+TEST_F(FolderListTest, AFolderThatCannotBeReadIsToldSoAndNotAsEmpty)
+{
+    // Root reads a folder whatever its mode; a file in the folder's place
+    // cannot be listed by anyone (the mode's own case is the walk's test).
+    const QString notAFolder = dir.filePath(QStringLiteral("gifs/only.gif"));
+    add(notAFolder);
+    EXPECT_TRUE(settings.folders().isEmpty());
+    const QList<RecordingDialogs::Call> told = dialogs.callsOf(RecordingDialogs::Call::Tell);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(told[0].text, QStringLiteral("Impossibile leggere la cartella %1: %2")
+                                .arg(notAFolder, qt_error_string(ENOTDIR)));
 }

@@ -54,8 +54,8 @@ TEST(BmpWriter, HeaderBottomUpRowsAndPadding)
 
     TempFolder dir;
     const QString path = dir.filePath(QStringLiteral("FromNET.bmp"));
-    QString error;
-    ASSERT_TRUE(saveBmp24(img, path, &error)) << error.toStdString();
+    Failure failure;
+    ASSERT_TRUE(saveBmp24(img, path, &failure)) << failure.logText().toStdString();
     const QByteArray b = readFile(path);
     ASSERT_EQ(b.size(), 54 + 2 * 12);
     EXPECT_EQ(b.left(2), QByteArray("BM"));
@@ -95,8 +95,8 @@ TEST(BmpWriter, ReadsBackEqualFromAnyFormat)
     const QString path = dir.filePath(QStringLiteral("FromNET.bmp"));
     for (const auto& c : cases) {
         const QImage img = noise(c.size, c.format);
-        QString error;
-        ASSERT_TRUE(saveBmp24(img, path, &error)) << error.toStdString();
+        Failure failure;
+        ASSERT_TRUE(saveBmp24(img, path, &failure)) << failure.logText().toStdString();
         QImageReader reader(path);
         const QImage back = reader.read();
         ASSERT_FALSE(back.isNull()) << reader.errorString().toStdString();
@@ -112,17 +112,19 @@ TEST(BmpWriter, ReplacesTheOldFileOrLeavesItAsItWas)
     const QString path = dir.filePath(QStringLiteral("FromNET.bmp"));
     ASSERT_TRUE(writeFile(path, "the previous wallpaper"));
 
-    QString error;
-    EXPECT_FALSE(saveBmp24(QImage(), path, &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    EXPECT_FALSE(saveBmp24(QImage(), path, &failure));
+    EXPECT_EQ(failure.code, FailureCode::FileNotWritten);
     EXPECT_EQ(readFile(path), QByteArray("the previous wallpaper"));
 
-    error.clear();
-    EXPECT_FALSE(saveBmp24(noise({4, 4}, QImage::Format_RGB32),
-                           dir.filePath(QStringLiteral("no/such/folder/FromNET.bmp")), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("FromNET.bmp"))) << error.toStdString();
+    failure = {};
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/FromNET.bmp"));
+    EXPECT_FALSE(saveBmp24(noise({4, 4}, QImage::Format_RGB32), nowhere, &failure));
+    EXPECT_EQ(failure.code, FailureCode::FileNotWritten);
+    EXPECT_EQ(failure.subject, nowhere);
+    EXPECT_FALSE(failure.reason.isEmpty());
 
-    ASSERT_TRUE(saveBmp24(noise({4, 4}, QImage::Format_RGB32), path, &error));
+    ASSERT_TRUE(saveBmp24(noise({4, 4}, QImage::Format_RGB32), path, &failure));
     EXPECT_EQ(readFile(path).left(2), QByteArray("BM"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("FromNET.bmp")});
 }

@@ -91,7 +91,7 @@ TEST(Composer, LongerSideFitsTheScreen)
 
         const ComposeResult out =
             composeOnScreenCanvas(request(solid(c.picture), QSize(1920, 1080)));
-        ASSERT_TRUE(out.ok()) << out.error.toStdString();
+        ASSERT_TRUE(out.ok()) << out.failure.logText().toStdString();
         ASSERT_EQ(out.image.size(), QSize(1920, 1080));
         EXPECT_EQ(paintedRect(out.image), c.drawn.intersected(QRect(0, 0, 1920, 1080)))
             << c.picture.width() << "x" << c.picture.height();
@@ -112,12 +112,12 @@ TEST(Composer, DualScreenCanvasCoversTheVirtualScreen)
         {screen(QRect(0, 0, 1280, 1024), true), screen(QRect(1280, 0, 1280, 1024), false)});
     const QSize desktop(twoScreens.virtualScreenWidth(), twoScreens.virtualScreenHeight());
     ComposeResult out = composeOnScreenCanvas(request(solid({1600, 1200}), desktop, 3));
-    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    ASSERT_TRUE(out.ok()) << out.failure.logText().toStdString();
 
     TempFolder dir;
     const QString path = dir.filePath(QStringLiteral("FromNET.bmp"));
-    QString error;
-    ASSERT_TRUE(saveBmp24(out.image, path, &error)) << error.toStdString();
+    Failure failure;
+    ASSERT_TRUE(saveBmp24(out.image, path, &failure)) << failure.logText().toStdString();
     QImageReader back(path);
     EXPECT_EQ(back.size(), QSize(2560, 1024));
     EXPECT_EQ(back.read().dotsPerMeterX(), 3780); // 96 dots per inch
@@ -158,7 +158,8 @@ TEST(Composer, ANameTooShortForATitleAbandonsTheChange)
         const ComposeResult out = composeOnScreenCanvas(std::move(r));
         EXPECT_FALSE(out.ok()) << layout;
         EXPECT_TRUE(out.image.isNull());
-        EXPECT_TRUE(out.error.contains(QStringLiteral("b.j"))) << out.error.toStdString();
+        EXPECT_TRUE(out.failure.logText().contains(QStringLiteral("b.j")))
+            << out.failure.logText().toStdString();
     }
 }
 
@@ -181,7 +182,7 @@ TEST(Composer, BadRequestsAreErrorsNotCrashes)
     for (const auto& c : cases) {
         const ComposeResult out = composeWallpaper(c.r);
         EXPECT_FALSE(out.ok()) << c.what;
-        EXPECT_FALSE(out.error.isEmpty()) << c.what;
+        EXPECT_FALSE(out.failure.logText().isEmpty()) << c.what;
     }
 }
 
@@ -207,7 +208,7 @@ TEST(Composer, TextsAndCalendarsByLayoutAndCanvas)
         int calls = 0;
         r.calendar = [&calls](QPainter&, QRectF) { ++calls; };
         const ComposeResult out = composeWallpaper(std::move(r));
-        ASSERT_TRUE(out.ok()) << out.error.toStdString();
+        ASSERT_TRUE(out.ok()) << out.failure.logText().toStdString();
         ASSERT_EQ(out.image.size(), size);
         // Texts land in the bottom-right corner, in black and white.
         const QImage corner = out.image.copy(320, 340, 320, 60);

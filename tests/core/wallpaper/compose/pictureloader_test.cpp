@@ -200,7 +200,7 @@ TEST(PictureLoader, DrawnPartIsNoLargerThanTheCanvasShows)
     // part decoded is the shown rows, widened to a whole step of the scale
     // (1440 drawn rows are 3000 picture rows: steps of 12 and 25), here none.
     const LoadedPicture p = loadPicture(bigJpeg(), QSize(1920, 1080), LoadScope::DrawnPart);
-    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    ASSERT_TRUE(p.ok()) << p.failure.logText().toStdString();
     EXPECT_EQ(p.naturalSize, QSize(4000, 3000));
     EXPECT_EQ(p.region, QRect(0, 375, 4000, 2250));
     EXPECT_EQ(p.image.size(), QSize(1920, 1080));
@@ -251,7 +251,7 @@ TEST(PictureLoader, DrawnPartOfDamagedAndBoastfulFiles)
         timer.start();
         const LoadedPicture p = loadPicture(c.bytes, QSize(1920, 1080), LoadScope::DrawnPart);
         EXPECT_LT(timer.elapsed(), 2000);
-        ASSERT_EQ(p.ok(), c.ok) << p.error.toStdString();
+        ASSERT_EQ(p.ok(), c.ok) << p.failure.logText().toStdString();
         if (!c.ok) {
             EXPECT_TRUE(p.image.isNull());
             continue;
@@ -273,7 +273,7 @@ TEST(PictureLoader, DrawnPartOfALargeProgressivePhoto)
     // buffer, still in bands to the drawn size.
     const QByteArray progressive = encoded(halves(QSize(6000, 4000)), "jpeg", true);
     const LoadedPicture p = loadPicture(progressive, QSize(1920, 1080), LoadScope::DrawnPart);
-    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    ASSERT_TRUE(p.ok()) << p.failure.logText().toStdString();
     EXPECT_EQ(p.naturalSize, QSize(6000, 4000));
     EXPECT_EQ(p.image.width(), 1920);
     EXPECT_LE(p.image.height(), 1120);
@@ -298,7 +298,7 @@ TEST(PictureLoader, DecodesNoLargerThanTheCanvasNeeds)
     };
     for (const auto& c : cases) {
         const LoadedPicture p = loadPicture(bigJpeg(), c.canvas);
-        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        ASSERT_TRUE(p.ok()) << p.failure.logText().toStdString();
         EXPECT_EQ(p.naturalSize, QSize(4000, 3000));
         EXPECT_EQ(p.image.size(), c.decoded) << c.canvas.width();
         EXPECT_EQ(p.region, QRect(0, 0, 4000, 3000)) << c.canvas.width();
@@ -352,7 +352,7 @@ TEST(PictureLoader, ExifOrientationIsApplied)
     };
     for (const auto& c : cases) {
         const LoadedPicture p = loadPicture(turned, c.canvas);
-        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        ASSERT_TRUE(p.ok()) << p.failure.logText().toStdString();
         EXPECT_EQ(p.naturalSize, QSize(1200, 1600));
         EXPECT_EQ(p.region, QRect(0, 0, 1200, 1600));
         ASSERT_EQ(p.image.size(), c.decoded);
@@ -412,8 +412,8 @@ TEST(PictureLoader, PicturesTooLargeToDecodeAreRefused)
         const LoadedPicture p = loadPicture(c.bytes, QSize(1920, 1080));
         EXPECT_FALSE(p.ok()) << c.what;
         EXPECT_TRUE(p.image.isNull()) << c.what;
-        EXPECT_TRUE(p.error.contains(QStringLiteral("too large")))
-            << c.what << ": " << p.error.toStdString();
+        EXPECT_TRUE(p.failure.logText().contains(QStringLiteral("too large")))
+            << c.what << ": " << p.failure.logText().toStdString();
         EXPECT_LT(timer.elapsed(), 2000) << c.what;
     }
 }
@@ -429,7 +429,7 @@ TEST(PictureLoader, UnreadableInputIsAnErrorWithAReason)
     for (const QString& path : {junk, truncatedHeader, dir.filePath(QStringLiteral("none.jpg"))}) {
         const LoadedPicture p = loadPicture(path, QSize(1920, 1080));
         EXPECT_FALSE(p.ok()) << path.toStdString();
-        EXPECT_TRUE(p.error.contains(path)) << p.error.toStdString();
+        EXPECT_TRUE(p.failure.logText().contains(path)) << p.failure.logText().toStdString();
     }
     EXPECT_FALSE(loadPicture(QByteArray(), QSize(100, 100)).ok());
 }
@@ -441,7 +441,7 @@ TEST(PictureLoader, OtherFormatsAndNamesThatLie)
     const QString path = dir.filePath(QStringLiteral("FromNET.jpg"));
     ASSERT_TRUE(halves(QSize(640, 480)).save(path, "BMP"));
     const LoadedPicture p = loadPicture(path, QSize(320, 240));
-    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    ASSERT_TRUE(p.ok()) << p.failure.logText().toStdString();
     EXPECT_EQ(p.naturalSize, QSize(640, 480));
     EXPECT_EQ(p.region, QRect(0, 0, 640, 480));
     EXPECT_TRUE(near(p.image.pixel(p.image.width() / 4, p.image.height() / 2), Qt::red));
