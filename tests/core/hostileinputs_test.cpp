@@ -952,8 +952,9 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
             // names exactly it.
             QStringList files;
             for (const Call& call : runner->calls) {
-                EXPECT_TRUE(QStringList({"gsettings", "xfconf-query", "dbus-send", "pcmanfm-qt"})
-                                .contains(call.program))
+                EXPECT_TRUE(
+                    QStringList({"gsettings", "xfconf-query", "dbus-send", "pcmanfm-qt", "pcmanfm"})
+                        .contains(call.program))
                     << call.program.toStdString();
                 const QString last = call.arguments.value(call.arguments.size() - 1);
                 switch (backend) {

@@ -144,8 +144,6 @@ TEST_P(OnWayland, ChangeShowsThePictureOnEveryOutput)
 TEST_P(OnWayland, TrayIconIsHostedAndItsActivationOpensTheWindow)
 {
     const DesktopCase& c = GetParam();
-    if (c.outputs.size() > 1)
-        GTEST_SKIP() << "the tray does not depend on the outputs: one run is enough";
     WaylandSession session(c.compositor, c.outputs);
     QString error;
     ASSERT_TRUE(session.start(&error)) << error.toStdString();

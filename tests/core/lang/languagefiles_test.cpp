@@ -4,6 +4,7 @@
 // the first start's choice, the choice remembered at once, and the files
 // shipped with the program.
 
+#include "core/lang/failuretext.h"
 #include "core/lang/languagefiles.h"
 #include "core/lang/tessorintexts.h"
 

@@ -3,6 +3,7 @@
 #include "core/wallpaper/setter/freshcopy.h"
 
 #include "core/util/atomicfile.h"
+#include "core/util/failure.h"
 #include "core/wallpaper/bmpwriter.h"
 
 #include <QDir>
@@ -55,7 +56,10 @@ bool FreshCopy::write(const QByteArray& bytes, QString* error)
 bool FreshCopy::writeBitmap(const QImage& picture, QString* error)
 {
     const QString path = nextPath(error);
-    if (path.isEmpty() || !saveBmp24(picture, path, error)) {
+    Failure failure;
+    if (path.isEmpty() || !saveBmp24(picture, path, &failure)) {
+        if (error && !path.isEmpty())
+            *error = failure.logText();
         m_written = -1;
         return false;
     }
