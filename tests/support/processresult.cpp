@@ -26,3 +26,17 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
 }
+
+void endProcess(std::unique_ptr<QProcess>& process)
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    process.reset();
+}

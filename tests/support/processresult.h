@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QProcess;
+
 // What a program run to its end left: its exit code and what it wrote.
 struct ProcessResult
 {
@@ -23,3 +27,8 @@ struct ProcessResult
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& env, int timeoutMs = 30000,
                          const QByteArray& input = {});
+
+// Ends a program a test started and lets go of it: asked to end (SIGTERM),
+// then killed when it has not ended within three seconds. Nothing happens to
+// a null one.
+void endProcess(std::unique_ptr<QProcess>& process);

@@ -47,20 +47,6 @@ bool waitFor(const std::function<bool()>& ready, int ms)
     return true;
 }
 
-void endProcess(std::unique_ptr<QProcess>& process)
-{
-    if (!process)
-        return;
-    if (process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    process.reset();
-}
-
 QString lastLines(const QString& path, int count)
 {
     QFile f(path);
