@@ -114,6 +114,12 @@ const QStringList& messages()
         QStringLiteral("msgFOLDERUNUSABLE"),
         // The line beside the folder buttons.
         QStringLiteral("msgADDFOLDERhint"),
+        // The folder removal question, the failed saves, the loader's title.
+        QStringLiteral("delFOLDERmt"),
+        QStringLiteral("delFOLDERms"),
+        QStringLiteral("msgNOTSAVEDset"),
+        QStringLiteral("msgNOTSAVEDimg"),
+        QStringLiteral("prvTITLE"),
         QStringLiteral("msgTICKFOLDERhint"),
     };
     // The reasons a download, a preview or the viewer failed.

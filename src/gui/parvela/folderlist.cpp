@@ -137,10 +137,8 @@ void FolderListController::removeSelectedFolder()
 
 void FolderListController::removeFolder(int row)
 {
-    if (row < 0 || !m_dialogs->ask(dialogOwner(), QMessageBox::Question,
-                                   QStringLiteral("Elimina una cartella per gli sfondi"),
-                                   QStringLiteral("Eliminare la cartella selezionata dall'elenco?"),
-                                   UserDialogs::Buttons::YesNo))
+    if (row < 0 || !m_dialogs->ask(dialogOwner(), QMessageBox::Question, m_texts.removeTitle,
+                                   m_texts.removeQuestion, UserDialogs::Buttons::YesNo))
         return;
     QList<FolderEntry> folders = m_settings->folders();
     if (row < folders.size()) {

@@ -32,7 +32,11 @@ public:
         QString noImagesTitle;   // "addFOLDERmt"
         QString hoverText;       // "lvwELEms"
         QString hoverTitle;      // "lvwELEmt"
-        LanguageTexts language;  // the whole file, for failures (failureText)
+        QString removeTitle =
+            QStringLiteral("Elimina una cartella per gli sfondi"); // "delFOLDERmt"
+        QString removeQuestion =
+            QStringLiteral("Eliminare la cartella selezionata dall'elenco?"); // "delFOLDERms"
+        LanguageTexts language; // the whole file, for failures (failureText)
     };
 
     // The folder picker, the removal question and the no-pictures message go

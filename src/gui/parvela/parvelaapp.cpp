@@ -291,6 +291,7 @@ void ParvelaApp::openPreview(const QString& address)
         return;
     auto* loader = new PreviewLoader(m_window.get(), m_paths.appFolder, &m_network);
     loader->setFailureTexts(m_downloadTexts);
+    loader->setWindowTitle(m_texts.loaderTitle);
     connect(loader, &PreviewLoader::showPicture, m_window.get(), &SettingsWindow::showInViewer);
     loader->show();
     loader->fetchPreview(address);
@@ -305,7 +306,7 @@ void ParvelaApp::saveDownload()
         // The user pressed the button and would otherwise believe it worked.
         qCWarning(lcNet).noquote() << "download not kept:" << error;
         m_dialogs->tell(m_window.get(), QMessageBox::Warning, QStringLiteral("Parvela"),
-                        QStringLiteral("Immagine non salvata:\n%1").arg(error));
+                        m_texts.pictureNotKept.arg(error));
     } else if (!copy.isEmpty()) {
         qCInfo(lcNet).noquote() << "download kept as" << copy;
     }
@@ -619,6 +620,9 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
     take(m_texts.unsavedQuestion.save, "exitSAVE");
     take(m_texts.unsavedQuestion.discard, "exitDISCARD");
     take(m_texts.unsavedQuestion.cancel, "exitCANCEL");
+    take(m_texts.settingsNotSaved, "msgNOTSAVEDset");
+    take(m_texts.pictureNotKept, "msgNOTSAVEDimg");
+    take(m_texts.loaderTitle, "prvTITLE");
     // The failures of the internet lists and the viewer.
     take(m_texts.wrongPasswordTitle, "pswdWRONGmt");
     take(m_texts.wrongPasswordText, "pswdWRONGms");
@@ -683,7 +687,7 @@ bool ParvelaApp::saveSettings()
         // The user pressed save and would otherwise believe it worked.
         qCWarning(lcShell) << "settings not saved:" << error;
         m_dialogs->tell(m_window.get(), QMessageBox::Warning, QStringLiteral("Parvela"),
-                        QStringLiteral("Impostazioni non salvate:\n%1").arg(error));
+                        m_texts.settingsNotSaved.arg(error));
         return false;
     }
     return true;

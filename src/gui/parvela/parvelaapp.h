@@ -214,6 +214,11 @@ private:
         QString wrongPasswordText =
             QStringLiteral("La password della lista %1 è sbagliata: la lista resta senza spunta.\n"
                            "Spuntala di nuovo per riprovare."); // pswdWRONGms
+        // "%1": why (the file and the system's reason).
+        QString settingsNotSaved =
+            QStringLiteral("Impostazioni non salvate:\n%1");                  // msgNOTSAVEDset
+        QString pictureNotKept = QStringLiteral("Immagine non salvata:\n%1"); // msgNOTSAVEDimg
+        QString loaderTitle = QStringLiteral("Parvela loader");               // prvTITLE
         UserDialogs::SaveQuestion unsavedQuestion = {
             QStringLiteral("Impostazioni non salvate"), // exitUNSAVEDmt
             QStringLiteral("Le impostazioni sono cambiate e non sono state salvate. "

@@ -847,6 +847,8 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         take(t.addFolderPrompt, "addFOLDERrequest");
         take(t.noImagesText, "addFOLDERms");
         take(t.noImagesTitle, "addFOLDERmt");
+        take(t.removeTitle, "delFOLDERmt");
+        take(t.removeQuestion, "delFOLDERms");
         const HoverPair folders = m_hoverTexts.value(QStringLiteral("lvwELE"));
         t.hoverText = folders.text;
         t.hoverTitle = folders.title;
