@@ -2,7 +2,10 @@
 
 #include "support/processresult.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <algorithm>
 
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& env, int timeoutMs, const QByteArray& input)
@@ -39,4 +42,13 @@ void endProcess(std::unique_ptr<QProcess>& process)
         }
     }
     process.reset();
+}
+
+QString logTail(const QString& path, int count)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return lines.mid(std::max(0, int(lines.size()) - count)).join(u'\n');
 }

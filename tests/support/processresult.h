@@ -28,6 +28,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& env, int timeoutMs = 30000,
                          const QByteArray& input = {});
 
+// The last `count` lines of a program's log file, for a failure message;
+// empty when there is no such file.
+QString logTail(const QString& path, int count = 8);
+
 // Ends a program a test started and lets go of it: asked to end (SIGTERM),
 // then killed when it has not ended within three seconds. Nothing happens to
 // a null one.

@@ -3,8 +3,8 @@
 #include "support/waylandsession.h"
 
 #include "support/childenvironment.h"
+#include "support/testfiles.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,8 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,27 +31,6 @@ bool writeText(const QString& path, const QByteArray& text)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
-
-// Polls `ready` every 50 ms until it holds or `ms` pass.
-bool waitFor(const std::function<bool()>& ready, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-QString lastLines(const QString& path, int count)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return lines.mid(std::max(0, int(lines.size()) - count)).join(u'\n');
 }
 
 } // namespace
@@ -215,12 +192,11 @@ bool WaylandSession::start(QString* error)
                                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                        QStringLiteral("--address=unix:path=") + socket},
                                       QLatin1String(bus) + QStringLiteral("-bus.log"));
-        if (!process || !waitFor([&] { return QFileInfo::exists(socket); }, 10000))
+        if (!process || !waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
             return fail(
                 error,
                 QStringLiteral("the %1 bus did not start: ").arg(QLatin1String(bus)) +
-                    lastLines(root + QStringLiteral("/logs/%1-bus.log").arg(QLatin1String(bus)),
-                              5));
+                    logTail(root + QStringLiteral("/logs/%1-bus.log").arg(QLatin1String(bus)), 5));
         (qstrcmp(bus, "session") == 0 ? m_bus : m_systemBus) = std::move(process);
     }
 
@@ -248,7 +224,7 @@ bool WaylandSession::start(QString* error)
             gdbusGet(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
                      QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive"));
         const bool up = m_compositorProcess &&
-                        waitFor(
+                        waitUntil(
                             [&] {
                                 return m_compositorProcess->state() == QProcess::NotRunning ||
                                        run(QStringLiteral("gdbus"), overview, 5000).code == 0;
@@ -256,7 +232,7 @@ bool WaylandSession::start(QString* error)
                             30000) &&
                         m_compositorProcess->state() != QProcess::NotRunning;
         if (!up)
-            return fail(error, QStringLiteral("GNOME Shell did not start: ") + lastLines(log, 8));
+            return fail(error, QStringLiteral("GNOME Shell did not start: ") + logTail(log, 8));
     } else {
         QByteArray config;
         for (const Output& o : m_outputs) {
@@ -275,7 +251,7 @@ bool WaylandSession::start(QString* error)
             startInSession(QStringLiteral("sway"), {QStringLiteral("-c"), swayConfig},
                            QStringLiteral("compositor.log"));
         const bool up = m_compositorProcess &&
-                        waitFor(
+                        waitUntil(
                             [&] {
                                 if (m_compositorProcess->state() == QProcess::NotRunning)
                                     return true;
@@ -292,7 +268,7 @@ bool WaylandSession::start(QString* error)
                             },
                             15000);
         if (!up || m_swaySocket.isEmpty())
-            return fail(error, QStringLiteral("sway did not start: ") + lastLines(log, 8));
+            return fail(error, QStringLiteral("sway did not start: ") + logTail(log, 8));
 
         const QString barConfig = root + QStringLiteral("/config/waybar.json");
         const QString barStyle = root + QStringLiteral("/config/waybar.css");
@@ -305,7 +281,7 @@ bool WaylandSession::start(QString* error)
                                QStringLiteral("waybar.log"));
     }
 
-    const bool hosted = waitFor(
+    const bool hosted = waitUntil(
         [&] {
             const ProcessResult r =
                 run(QStringLiteral("gdbus"),
@@ -315,9 +291,9 @@ bool WaylandSession::start(QString* error)
         20000);
     if (!hosted)
         return fail(error, QStringLiteral("no tray host registered: ") +
-                               lastLines(root + (gnome ? QStringLiteral("/logs/compositor.log")
-                                                       : QStringLiteral("/logs/waybar.log")),
-                                         8));
+                               logTail(root + (gnome ? QStringLiteral("/logs/compositor.log")
+                                                     : QStringLiteral("/logs/waybar.log")),
+                                       8));
     if (gnome) {
         // The shell starts in its overview, which hides the wallpaper; it
         // may not take the first request while it is still settling.
@@ -335,7 +311,7 @@ bool WaylandSession::start(QString* error)
         const QStringList overview =
             gdbusGet(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
                      QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive"));
-        const bool closed = waitFor(
+        const bool closed = waitUntil(
             [&] {
                 run(QStringLiteral("gdbus"), close, 5000);
                 QThread::msleep(300);

@@ -11,19 +11,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-namespace {
-
-QString tail(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return QString::fromUtf8(all.right(600));
-}
-
-} // namespace
-
 X11DesktopSession::X11DesktopSession(QString desktop, QStringList command, QString readyWindow,
                                      QSize screen)
     : m_desktop(std::move(desktop)), m_command(std::move(command)),
@@ -84,7 +71,7 @@ bool X11DesktopSession::start(QString* error)
                   QStringLiteral("--address=unix:path=") + bus});
     if (!m_bus->waitForStarted(10000) || !waitUntil([&] { return QFileInfo::exists(bus); }))
         return fail(error, QStringLiteral("the session bus did not start: ") +
-                               tail(logs + QStringLiteral("/bus.log")));
+                               logTail(logs + QStringLiteral("/bus.log")));
 
     m_shell = std::make_unique<QProcess>();
     m_shell->setProcessEnvironment(environment());
@@ -116,7 +103,7 @@ bool X11DesktopSession::start(QString* error)
                                 ? QStringLiteral(" ended with %1").arg(m_shell->exitCode())
                                 : QStringLiteral(" did not draw a desktop");
         return fail(error, m_command.join(u' ') + how + QStringLiteral(": ") +
-                               tail(logs + QStringLiteral("/desktop.log")) +
+                               logTail(logs + QStringLiteral("/desktop.log")) +
                                QStringLiteral("\nwindows:\n") + windows);
     }
     return true;

@@ -73,11 +73,23 @@ struct LanguageTexts
     QString mainText(const QString& key) const { return main.value(key); }
     QString menuText(const QString& key) const { return menu.value(key); }
     QString aboutText(const QString& key) const { return about.value(key); }
+    // Puts the file's value for `key` into `into`; a key the file lacks leaves
+    // `into` as it was (the built-in text, or an earlier file's).
+    void takeMain(QString& into, const char* key) const { takeFrom(main, into, key); }
+    void takeMenu(QString& into, const char* key) const { takeFrom(menu, into, key); }
     // A file loaded after this one: its values replace these, the keys it
     // lacks keep theirs (as the controls do).
     void takeOver(const LanguageTexts& later);
     // The pairs of the controls the file gives a text or a title for.
     HoverTexts hoverTexts() const;
+
+private:
+    static void takeFrom(const QHash<QString, QString>& section, QString& into, const char* key)
+    {
+        const QString text = section.value(QString::fromLatin1(key));
+        if (!text.isEmpty())
+            into = text;
+    }
 };
 
 // "Language"/"Locale" of the file at `path` when it is a plain locale name

@@ -6,24 +6,19 @@
 
 void DownloadFailureTexts::take(const LanguageTexts& texts)
 {
-    const auto take = [&texts](QString& into, const char* key) {
-        const QString text = texts.mainText(QString::fromLatin1(key));
-        if (!text.isEmpty())
-            into = text;
-    };
-    take(refused, "netFAILrefused");
-    take(hostNotFound, "netFAILhost");
-    take(closed, "netFAILclosed");
-    take(noData, "netFAILnodata");
-    take(notDone, "netFAILslow");
-    take(tooLarge, "netFAILlarge");
-    take(httpStatus, "netFAILhttp");
-    take(tls, "netFAILtls");
-    take(redirect, "netFAILredirect");
-    take(address, "netFAILaddress");
-    take(network, "netFAILnetwork");
-    take(cancelled, "netFAILcancel");
-    take(noPreview, "prvFAILEDms");
+    texts.takeMain(refused, "netFAILrefused");
+    texts.takeMain(hostNotFound, "netFAILhost");
+    texts.takeMain(closed, "netFAILclosed");
+    texts.takeMain(noData, "netFAILnodata");
+    texts.takeMain(notDone, "netFAILslow");
+    texts.takeMain(tooLarge, "netFAILlarge");
+    texts.takeMain(httpStatus, "netFAILhttp");
+    texts.takeMain(tls, "netFAILtls");
+    texts.takeMain(redirect, "netFAILredirect");
+    texts.takeMain(address, "netFAILaddress");
+    texts.takeMain(network, "netFAILnetwork");
+    texts.takeMain(cancelled, "netFAILcancel");
+    texts.takeMain(noPreview, "prvFAILEDms");
 }
 
 QString DownloadFailureTexts::reason(const DownloadFailure& failure) const

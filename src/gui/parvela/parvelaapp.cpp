@@ -608,28 +608,23 @@ void ParvelaApp::applyLanguageFile(const QString& fileName)
         m_about->applyLanguage(m_languageTexts);
     // Qt's own dialogs follow; a file that names no locale leaves them be.
     m_qtTranslation.use(texts->locale);
-    auto take = [&texts](QString& into, const char* key) {
-        const QString text = texts->mainText(QString::fromLatin1(key));
-        if (!text.isEmpty())
-            into = text;
-    };
-    take(m_texts.passwordText, "pswdREQms");
-    take(m_texts.passwordTitle, "pswdREQmt");
-    take(m_texts.unsavedQuestion.title, "exitUNSAVEDmt");
-    take(m_texts.unsavedQuestion.text, "exitUNSAVEDms");
-    take(m_texts.unsavedQuestion.save, "exitSAVE");
-    take(m_texts.unsavedQuestion.discard, "exitDISCARD");
-    take(m_texts.unsavedQuestion.cancel, "exitCANCEL");
-    take(m_texts.settingsNotSaved, "msgNOTSAVEDset");
-    take(m_texts.pictureNotKept, "msgNOTSAVEDimg");
-    take(m_texts.loaderTitle, "prvTITLE");
+    texts->takeMain(m_texts.passwordText, "pswdREQms");
+    texts->takeMain(m_texts.passwordTitle, "pswdREQmt");
+    texts->takeMain(m_texts.unsavedQuestion.title, "exitUNSAVEDmt");
+    texts->takeMain(m_texts.unsavedQuestion.text, "exitUNSAVEDms");
+    texts->takeMain(m_texts.unsavedQuestion.save, "exitSAVE");
+    texts->takeMain(m_texts.unsavedQuestion.discard, "exitDISCARD");
+    texts->takeMain(m_texts.unsavedQuestion.cancel, "exitCANCEL");
+    texts->takeMain(m_texts.settingsNotSaved, "msgNOTSAVEDset");
+    texts->takeMain(m_texts.pictureNotKept, "msgNOTSAVEDimg");
+    texts->takeMain(m_texts.loaderTitle, "prvTITLE");
     // The failures of the internet lists and the viewer.
-    take(m_texts.wrongPasswordTitle, "pswdWRONGmt");
-    take(m_texts.wrongPasswordText, "pswdWRONGms");
+    texts->takeMain(m_texts.wrongPasswordTitle, "pswdWRONGmt");
+    texts->takeMain(m_texts.wrongPasswordText, "pswdWRONGms");
     m_downloadTexts.take(*texts);
-    take(m_viewerTexts.cannotShow, "viewFAILEDms");
-    take(m_viewerTexts.unreadable, "viewUNREADABLE");
-    take(m_viewerTexts.undecodable, "viewUNDECODABLE");
+    texts->takeMain(m_viewerTexts.cannotShow, "viewFAILEDms");
+    texts->takeMain(m_viewerTexts.unreadable, "viewUNREADABLE");
+    texts->takeMain(m_viewerTexts.undecodable, "viewUNDECODABLE");
     PictureViewer::setTexts(m_viewerTexts);
     const QString nextUpdate = texts->mainText(QStringLiteral("msgNEXTUPDATEms"));
     if (!nextUpdate.isEmpty()) {

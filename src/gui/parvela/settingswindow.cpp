@@ -790,13 +790,8 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         setDualScreenText(dual);
     caption(QStringLiteral("cmdADDfolder"), m_addFolderButton);
     caption(QStringLiteral("cmdCUTfolder"), m_removeFolderButton);
-    auto message = [&texts](QString& into, const char* key) {
-        const QString text = texts.mainText(QString::fromLatin1(key));
-        if (!text.isEmpty())
-            into = text;
-    };
-    message(m_folderHintTexts.addFolder, "msgADDFOLDERhint");
-    message(m_folderHintTexts.tickNewFolder, "msgTICKFOLDERhint");
+    texts.takeMain(m_folderHintTexts.addFolder, "msgADDFOLDERhint");
+    texts.takeMain(m_folderHintTexts.tickNewFolder, "msgTICKFOLDERhint");
     refreshFolderHint();
 
     auto header = [&texts](const QString& key, QTreeView* view, int column) {
@@ -839,16 +834,11 @@ void SettingsWindow::applyLanguage(const LanguageTexts& texts)
         menuCaption(m_folderList->menu(), "F_ADD", "Folder1");
         menuCaption(m_folderList->menu(), "F_CUT", "Folder2");
         FolderListController::Texts t = m_folderList->texts();
-        auto take = [&texts](QString& into, const char* key) {
-            const QString text = texts.mainText(QString::fromLatin1(key));
-            if (!text.isEmpty())
-                into = text;
-        };
-        take(t.addFolderPrompt, "addFOLDERrequest");
-        take(t.noImagesText, "addFOLDERms");
-        take(t.noImagesTitle, "addFOLDERmt");
-        take(t.removeTitle, "delFOLDERmt");
-        take(t.removeQuestion, "delFOLDERms");
+        texts.takeMain(t.addFolderPrompt, "addFOLDERrequest");
+        texts.takeMain(t.noImagesText, "addFOLDERms");
+        texts.takeMain(t.noImagesTitle, "addFOLDERmt");
+        texts.takeMain(t.removeTitle, "delFOLDERmt");
+        texts.takeMain(t.removeQuestion, "delFOLDERms");
         const HoverPair folders = m_hoverTexts.value(QStringLiteral("lvwELE"));
         t.hoverText = folders.text;
         t.hoverTitle = folders.title;

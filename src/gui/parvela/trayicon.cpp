@@ -254,14 +254,9 @@ void TrayIcon::applyLanguage(const LanguageTexts& texts)
         if (QAction* entry = action(QString::fromLatin1(name)))
             entry->setText(text);
     }
-    auto take = [&texts](QString& into, const char* key) {
-        const QString text = texts.menuText(QString::fromLatin1(key));
-        if (!text.isEmpty())
-            into = text;
-    };
-    take(m_tipWords.manual, "Tray1");
-    take(m_tipWords.automatic, "Tray2");
-    take(m_tipWords.updating, "Tray3");
+    texts.takeMenu(m_tipWords.manual, "Tray1");
+    texts.takeMenu(m_tipWords.automatic, "Tray2");
+    texts.takeMenu(m_tipWords.updating, "Tray3");
     // The tip on show speaks the new language at once.
     if (m_tray)
         m_tray->setToolTip(tipWithFailure(m_state));
