@@ -3,7 +3,7 @@
 #include "core/wallpaper/setter/swaysetter.h"
 
 #include "core/wallpaper/setter/commandrunner.h"
-#include "core/wallpaper/setter/freshcopy.h"
+#include "core/wallpaper/setter/outputparts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,7 +11,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <vector>
 
 SwaySetter::SwaySetter(WallpaperSetterOptions options, std::shared_ptr<CommandRunner> runner)
     : WallpaperSetter(std::move(options)), m_runner(std::move(runner))
@@ -90,53 +89,53 @@ QStringList SwaySetter::outputNames(const QList<MonitorArea>& monitors)
 bool SwaySetter::applyPerOutput(const Request& request, QString* error)
 {
     const QList<MonitorArea>& monitors = options().monitors;
-    QPoint origin = monitors.first().geometry.topLeft();
-    for (const MonitorArea& m : monitors)
-        origin = QPoint(std::min(origin.x(), m.geometry.x()), std::min(origin.y(), m.geometry.y()));
     const QStringList names = outputNames(monitors);
+    for (const QString& name : names) {
+        if (!isPlainOutputName(name))
+            return fail(
+                error,
+                QStringLiteral("sway cannot be given the output name \"%1\" safely").arg(name));
+    }
     const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
                                                           : options().copyFolder;
-
-    std::vector<FreshCopy> parts;
-    parts.reserve(size_t(monitors.size()));
-    auto discardAll = [&] {
-        for (FreshCopy& part : parts)
-            part.discard();
+    OutputParts parts;
+    if (!parts.write(request.picture, monitors, names, folder,
+                     QFileInfo(request.file).completeBaseName().section(u'-', 0, 0), error))
         return false;
-    };
     QStringList arguments;
-    for (qsizetype i = 0; i < monitors.size(); ++i) {
-        const QString& name = names[i];
-        if (!isPlainOutputName(name))
-            return discardAll() || fail(error, QStringLiteral("sway cannot be given the output "
-                                                              "name \"%1\" safely")
-                                                   .arg(name));
-        parts.emplace_back(folder, QFileInfo(request.file).completeBaseName().section(u'-', 0, 0) +
-                                       u'-' + name + QStringLiteral(".bmp"));
-        QString why;
-        const QImage part = request.picture.copy(monitors[i].geometry.translated(-origin));
-        if (!parts.back().writeBitmap(part, &why))
-            return discardAll() || fail(error, why);
-        if (!isPlainPath(parts.back().path()))
-            return discardAll() ||
-                   fail(error, QStringLiteral("sway cannot be given %1 safely: move the program "
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!isPlainPath(parts.path(i))) {
+            parts.discard();
+            return fail(error, QStringLiteral("sway cannot be given %1 safely: move the program "
                                               "folder to a path of letters, digits and /._-+@=:%")
-                                   .arg(parts.back().path()));
+                                   .arg(parts.path(i)));
+        }
         if (!arguments.isEmpty())
             arguments << QStringLiteral(";");
-        arguments << QStringLiteral("output") << name << QStringLiteral("bg") << parts.back().path()
+        arguments << QStringLiteral("output") << names[i] << QStringLiteral("bg") << parts.path(i)
                   << QStringLiteral("stretch");
     }
-    if (!runCommand(*m_runner, QStringLiteral("swaymsg"), arguments, error))
-        return discardAll();
-    for (FreshCopy& part : parts)
-        part.keep();
+    if (!runCommand(*m_runner, QStringLiteral("swaymsg"), arguments, error)) {
+        parts.discard();
+        return false;
+    }
+    parts.keep();
     return true;
+}
+
+bool SwaySetter::handsOutParts(bool spanned) const
+{
+    return spanned && options().monitors.size() > 1;
+}
+
+bool SwaySetter::wantsFreshName(bool spanned) const
+{
+    return !handsOutParts(spanned);
 }
 
 bool SwaySetter::apply(const Request& request, QString* error)
 {
-    if (request.spanned && options().monitors.size() > 1 && !request.picture.isNull())
+    if (handsOutParts(request.spanned))
         return applyPerOutput(request, error);
     if (!isPlainPath(request.file))
         return fail(error, QStringLiteral("sway cannot be given %1 safely: move the program "

@@ -98,7 +98,7 @@ bool WallpaperSetter::setFrom(const QString& path, const QImage* written, int st
 {
     if (style < int(WallpaperStyle::Centre) || style > int(WallpaperStyle::Stretch))
         return fail(error, QStringLiteral("wallpaper style %1 is not 0, 1 or 2").arg(style));
-    const bool wantsCopy = wantsFreshName() && !m_options.copyFolder.isEmpty();
+    const bool wantsCopy = wantsFreshName(spanned) && !m_options.copyFolder.isEmpty();
     // Read once: the checked bytes are the ones the desktop gets, even if the
     // file changes meanwhile. Pixels the caller has just written need neither
     // the check nor the decode; their bytes are read only for a fresh copy.

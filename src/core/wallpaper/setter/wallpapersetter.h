@@ -92,8 +92,13 @@ protected:
     virtual bool apply(const Request& request, QString* error) = 0;
     // Desktops remember the picture by its file name and ignore a name they
     // already show, while the composer writes the same file every time: those
-    // get a fresh copy. A backend that takes the pixels themselves needs none.
-    virtual bool wantsFreshName() const { return true; }
+    // get a fresh copy. A backend that takes the pixels themselves, or hands
+    // each monitor a part of its own, needs none.
+    virtual bool wantsFreshName(bool spanned) const
+    {
+        Q_UNUSED(spanned);
+        return true;
+    }
 
     const WallpaperSetterOptions& options() const { return m_options; }
 

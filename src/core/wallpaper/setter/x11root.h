@@ -23,5 +23,5 @@ public:
 
 protected:
     bool apply(const Request& request, QString* error) override;
-    bool wantsFreshName() const override { return false; }
+    bool wantsFreshName(bool) const override { return false; }
 };

@@ -12,6 +12,7 @@
 #include "printers.h"
 #include "support/testfiles.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -167,6 +168,9 @@ TEST(CommandBackends, SwayGivesEachOutputItsOwnPartOfAPictureAcrossTheScreens)
         EXPECT_EQ(second.pixel(5, 5), qRgb(0, 0, 255));
         EXPECT_EQ(second.pixel(95, 155), qRgb(0, 0, 255));
     }
+    const QStringList kept = QDir(copies).entryList(QDir::Files);
+    EXPECT_FALSE(kept.contains("FromNET-a.bmp") || kept.contains("FromNET-b.bmp"))
+        << "the parts go out, no copy of the whole canvas: " << kept.join(' ').toStdString();
 
     // One screen, or one picture for each screen: the whole file for all.
     auto runner = std::make_shared<RecordingCommandRunner>();
