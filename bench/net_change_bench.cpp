@@ -33,7 +33,7 @@ public:
 
 protected:
     bool apply(const Request&, QString*) override { return true; }
-    bool wantsFreshName() const override { return false; }
+    bool wantsFreshName(bool) const override { return false; }
 };
 
 } // namespace

@@ -77,7 +77,7 @@ protected:
         return fail(error, m_desktop->refusal);
     }
     // The file as the changer wrote it, not a copy.
-    bool wantsFreshName() const override { return false; }
+    bool wantsFreshName(bool) const override { return false; }
 
 private:
     WallpaperBackend m_backend;

@@ -34,8 +34,8 @@ QString builtInText(FailureCode code)
         {FailureCode::WallpaperNotSet,
          QStringLiteral("Il desktop non ha accettato il nuovo sfondo: %2")},
         {FailureCode::NoDesktopBackend,
-         QStringLiteral("Parvela non sa impostare lo sfondo su questo desktop (scegli un modo con "
-                        "PARVELA_WALLPAPER_BACKEND).")},
+         QStringLiteral("Parvela non sa impostare lo sfondo su questo desktop (%1): scegli un modo "
+                        "con PARVELA_WALLPAPER_BACKEND.")},
         {FailureCode::FileNotWritten, QStringLiteral("Impossibile scrivere %1: %2")},
     };
     return texts.value(code);

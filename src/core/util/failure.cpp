@@ -35,8 +35,9 @@ QString Failure::logText() const
     case FailureCode::WallpaperNotSet:
         return with(QStringLiteral("the desktop did not take the wallpaper"));
     case FailureCode::NoDesktopBackend:
-        return QStringLiteral("no way to set the wallpaper on this desktop (set "
-                              "PARVELA_WALLPAPER_BACKEND to choose one)");
+        return QStringLiteral("no way to set the wallpaper on this desktop (%1; set "
+                              "PARVELA_WALLPAPER_BACKEND to choose one)")
+            .arg(subject);
     case FailureCode::FileNotWritten:
         return with(QStringLiteral("cannot write %1").arg(subject));
     }

@@ -23,6 +23,7 @@ struct WallpaperChanger::Job
     int style = 2;          // for the setter: 0 centre, 1 tile, 2 stretch
     bool spanned = false;   // the canvas covers every monitor
     WallpaperBackend backend = WallpaperBackend::None;
+    QString session; // what the backend was chosen for
     WallpaperSetterOptions setterOptions;
 };
 
@@ -85,6 +86,14 @@ WallpaperChanger::~WallpaperChanger()
     m_watcher.waitForFinished();
 }
 
+void WallpaperChanger::setBackend(WallpaperBackend backend, QString session)
+{
+    m_backend = backend;
+    m_session = std::move(session);
+    qCInfo(lcWallpaper).noquote() << "wallpaper backend:" << wallpaperBackendName(backend)
+                                  << (m_session.isEmpty() ? QString() : u"for " + m_session);
+}
+
 bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun, QString* error)
 {
     if (m_changing) {
@@ -122,6 +131,7 @@ bool WallpaperChanger::change(const PictureSource& picture, bool screenSaverRun,
     // at its own size is placed by the desktop on each screen.
     job.spanned = job.compose.canvas == CanvasKind::Screen && dual && monitors.monitorCount() > 1;
     job.backend = m_backend;
+    job.session = m_session;
     job.setterOptions.copyFolder = m_paths.appFolder + QStringLiteral("desktop/");
     job.setterOptions.monitors = monitorAreas();
 
@@ -165,12 +175,20 @@ WallpaperChanger::Result WallpaperChanger::run(const Job& job, const SetterFacto
     // instead of reading the bitmap back and decoding it again.
     const std::unique_ptr<WallpaperSetter> setter = makeSetter(job.backend, job.setterOptions);
     if (!setter) {
-        r.failure = Failure::of(FailureCode::NoDesktopBackend);
+        r.failure = Failure::of(FailureCode::NoDesktopBackend, job.session);
         return r;
     }
     QString refusal;
-    if (!setter->setDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &refusal))
-        r.failure = Failure::of(FailureCode::WallpaperNotSet, job.picture.name, refusal);
+    if (!setter->setDesktopWallpaper(job.outputPath, canvas, job.style, job.spanned, &refusal)) {
+        // Which way was tried, and for which desktop, come first: the
+        // command's own words alone do not say why that way was taken.
+        const QString tried =
+            job.session.isEmpty()
+                ? wallpaperBackendName(job.backend)
+                : QStringLiteral("%1 (%2)").arg(wallpaperBackendName(job.backend), job.session);
+        r.failure = Failure::of(FailureCode::WallpaperNotSet, job.picture.name,
+                                tried + QStringLiteral(": ") + refusal);
+    }
     return r;
 }
 

@@ -71,8 +71,10 @@ public:
     // watch what the desktop is handed, or let it refuse.
     void setSetterFactory(SetterFactory makeSetter) { m_makeSetter = std::move(makeSetter); }
 
-    // None (the default) sets nothing: every change then fails.
-    void setBackend(WallpaperBackend backend) { m_backend = backend; }
+    // None (the default) sets nothing: every change then fails. `session`
+    // says what the backend was chosen for (describeSession); a failure
+    // names both, so that the user and the log see what was tried where.
+    void setBackend(WallpaperBackend backend, QString session = {});
     WallpaperBackend backend() const { return m_backend; }
 
     // Starts making `picture` the wallpaper; `screenSaverRun` picks the
@@ -126,6 +128,7 @@ private:
     const Clock* m_clock;
     SetterFactory m_makeSetter;
     WallpaperBackend m_backend = WallpaperBackend::None;
+    QString m_session;
     CalendarStyles m_calendarStyles;
     QFutureWatcher<Result> m_watcher;
     bool m_changing = false;

@@ -164,7 +164,8 @@ bool ParvelaApp::startUp()
 
     m_window->applyButtonFaceColours();
 
-    m_changer.setBackend(chooseWallpaperBackend(QProcessEnvironment::systemEnvironment()));
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    m_changer.setBackend(chooseWallpaperBackend(environment), describeSession(environment));
 
     m_tray = std::make_unique<TrayIcon>();
     // At login the panel often starts after the session's programs: a

@@ -284,12 +284,15 @@ TEST_F(WallpaperChangerTest, ARequestDuringAChangeIsRefusedAndAnExitWaitsForItsE
 TEST_F(WallpaperChangerTest, TheDesktopsReasonForARefusalReachesTheEnd)
 {
     const QString path = picturePath("refused.jpg", Qt::cyan);
+    const QString session = QStringLiteral("XDG_CURRENT_DESKTOP=LXQt, XDG_SESSION_TYPE=x11");
+    changer.setBackend(WallpaperBackend::Lxqt, session);
     desktop->refusal = QStringLiteral("`pcmanfm-qt --set-wallpaper` ended with exit status 1: "
                                       "no desktop to talk to");
     const QList<QVariant> result = changeTo(PictureSource::file(path));
     ASSERT_EQ(result.size(), 2);
     EXPECT_FALSE(result[0].toBool());
-    EXPECT_TRUE(result[1].toString().endsWith(u": " + desktop->refusal))
+    // What was tried, for which desktop, then what it said.
+    EXPECT_TRUE(result[1].toString().endsWith(u": lxqt (" + session + u"): " + desktop->refusal))
         << qPrintable(result[1].toString());
     EXPECT_EQ(changer.currentPictureName(), QString()) << "the desktop shows none of ours";
     EXPECT_TRUE(saveFavourite().value(0).toBool()) << "a refused picture was still loaded";
@@ -302,4 +305,13 @@ TEST_F(WallpaperChangerTest, TheDesktopsReasonForARefusalReachesTheEnd)
     EXPECT_FALSE(unread[0].toBool());
     EXPECT_TRUE(unread[1].toString().contains(broken)) << qPrintable(unread[1].toString());
     EXPECT_EQ(desktop->seen().size(), 1);
+
+    // No way at all for this desktop: the failure says what was detected.
+    changer.setBackend(WallpaperBackend::None, QStringLiteral("XDG_CURRENT_DESKTOP=Unknown"));
+    changer.setSetterFactory([](WallpaperBackend, WallpaperSetterOptions) { return nullptr; });
+    const QList<QVariant> none = changeTo(PictureSource::file(path));
+    ASSERT_EQ(none.size(), 2);
+    EXPECT_FALSE(none[0].toBool());
+    EXPECT_TRUE(none[1].toString().contains(u"XDG_CURRENT_DESKTOP=Unknown"))
+        << qPrintable(none[1].toString());
 }

@@ -25,16 +25,17 @@ namespace {
 constexpr int kMaxImageMegabytes = 2048;
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
+const std::pair<const char*, WallpaperBackend> kBackendNames[] = {
+    {"x11", WallpaperBackend::X11Root},       {"gnome", WallpaperBackend::Gnome},
+    {"cinnamon", WallpaperBackend::Cinnamon}, {"mate", WallpaperBackend::Mate},
+    {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
+    {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
+    {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
+};
+
 std::optional<WallpaperBackend> backendNamed(const QString& name)
 {
-    static const std::pair<const char*, WallpaperBackend> names[] = {
-        {"x11", WallpaperBackend::X11Root},       {"gnome", WallpaperBackend::Gnome},
-        {"cinnamon", WallpaperBackend::Cinnamon}, {"mate", WallpaperBackend::Mate},
-        {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
-        {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
-        {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
-    };
-    for (const auto& [key, backend] : names) {
+    for (const auto& [key, backend] : kBackendNames) {
         if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
             return backend;
     }
@@ -228,6 +229,34 @@ std::unique_ptr<WallpaperSetter> chooseWallpaperSetter(WallpaperSetterOptions op
 {
     return makeWallpaperSetter(chooseWallpaperBackend(environment), std::move(options),
                                std::move(runner));
+}
+
+QString wallpaperBackendName(WallpaperBackend backend)
+{
+    for (const auto& [key, named] : kBackendNames) {
+        if (named == backend)
+            return QLatin1String(key);
+    }
+    return QStringLiteral("none");
+}
+
+QString describeSession(const QProcessEnvironment& environment)
+{
+    QStringList parts;
+    // The forced choice first: it overrides everything after it.
+    for (const char* name :
+         {"PARVELA_WALLPAPER_BACKEND", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"}) {
+        const QString key = QLatin1String(name);
+        const QString value = environment.value(key);
+        if (!value.isEmpty() || key != QLatin1String("PARVELA_WALLPAPER_BACKEND"))
+            parts.append(key + u'=' + value.left(80));
+    }
+    // Where the chooser had to look further than the desktop's name.
+    for (const char* name : {"SWAYSOCK", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (environment.contains(QLatin1String(name)))
+            parts.append(QLatin1String(name) + QStringLiteral(" set"));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QString modeWord(WallpaperStyle style)

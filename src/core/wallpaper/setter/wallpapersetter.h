@@ -140,6 +140,13 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
                                                      WallpaperSetterOptions options,
                                                      std::shared_ptr<CommandRunner> runner = {});
 
+// The backend's name as PARVELA_WALLPAPER_BACKEND takes it ("sway", "none").
+QString wallpaperBackendName(WallpaperBackend backend);
+
+// What the chooser reads of the session, as its variables stand (no words of
+// any language): "XDG_CURRENT_DESKTOP=sway, XDG_SESSION_TYPE=wayland".
+QString describeSession(const QProcessEnvironment& environment);
+
 // makeWallpaperSetter(chooseWallpaperBackend(environment), ...).
 std::unique_ptr<WallpaperSetter> chooseWallpaperSetter(
     WallpaperSetterOptions options,

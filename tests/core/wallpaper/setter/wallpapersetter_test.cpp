@@ -227,7 +227,17 @@ TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
             EXPECT_EQ(setter, nullptr) << qPrintable(name);
         else
             EXPECT_EQ(setter ? setter->backend() : B::None, c.backend) << qPrintable(name);
+        // A failure names the backend as the override would.
+        QProcessEnvironment forced = env;
+        forced.insert("PARVELA_WALLPAPER_BACKEND", wallpaperBackendName(c.backend));
+        EXPECT_EQ(chooseWallpaperBackend(forced), c.backend) << qPrintable(name);
     }
+    // ... and says what it read of the session, in the variables' own words.
+    QProcessEnvironment env;
+    env.insert("XDG_CURRENT_DESKTOP", "Hyprland");
+    env.insert("WAYLAND_DISPLAY", "wayland-1");
+    EXPECT_EQ(describeSession(env),
+              "XDG_CURRENT_DESKTOP=Hyprland, XDG_SESSION_TYPE=, WAYLAND_DISPLAY set");
 }
 
 TEST(WallpaperSetter, PixelsJustWrittenAreTakenAsTheyAreAndTheCopyStillHoldsTheFile)
