@@ -4,19 +4,15 @@
 
 #include <algorithm>
 
-namespace {
-
-// A name that is safe as a piece of a file name.
-bool isPlainName(const QString& name)
+bool isPlainOutputName(const QString& name)
 {
-    static const QString allowed = QStringLiteral("-_.");
-    return !name.isEmpty() && name.size() <= 64 &&
-           std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-               return (c.isLetterOrNumber() && c.unicode() < 128) || allowed.contains(c);
-           });
+    if (name.isEmpty() || name.size() > 64 || name == u"." || name == u"..")
+        return false;
+    static const QString allowed = QStringLiteral("-_.:");
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c.isLetterOrNumber() && c.unicode() < 128) || allowed.contains(c);
+    });
 }
-
-} // namespace
 
 QList<QRect> OutputParts::partRects(const QList<MonitorArea>& monitors)
 {
@@ -41,7 +37,7 @@ bool OutputParts::write(const QImage& canvas, const QList<MonitorArea>& monitors
     m_parts.reserve(size_t(rects.size()));
     for (qsizetype i = 0; i < rects.size(); ++i) {
         const QString name = names.value(i);
-        const QString tag = isPlainName(name) ? name : QString::number(i + 1);
+        const QString tag = isPlainOutputName(name) ? name : QString::number(i + 1);
         m_parts.emplace_back(folder, baseName + u'-' + tag + QStringLiteral(".bmp"));
         // A monitor reaching past the canvas (one added since it was composed)
         // gets black where the canvas ends rather than a part of another size.

@@ -18,6 +18,10 @@
 
 #include <vector>
 
+// Whether `name` is a plain monitor name (letters, digits, "-_.:"), one
+// that can go into a command or a file name as it stands.
+bool isPlainOutputName(const QString& name);
+
 class OutputParts
 {
 public:

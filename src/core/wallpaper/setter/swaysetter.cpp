@@ -35,16 +35,6 @@ bool SwaySetter::isPlainPath(const QString& path)
     return true;
 }
 
-bool SwaySetter::isPlainOutputName(const QString& name)
-{
-    if (name.isEmpty() || name == u"*")
-        return false;
-    static const QString allowed = QStringLiteral("-_.:");
-    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        return (c.isLetterOrNumber() && c.unicode() < 128) || allowed.contains(c);
-    });
-}
-
 QStringList SwaySetter::outputNames(const QList<MonitorArea>& monitors)
 {
     struct Output

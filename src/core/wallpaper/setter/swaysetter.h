@@ -16,8 +16,6 @@ public:
 
     // Whether sway takes `path` as one file name exactly as it stands.
     static bool isPlainPath(const QString& path);
-    // Whether sway takes `name` as one output name exactly as it stands.
-    static bool isPlainOutputName(const QString& name);
 
 protected:
     bool apply(const Request& request, QString* error) override;

@@ -4,6 +4,8 @@
 
 #include "core/logging.h"
 #include "core/wallpaper/setter/commandrunner.h"
+#include "core/wallpaper/setter/cosmicsetter.h"
+#include "core/wallpaper/setter/deepinsetter.h"
 #include "core/wallpaper/setter/freshcopy.h"
 #include "core/wallpaper/setter/gsettingssetter.h"
 #include "core/wallpaper/setter/kdesetter.h"
@@ -31,6 +33,7 @@ const std::pair<const char*, WallpaperBackend> kBackendNames[] = {
     {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
     {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
     {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
+    {"cosmic", WallpaperBackend::Cosmic},     {"deepin", WallpaperBackend::Deepin},
 };
 
 std::optional<WallpaperBackend> backendNamed(const QString& name)
@@ -59,6 +62,9 @@ std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
         {"lxqt", WallpaperBackend::Lxqt},
         {"lxde", WallpaperBackend::Lxde},
         {"sway", WallpaperBackend::Sway},
+        {"cosmic", WallpaperBackend::Cosmic},
+        {"deepin", WallpaperBackend::Deepin},
+        {"dde", WallpaperBackend::Deepin},
     };
     for (const auto& [key, backend] : desktops) {
         if (desktop.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -219,6 +225,10 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
                                             std::move(runner));
     case WallpaperBackend::Sway:
         return std::make_unique<SwaySetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Cosmic:
+        return std::make_unique<CosmicSetter>(std::move(options));
+    case WallpaperBackend::Deepin:
+        return std::make_unique<DeepinSetter>(std::move(options), std::move(runner));
     }
     return nullptr;
 }

@@ -35,7 +35,9 @@ enum class WallpaperBackend
     Kde,
     Lxqt,
     Lxde,
-    Sway
+    Sway,
+    Cosmic,
+    Deepin
 };
 
 // One monitor as the desktop names it (the RandR output name, e.g. "HDMI-1") and
