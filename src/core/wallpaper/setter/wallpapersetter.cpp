@@ -8,6 +8,7 @@
 #include "core/wallpaper/setter/gsettingssetter.h"
 #include "core/wallpaper/setter/kdesetter.h"
 #include "core/wallpaper/setter/lxqtsetter.h"
+#include "core/wallpaper/setter/portalsetter.h"
 #include "core/wallpaper/setter/swaysetter.h"
 #include "core/wallpaper/setter/x11root.h"
 #include "core/wallpaper/setter/xfcesetter.h"
@@ -33,6 +34,7 @@ std::optional<WallpaperBackend> backendNamed(const QString& name)
         {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
         {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
         {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
+        {"portal", WallpaperBackend::Portal},
     };
     for (const auto& [key, backend] : names) {
         if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -64,6 +66,18 @@ std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
             return backend;
     }
     return std::nullopt;
+}
+
+// Wayland when the session says so; when it does not say, a Wayland display
+// that is there (an X display beside it is then Xwayland's).
+bool isWaylandSession(const QProcessEnvironment& environment)
+{
+    const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE")).trimmed();
+    if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (session.compare(QLatin1String("x11"), Qt::CaseInsensitive) == 0)
+        return false;
+    return !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
 } // namespace
@@ -177,10 +191,10 @@ WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
     // A desktop we do not know: only what answers without guessing its method.
     if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
         return WallpaperBackend::Sway;
-    // Under Wayland the X display is Xwayland, whose root window nobody sees.
-    const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
-    if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
-        return WallpaperBackend::None;
+    // Under Wayland the X display is Xwayland, whose root window nobody sees:
+    // a desktop with no way of its own is left to the desktop portal.
+    if (isWaylandSession(environment))
+        return WallpaperBackend::Portal;
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return WallpaperBackend::X11Root;
     return WallpaperBackend::None;
@@ -218,6 +232,8 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
                                             std::move(runner));
     case WallpaperBackend::Sway:
         return std::make_unique<SwaySetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Portal:
+        return std::make_unique<PortalSetter>(std::move(options));
     }
     return nullptr;
 }

@@ -35,7 +35,8 @@ enum class WallpaperBackend
     Kde,
     Lxqt,
     Lxde,
-    Sway
+    Sway,
+    Portal
 };
 
 // One monitor as the desktop names it (the RandR output name, e.g. "HDMI-1") and
