@@ -81,8 +81,8 @@ QString callRefusal(const QDBusError& error, std::chrono::milliseconds timeout)
         type = QDBusError::ServiceUnknown;
     switch (type) {
     case QDBusError::ServiceUnknown:
-        return QStringLiteral("no desktop portal (%1) runs on the session bus, so this desktop "
-                              "cannot be told the wallpaper: %2")
+        return QStringLiteral("no desktop portal (%1) is on the session bus (it comes with "
+                              "xdg-desktop-portal): %2")
             .arg(kService, error.message());
     case QDBusError::UnknownObject:
     case QDBusError::UnknownInterface:
@@ -166,8 +166,8 @@ bool PortalSetter::apply(const Request& request, QString* error)
     // before its reply reaches us: listen on that path before asking, or the
     // answer can be gone before anyone waits for it.
     const QString token =
-        QStringLiteral("parvela%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                        QLatin1Char('0'));
+        QStringLiteral("parvela%1")
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     const QString sender = connection.baseService().mid(1).replace(u'.', u'_');
     const QString predicted = kRequestPrefix + sender + u'/' + token;
 
@@ -237,8 +237,9 @@ bool PortalSetter::apply(const Request& request, QString* error)
         // Whatever the portal still shows for it goes away with the request.
         connection.send(QDBusMessage::createMethodCall(kService, handle, kRequestInterface,
                                                        QStringLiteral("Close")));
-        return fail(error, QStringLiteral("%1 gave no answer within %2")
-                               .arg(portalName(), seconds(m_timeout)));
+        return fail(
+            error,
+            QStringLiteral("%1 gave no answer within %2").arg(portalName(), seconds(m_timeout)));
     }
     if (!response.wellFormed) {
         return fail(error, QStringLiteral("%1 ended the request with an answer that is not a "
@@ -249,11 +250,13 @@ bool PortalSetter::apply(const Request& request, QString* error)
     case Success:
         return true;
     case Cancelled:
-        return fail(error, QStringLiteral("%1 says the change was cancelled by the user")
-                               .arg(portalName()));
+        return fail(
+            error,
+            QStringLiteral("%1 says the change was cancelled by the user").arg(portalName()));
     case Ended:
-        return fail(error, QStringLiteral("%1 ended the change without setting the wallpaper")
-                               .arg(portalName()));
+        return fail(
+            error,
+            QStringLiteral("%1 ended the change without setting the wallpaper").arg(portalName()));
     default:
         break;
     }

@@ -44,7 +44,8 @@ protected:
     {
         QStringList open;
         const QDir fds(QStringLiteral("/proc/self/fd"));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& fd :
+             fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             const QString target = fd.symLinkTarget();
             if (target.startsWith(folder + u'/'))
                 open << target;

@@ -69,10 +69,11 @@ public Q_SLOTS:
         }
         const QString caller = message().service();
         const RecordingPortal::Answer answer = m_portal->m_answer;
-        call.requestPath = answer == RecordingPortal::Answer::OnItsOwnPath
-                               ? QString(kRequestPrefix + QStringLiteral("own/%1").arg(++m_ownRequests))
-                               : QString(kRequestPrefix + caller.mid(1).replace(u'.', u'_') + u'/' +
-                                     options.value(QStringLiteral("handle_token")).toString());
+        call.requestPath =
+            answer == RecordingPortal::Answer::OnItsOwnPath
+                ? QString(kRequestPrefix + QStringLiteral("own/%1").arg(++m_ownRequests))
+                : QString(kRequestPrefix + caller.mid(1).replace(u'.', u'_') + u'/' +
+                          options.value(QStringLiteral("handle_token")).toString());
         {
             const QMutexLocker lock(&m_portal->m_mutex);
             m_portal->m_record.calls << call;
@@ -86,9 +87,8 @@ public Q_SLOTS:
                                     new RequestObject(m_portal, call.requestPath, this),
                                     QDBusConnection::ExportAllSlots);
 
-        QDBusMessage response =
-            QDBusMessage::createTargetedSignal(caller, call.requestPath, kRequestInterface,
-                                               QStringLiteral("Response"));
+        QDBusMessage response = QDBusMessage::createTargetedSignal(
+            caller, call.requestPath, kRequestInterface, QStringLiteral("Response"));
         response << m_portal->m_response << QVariantMap();
         const QString connectionName = connection().name();
         const auto respond = [connectionName, response] {
