@@ -73,7 +73,7 @@ private:
     QDBusConnection m_connection;
 };
 
-// What the user or the portal's own reason says in a D-Bus error reply.
+// In words, why the portal answered the call itself with an error.
 QString callRefusal(const QDBusError& error, std::chrono::milliseconds timeout)
 {
     QDBusError::ErrorType type = error.type();
