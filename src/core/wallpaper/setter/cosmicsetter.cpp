@@ -41,9 +41,8 @@ CosmicSetter::CosmicSetter(WallpaperSetterOptions options, QString configFolder)
     : WallpaperSetter(std::move(options)), m_configFolder(std::move(configFolder))
 {
     if (m_configFolder.isEmpty())
-        m_configFolder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/cosmic/com.system76.CosmicBackground/v1");
+        m_configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/cosmic/com.system76.CosmicBackground/v1");
 }
 
 CosmicSetter::~CosmicSetter() = default;
@@ -78,8 +77,8 @@ bool CosmicSetter::apply(const Request& request, QString* error)
     if (!handsOutParts(request.spanned)) {
         // The picture first: the switch back to one picture for all then
         // shows the new one at once.
-        return write(QStringLiteral("all"), entry(QStringLiteral("all"), request.file, request.style),
-                     error) &&
+        return write(QStringLiteral("all"),
+                     entry(QStringLiteral("all"), request.file, request.style), error) &&
                write(QStringLiteral("same-on-all"), "true", error);
     }
     const QList<MonitorArea>& monitors = options().monitors;

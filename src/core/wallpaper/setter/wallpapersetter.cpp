@@ -10,6 +10,7 @@
 #include "core/wallpaper/setter/gsettingssetter.h"
 #include "core/wallpaper/setter/kdesetter.h"
 #include "core/wallpaper/setter/lxqtsetter.h"
+#include "core/wallpaper/setter/portalsetter.h"
 #include "core/wallpaper/setter/swaysetter.h"
 #include "core/wallpaper/setter/x11root.h"
 #include "core/wallpaper/setter/xfcesetter.h"
@@ -34,6 +35,7 @@ const std::pair<const char*, WallpaperBackend> kBackendNames[] = {
     {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
     {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
     {"cosmic", WallpaperBackend::Cosmic},     {"deepin", WallpaperBackend::Deepin},
+    {"portal", WallpaperBackend::Portal},
 };
 
 std::optional<WallpaperBackend> backendNamed(const QString& name)
@@ -71,6 +73,18 @@ std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
             return backend;
     }
     return std::nullopt;
+}
+
+// Wayland when the session says so; when it does not say, a Wayland display
+// that is there (an X display beside it is then Xwayland's).
+bool isWaylandSession(const QProcessEnvironment& environment)
+{
+    const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE")).trimmed();
+    if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (session.compare(QLatin1String("x11"), Qt::CaseInsensitive) == 0)
+        return false;
+    return !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
 } // namespace
@@ -184,10 +198,10 @@ WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
     // A desktop we do not know: only what answers without guessing its method.
     if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
         return WallpaperBackend::Sway;
-    // Under Wayland the X display is Xwayland, whose root window nobody sees.
-    const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
-    if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
-        return WallpaperBackend::None;
+    // Under Wayland the X display is Xwayland, whose root window nobody sees:
+    // a desktop with no way of its own is left to the desktop portal.
+    if (isWaylandSession(environment))
+        return WallpaperBackend::Portal;
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return WallpaperBackend::X11Root;
     return WallpaperBackend::None;
@@ -229,6 +243,8 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
         return std::make_unique<CosmicSetter>(std::move(options));
     case WallpaperBackend::Deepin:
         return std::make_unique<DeepinSetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Portal:
+        return std::make_unique<PortalSetter>(std::move(options));
     }
     return nullptr;
 }

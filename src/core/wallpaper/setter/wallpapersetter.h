@@ -37,7 +37,8 @@ enum class WallpaperBackend
     Lxde,
     Sway,
     Cosmic,
-    Deepin
+    Deepin,
+    Portal
 };
 
 // One monitor as the desktop names it (the RandR output name, e.g. "HDMI-1") and

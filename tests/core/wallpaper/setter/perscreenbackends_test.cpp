@@ -79,8 +79,8 @@ TEST(PerScreenBackends, CosmicGetsOneEntryForAllScreensOrOneForEachScreen)
                   .contains("source: Path(\"/a \\\"b\\\\c\\u{a}.bmp\"),"),
               true);
     // A screen whose name would make another file name is never written.
-    CosmicSetter odd({dir.filePath("desktop"), {kMonitors[0], {"../all", QRect(200, 40, 100, 80)}}, {}},
-                     config);
+    CosmicSetter odd(
+        {dir.filePath("desktop"), {kMonitors[0], {"../all", QRect(200, 40, 100, 80)}}, {}}, config);
     QString error;
     EXPECT_FALSE(odd.setDesktopWallpaper(source, 2, true, &error));
     EXPECT_TRUE(error.contains("../all")) << qPrintable(error);
@@ -106,7 +106,8 @@ TEST(PerScreenBackends, DeepinSetsEachMonitorThroughWhicheverServiceAnswers)
         auto runner = std::make_shared<RecordingCommandRunner>();
         runner->answer = [&](const Call& call) {
             CommandResult r{true, 0, {}, {}, {}};
-            if (!c.newServiceAnswers && call.arguments.contains("--dest=org.deepin.dde.Appearance1")) {
+            if (!c.newServiceAnswers &&
+                call.arguments.contains("--dest=org.deepin.dde.Appearance1")) {
                 r.exitCode = 1;
                 r.standardError = "Error org.freedesktop.DBus.Error.ServiceUnknown: The name "
                                   "org.deepin.dde.Appearance1 was not provided\n";
@@ -143,7 +144,8 @@ TEST(PerScreenBackends, DeepinSetsEachMonitorThroughWhicheverServiceAnswers)
     // A refusal says what the service said.
     auto refusing = std::make_shared<RecordingCommandRunner>();
     refusing->answer = [](const Call&) {
-        return CommandResult{true, 1, {}, "Error org.freedesktop.DBus.Error.Failed: bad file\n", {}};
+        return CommandResult{
+            true, 1, {}, "Error org.freedesktop.DBus.Error.Failed: bad file\n", {}};
     };
     auto setter = makeWallpaperSetter(WallpaperBackend::Deepin,
                                       {dir.filePath("desktop"), kMonitors, {}}, refusing);

@@ -11,7 +11,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-PrivateSessionBus::PrivateSessionBus() : m_root(std::make_unique<TempFolder>()) {}
+PrivateSessionBus::PrivateSessionBus(Services services)
+    : m_services(services), m_root(std::make_unique<TempFolder>())
+{
+}
 
 PrivateSessionBus::~PrivateSessionBus()
 {
@@ -45,9 +48,34 @@ bool PrivateSessionBus::start(QString* error)
         if (getppid() != self)
             _exit(127);
     });
-    m_daemon->start("dbus-daemon",
-                    {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                     "--address=unix:path=" + env.value("XDG_RUNTIME_DIR") + "/private-test-bus"});
+    const QString listenAddress = "unix:path=" + env.value("XDG_RUNTIME_DIR") + "/private-test-bus";
+    QStringList arguments = {"--session"};
+    if (m_services == Services::None) {
+        // The session configuration without its service folders.
+        const QString config = m_root->filePath("bus.conf");
+        const QString text = QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+        if (!writeFile(config, text.arg(listenAddress).toUtf8())) {
+            *error = "cannot write " + config;
+            return false;
+        }
+        arguments = {"--config-file=" + config};
+    }
+    arguments << QStringList{"--nofork", "--nopidfile", "--print-address=1",
+                             "--address=" + listenAddress};
+    m_daemon->start("dbus-daemon", arguments);
     if (!m_daemon->waitForStarted(10000)) {
         *error = "cannot start dbus-daemon (scripts/install-deps installs it): " +
                  m_daemon->errorString();

@@ -17,7 +17,16 @@ class TempFolder;
 class PrivateSessionBus
 {
 public:
-    PrivateSessionBus();
+    enum class Services
+    {
+        // The services installed on the machine start on demand (dconf, xfconfd).
+        Installed,
+        // Nothing starts on demand: a name is owned only by what the test runs,
+        // whatever the machine has installed.
+        None
+    };
+
+    explicit PrivateSessionBus(Services services = Services::Installed);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -31,6 +40,7 @@ public:
     QString configHome() const;
 
 private:
+    Services m_services;
     std::unique_ptr<TempFolder> m_root;
     std::unique_ptr<QProcess> m_daemon;
     QProcessEnvironment m_environment;

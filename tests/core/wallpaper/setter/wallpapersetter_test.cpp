@@ -209,12 +209,19 @@ TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
         {{"XDG_CURRENT_DESKTOP=i3", "DISPLAY=:1"}, B::X11Root},
         {{"DISPLAY=:1", "XDG_SESSION_TYPE=x11"}, B::X11Root},
         {{"XDG_CURRENT_DESKTOP=Hyprland", "SWAYSOCK=/run/user/1/sway.sock"}, B::Sway},
-        {{"XDG_CURRENT_DESKTOP=Hyprland", "XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}, B::None},
+        // Wayland without a desktop we know: the desktop portal, never the
+        // root window of Xwayland beside it.
+        {{"XDG_CURRENT_DESKTOP=Hyprland", "XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}, B::Portal},
+        {{"XDG_SESSION_TYPE=wayland"}, B::Portal},
+        {{"XDG_CURRENT_DESKTOP=river", "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1"}, B::Portal},
+        {{"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1", "XDG_SESSION_TYPE=x11"}, B::X11Root},
+        {{"XDG_SESSION_TYPE=wayland", "SWAYSOCK=/run/user/1/sway.sock"}, B::Sway},
         {{}, B::None},
         // The override wins, and a name it does not know sets nothing.
         {{"PARVELA_WALLPAPER_BACKEND=x11", "XDG_CURRENT_DESKTOP=KDE"}, B::X11Root},
         {{"PARVELA_WALLPAPER_BACKEND=XFCE", "XDG_CURRENT_DESKTOP=GNOME"}, B::Xfce},
         {{"PARVELA_WALLPAPER_BACKEND=windows", "DISPLAY=:0"}, B::None},
+        {{"PARVELA_WALLPAPER_BACKEND=portal", "DISPLAY=:0"}, B::Portal},
     };
     for (const auto& c : cases) {
         QProcessEnvironment env;
