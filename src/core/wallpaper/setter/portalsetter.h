@@ -32,7 +32,7 @@ protected:
     // The portal reads the file through the descriptor it is given, but what
     // it hands its backend is the file's path: GNOME's copies the file, others
     // may keep the path, and a desktop ignores a name it already shows.
-    bool wantsFreshName() const override { return true; }
+    bool wantsFreshName(bool) const override { return true; }
 
 private:
     QString m_busAddress;
