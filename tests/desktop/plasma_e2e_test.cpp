@@ -6,12 +6,15 @@
 // asked (its packages are large); when built, a Plasma that does not start
 // fails the test: it never skips.
 
+#include "core/wallpaper/setter/commandrunner.h"
+#include "core/wallpaper/setter/wallpapersetter.h"
 #include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
 #include "support/x11desktopsession.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -125,13 +128,13 @@ TEST(Plasma, ChangeShowsThePicture)
             return true;
         },
         20000);
-    EXPECT_TRUE(shown) << "Plasma shows "
-                       << (shot.isNull() ? std::string("nothing")
-                                         : QColor(shot.pixel(shot.width() / 2, shot.height() / 2))
-                                               .name()
-                                               .toStdString())
-                       << "\n"
-                       << changed.err.toStdString();
+    EXPECT_TRUE(shown)
+        << "Plasma shows "
+        << (shot.isNull()
+                ? std::string("nothing")
+                : QColor(shot.pixel(shot.width() / 2, shot.height() / 2)).name().toStdString())
+        << "\n"
+        << changed.err.toStdString();
 }
 
 namespace {
@@ -154,7 +157,8 @@ double changedShare(const QImage& a, const QImage& b)
 // The items Plasma's StatusNotifierWatcher knows, as "service/path".
 QStringList trayItems(const X11DesktopSession& session)
 {
-    const QString listed = watcherProperty(session, QStringLiteral("RegisteredStatusNotifierItems"));
+    const QString listed =
+        watcherProperty(session, QStringLiteral("RegisteredStatusNotifierItems"));
     QStringList items;
     auto it = QRegularExpression(QStringLiteral("'([^']+)'")).globalMatch(listed);
     while (it.hasNext())
@@ -188,15 +192,63 @@ TEST(Plasma, TrayIconIsRegisteredAndItsActivationOpensTheWindow)
     const QString item = items.first();
     const qsizetype slash = item.indexOf(u'/');
     ASSERT_GT(slash, 0) << item.toStdString();
-    const ProcessResult clicked =
-        gdbus(session, {QStringLiteral("-d"), item.left(slash), QStringLiteral("-o"),
-                        item.mid(slash), QStringLiteral("-m"),
-                        QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
-                        QStringLiteral("0")});
+    const ProcessResult clicked = gdbus(
+        session, {QStringLiteral("-d"), item.left(slash), QStringLiteral("-o"), item.mid(slash),
+                  QStringLiteral("-m"), QStringLiteral("org.kde.StatusNotifierItem.Activate"),
+                  QStringLiteral("0"), QStringLiteral("0")});
     ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
     // The window covers a good part of the screen once it shows.
-    EXPECT_TRUE(
-        waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
         << parvela.log().toStdString();
     EXPECT_TRUE(parvela.terminate());
+}
+
+TEST(Plasma, ItsScreenTakesItsOwnPartOfAPictureAcrossTheScreens)
+{
+    // Xvfb gives Plasma one screen (it has no second RandR monitor to offer,
+    // and its Xinerama heads all lie at the origin), so the picture spans that
+    // screen and a monitor to its right that Plasma does not have. The
+    // screen's desktop must show its own part filling it, not the whole
+    // picture squeezed in.
+    X11DesktopSession session = plasmaSession();
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+
+    const QSize screen = session.screenSize();
+    const QColor own(200, 120, 20);
+    const QColor other(30, 60, 220);
+    QImage canvas(screen.width() + 400, screen.height(), QImage::Format_RGB32);
+    canvas.fill(other);
+    QPainter(&canvas).fillRect(QRect(QPoint(0, 0), screen), own);
+    TempFolder dir;
+    const QString file = dir.filePath(QStringLiteral("FromNET.bmp"));
+    ASSERT_TRUE(canvas.save(file, "BMP"));
+
+    WallpaperSetterOptions options;
+    options.copyFolder = dir.filePath(QStringLiteral("desktop"));
+    options.monitors = {{QStringLiteral("LEFT"), QRect(QPoint(0, 0), screen)},
+                        {QStringLiteral("RIGHT"), QRect(screen.width(), 0, 400, screen.height())}};
+    auto setter =
+        makeWallpaperSetter(WallpaperBackend::Kde, options,
+                            std::make_shared<ProcessRunner>(10000, session.environment()));
+    ASSERT_TRUE(setter->setDesktopWallpaper(file, canvas, 2, true, &error)) << error.toStdString();
+
+    QImage shot;
+    const bool shown = waitUntil(
+        [&] {
+            shot = session.screenshot();
+            if (shot.size() != screen)
+                return false;
+            for (const QPoint& at : probesOf(shot.size())) {
+                if (!nearColour(shot.pixel(at), own, 24))
+                    return false;
+            }
+            return true;
+        },
+        20000);
+    EXPECT_TRUE(shown)
+        << "the right edge shows "
+        << (shot.isNull()
+                ? std::string("nothing")
+                : QColor(shot.pixel(shot.width() - 40, shot.height() / 2)).name().toStdString());
 }
