@@ -43,11 +43,14 @@ X11DesktopSession plasmaSession()
                              {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")});
 }
 
-ProcessResult gdbus(const X11DesktopSession& session, const QStringList& arguments)
+ProcessResult gdbus(const X11DesktopSession& session, const QStringList& arguments,
+                    int timeoutSeconds = 5)
 {
     return runProcess(QStringLiteral("gdbus"),
-                      QStringList{QStringLiteral("call"), QStringLiteral("--session")} + arguments,
-                      session.environment(), 5000);
+                      QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                                  QStringLiteral("--timeout"), QString::number(timeoutSeconds)} +
+                          arguments,
+                      session.environment(), timeoutSeconds * 1000 + 5000);
 }
 
 QString watcherProperty(const X11DesktopSession& session, const QString& property)
@@ -60,10 +63,13 @@ QString watcherProperty(const X11DesktopSession& session, const QString& propert
         .out;
 }
 
-// Starts Plasma with its tray's watcher. The watcher is a module of kded5,
-// which a Plasma session's start-up loads; plasmashell alone only asks for
-// it and waits, so the test loads it as the start-up does and waits until
-// Plasma's tray has registered as the host.
+// Starts Plasma as a session's start-up leaves it: its desktop drawn and
+// answering scripts (it draws before it has loaded everything, and a machine
+// busy with other tests can keep it from answering for seconds), and its
+// tray's watcher running. The watcher is a module of kded5, which the
+// start-up loads; plasmashell alone only asks for it and waits, so the test
+// loads it as the start-up does and waits until Plasma's tray has registered
+// as the host.
 bool startPlasma(X11DesktopSession& session, QString* error)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("plasmashell")).isEmpty()) {
@@ -73,11 +79,22 @@ bool startPlasma(X11DesktopSession& session, QString* error)
     }
     if (!session.start(error))
         return false;
+    const ProcessResult answered =
+        gdbus(session,
+              {QStringLiteral("-d"), QStringLiteral("org.kde.plasmashell"), QStringLiteral("-o"),
+               QStringLiteral("/PlasmaShell"), QStringLiteral("-m"),
+               QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("")},
+              30);
+    if (answered.code != 0) {
+        *error = QStringLiteral("Plasma does not answer scripts: ") + answered.err;
+        return false;
+    }
     const ProcessResult loaded =
-        gdbus(session, {QStringLiteral("-d"), QStringLiteral("org.kde.kded5"), QStringLiteral("-o"),
-                        QStringLiteral("/kded"), QStringLiteral("-m"),
-                        QStringLiteral("org.kde.kded5.loadModule"),
-                        QStringLiteral("statusnotifierwatcher")});
+        gdbus(session,
+              {QStringLiteral("-d"), QStringLiteral("org.kde.kded5"), QStringLiteral("-o"),
+               QStringLiteral("/kded"), QStringLiteral("-m"),
+               QStringLiteral("org.kde.kded5.loadModule"), QStringLiteral("statusnotifierwatcher")},
+              30);
     if (loaded.code != 0 || !loaded.out.contains(u"true")) {
         *error = QStringLiteral("kded5 did not load the StatusNotifierWatcher: ") + loaded.err;
         return false;
@@ -212,7 +229,7 @@ TEST(Plasma, ItsScreenTakesItsOwnPartOfAPictureAcrossTheScreens)
     // picture squeezed in.
     X11DesktopSession session = plasmaSession();
     QString error;
-    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+    ASSERT_TRUE(startPlasma(session, &error)) << error.toStdString();
 
     const QSize screen = session.screenSize();
     const QColor own(200, 120, 20);
