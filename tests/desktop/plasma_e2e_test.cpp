@@ -220,14 +220,20 @@ TEST(Plasma, TrayIconIsRegisteredAndItsActivationOpensTheWindow)
     EXPECT_TRUE(parvela.terminate());
 }
 
-TEST(Plasma, ItsScreenTakesItsOwnPartOfAPictureAcrossTheScreens)
+class PlasmaScaled : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PlasmaScaled, ItsScreenTakesItsOwnPartOfAPictureAcrossTheScreens)
 {
     // Xvfb gives Plasma one screen (it has no second RandR monitor to offer,
     // and its Xinerama heads all lie at the origin), so the picture spans that
     // screen and a monitor to its right that Plasma does not have. The
     // screen's desktop must show its own part filling it, not the whole
-    // picture squeezed in.
+    // picture squeezed in; also when Plasma is scaled and measures its screen
+    // in its own larger pixels while the parts are cut in the screen's.
     X11DesktopSession session = plasmaSession();
+    session.setDesktopVariable(QStringLiteral("QT_SCALE_FACTOR"), QString::number(GetParam()));
     QString error;
     ASSERT_TRUE(startPlasma(session, &error)) << error.toStdString();
 
@@ -269,3 +275,8 @@ TEST(Plasma, ItsScreenTakesItsOwnPartOfAPictureAcrossTheScreens)
                 ? std::string("nothing")
                 : QColor(shot.pixel(shot.width() - 40, shot.height() / 2)).name().toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Plasma, PlasmaScaled, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });

@@ -122,7 +122,9 @@ bool X11DesktopSession::start(QString* error)
                                logTail(logs + QStringLiteral("/bus.log")));
 
     m_shell = std::make_unique<QProcess>();
-    m_shell->setProcessEnvironment(environment());
+    QProcessEnvironment shellEnvironment = environment();
+    shellEnvironment.insert(m_desktopVariables);
+    m_shell->setProcessEnvironment(shellEnvironment);
     m_shell->setProcessChannelMode(QProcess::MergedChannels);
     m_shell->setStandardOutputFile(logs + QStringLiteral("/desktop.log"));
     QStringList arguments = m_command;
