@@ -10,6 +10,54 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// The processes whose environment holds `entry`, or `entry` with more after a
+// comma (the bus adds its guid to the address it hands the programs it starts). Desktops start
+// helpers of their own (Plasma's KIO workers in a session of their own, programs the bus starts on
+// demand) that outlive the program the test started; each of them inherited the session's bus
+// address, which no other process has.
+QList<pid_t> processesWith(const QByteArray& entry)
+{
+    QList<pid_t> found;
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& id : ids) {
+        bool number = false;
+        const pid_t pid = pid_t(id.toInt(&number));
+        if (!number || pid == ::getpid())
+            continue;
+        QFile environ(QStringLiteral("/proc/") + id + QStringLiteral("/environ"));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> entries = environ.readAll().split('\0');
+        if (std::any_of(entries.cbegin(), entries.cend(), [&](const QByteArray& e) {
+                return e == entry || e.startsWith(QByteArray(entry + ','));
+            }))
+            found.append(pid);
+    }
+    return found;
+}
+
+void endProcessesWith(const QByteArray& entry)
+{
+    QList<pid_t> left = processesWith(entry);
+    for (const pid_t pid : left)
+        ::kill(pid, SIGTERM);
+    for (int i = 0; i < 20 && !left.isEmpty(); ++i) {
+        QThread::msleep(100);
+        left = processesWith(entry);
+    }
+    for (const pid_t pid : left)
+        ::kill(pid, SIGKILL);
+}
+
+} // namespace
 
 X11DesktopSession::X11DesktopSession(QString desktop, QStringList command, QString readyWindow,
                                      QSize screen)
@@ -74,7 +122,9 @@ bool X11DesktopSession::start(QString* error)
                                logTail(logs + QStringLiteral("/bus.log")));
 
     m_shell = std::make_unique<QProcess>();
-    m_shell->setProcessEnvironment(environment());
+    QProcessEnvironment shellEnvironment = environment();
+    shellEnvironment.insert(m_desktopVariables);
+    m_shell->setProcessEnvironment(shellEnvironment);
     m_shell->setProcessChannelMode(QProcess::MergedChannels);
     m_shell->setStandardOutputFile(logs + QStringLiteral("/desktop.log"));
     QStringList arguments = m_command;
@@ -113,6 +163,9 @@ void X11DesktopSession::stop()
 {
     endProcess(m_shell);
     endProcess(m_bus);
+    if (m_root)
+        endProcessesWith("DBUS_SESSION_BUS_ADDRESS=" +
+                         environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).toUtf8());
     if (m_display)
         m_display->stop();
 }

@@ -34,6 +34,13 @@ public:
     X11DesktopSession(const X11DesktopSession&) = delete;
     X11DesktopSession& operator=(const X11DesktopSession&) = delete;
 
+    // Sets a variable for the desktop's program alone (e.g. its scale), before
+    // start().
+    void setDesktopVariable(const QString& name, const QString& value)
+    {
+        m_desktopVariables.insert(name, value);
+    }
+
     // Starts the display, the bus and the desktop, and returns once the
     // desktop is drawn. On failure `error` says why.
     bool start(QString* error);
@@ -53,6 +60,7 @@ private:
     QStringList m_command;
     QString m_readyWindow;
     QSize m_screen;
+    QProcessEnvironment m_desktopVariables;
     std::unique_ptr<XvfbSession> m_display;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QProcess> m_bus;

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,123 @@ TEST(CommandBackends, KdeScriptCarriesAnyPathExactly)
     }
 }
 
+TEST(CommandBackends, KdeGivesEachScreenItsOwnPartOfAPictureAcrossTheScreens)
+{
+    // Two monitors of different sizes, the second left of and below the
+    // first's top, and a copy folder whose name the script must hold as it is.
+    TempFolder dir;
+    const QString copies = dir.filePath("it's \"desk\"\\top");
+    QImage canvas(300, 220, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter(&canvas).fillRect(QRect(100, 0, 200, 150), Qt::red);
+    QPainter(&canvas).fillRect(QRect(0, 60, 100, 160), Qt::blue);
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), canvas);
+    const QList<MonitorArea> monitors = {{"DP-1", QRect(0, 0, 200, 150)},
+                                         {"HDMI-2", QRect(-100, 60, 100, 160)}};
+    auto runner = std::make_shared<RecordingCommandRunner>();
+    auto setter = makeWallpaperSetter(WallpaperBackend::Kde, {copies, monitors, {}}, runner);
+    ASSERT_TRUE(setter->setDesktopWallpaper(source, 0, true));
+    ASSERT_EQ(runner->calls.size(), 1);
+    EXPECT_EQ(runner->calls[0].program, "dbus-send");
+    const QString script = runner->calls[0].arguments.last().mid(7);
+
+    // Each part as the script lists it: the monitor's place on the canvas and
+    // the address of its own bitmap.
+    const QRegularExpression line(
+        R"(^    \{x: (-?\d+), y: (-?\d+), w: (\d+), h: (\d+), image: (".*")\},$)");
+    QList<QRect> places;
+    QStringList files;
+    for (const QString& text : script.split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch())
+            continue;
+        places.append(QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                            m.captured(4).toInt()));
+        const QJsonDocument literal = QJsonDocument::fromJson(("[" + m.captured(5) + "]").toUtf8());
+        files.append(QUrl(literal.array().at(0).toString()).toLocalFile());
+    }
+    ASSERT_EQ(places, (QList<QRect>{QRect(100, 0, 200, 150), QRect(0, 60, 100, 160)}))
+        << qPrintable(script);
+    for (const QString& file : files)
+        EXPECT_TRUE(file.startsWith(copies + "/FromNET-")) << qPrintable(file);
+    const QImage first(files.value(0));
+    const QImage second(files.value(1));
+    ASSERT_EQ(first.size(), QSize(200, 150));
+    ASSERT_EQ(second.size(), QSize(100, 160));
+    EXPECT_EQ(first.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(first.pixel(195, 145), qRgb(255, 0, 0));
+    EXPECT_EQ(second.pixel(5, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(second.pixel(95, 155), qRgb(0, 0, 255));
+    // Each part fills its screen: the layout is already drawn into it.
+    EXPECT_TRUE(script.contains("d.writeConfig(\"FillMode\", 0);")) << qPrintable(script);
+    EXPECT_TRUE(script.contains("screenGeometry(all[i].screen)")) << qPrintable(script);
+
+    // One screen, or a picture for each screen alike: the whole picture on
+    // every desktop, as before.
+    for (const auto& [screens, spanned] :
+         {std::pair{monitors.mid(0, 1), true}, std::pair{monitors, false}}) {
+        auto whole = std::make_shared<RecordingCommandRunner>();
+        auto s = makeWallpaperSetter(WallpaperBackend::Kde, {copies, screens, {}}, whole);
+        ASSERT_TRUE(s->setDesktopWallpaper(source, 0, spanned));
+        ASSERT_EQ(whole->calls.size(), 1);
+        const QString plain = whole->calls[0].arguments.last().mid(7);
+        EXPECT_EQ(QImage(QUrl(scriptImage(plain)).toLocalFile()).size(), canvas.size());
+        EXPECT_TRUE(plain.contains("d.writeConfig(\"FillMode\", 6);")) << qPrintable(plain);
+    }
+}
+
+TEST(CommandBackends, KdeTakesPlasmasOwnToolOnlyWithoutDbusSend)
+{
+    TempFolder dir;
+    const QString copies = dir.filePath("desktop");
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
+    const CommandResult ok{true, 0, {}, {}, {}};
+    const CommandResult missing{false, -1, {}, {}, "No such file or directory"};
+    const CommandResult refused{true, 1, {}, "org.kde.plasmashell was not provided\n", {}};
+    const struct
+    {
+        const char* what;
+        CommandResult dbusSend;
+        CommandResult tool;
+        QStringList programs; // run, in order
+        bool changed;
+        QStringList told; // in the error
+    } cases[] = {
+        {"the script is sent", ok, ok, {"dbus-send"}, true, {}},
+        // The tool would send the same script to the same shell.
+        {"Plasma refuses the script", refused, ok, {"dbus-send"}, false, {"was not provided"}},
+        {"no dbus-send", missing, ok, {"dbus-send", "plasma-apply-wallpaperimage"}, true, {}},
+        {"neither program",
+         missing,
+         missing,
+         {"dbus-send", "plasma-apply-wallpaperimage"},
+         false,
+         {"`dbus-send ", "; `plasma-apply-wallpaperimage "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorded kde(WallpaperBackend::Kde, copies);
+        kde.runner->answer = [&c](const Call& call) {
+            return call.program == "dbus-send" ? c.dbusSend : c.tool;
+        };
+        QString error;
+        EXPECT_EQ(kde.setter->setDesktopWallpaper(source, 2, false, &error), c.changed);
+        QStringList programs;
+        for (const Call& call : kde.runner->calls)
+            programs.append(call.program);
+        EXPECT_EQ(programs, c.programs);
+        for (const QString& part : c.told)
+            EXPECT_TRUE(error.contains(part)) << qPrintable(error);
+        if (programs.size() == 2) {
+            // The tool gets the same fresh copy the script named, as a plain path.
+            const QString script = kde.runner->calls[0].arguments.last().mid(7);
+            EXPECT_EQ(kde.runner->calls[1].arguments,
+                      QStringList{QUrl(scriptImage(script)).toLocalFile()});
+            EXPECT_TRUE(kde.runner->calls[1].arguments.value(0).startsWith(copies + "/FromNET-"));
+        }
+    }
+}
+
 TEST(CommandBackends, AFailedCommandIsAFailedChangeThatSaysWhy)
 {
     TempFolder dir;
@@ -265,7 +383,9 @@ TEST(CommandBackends, AFailedCommandIsAFailedChangeThatSaysWhy)
             r.runner->answer = [&failure](const Call&) { return failure.result; };
             QString error;
             EXPECT_FALSE(r.setter->setDesktopWallpaper(source, 0, false, &error)) << int(backend);
-            ASSERT_EQ(r.runner->calls.size(), 1) << int(backend);
+            // Plasma's own tool is tried too when dbus-send is missing.
+            const bool second = backend == WallpaperBackend::Kde && !failure.result.started;
+            ASSERT_EQ(r.runner->calls.size(), second ? 2 : 1) << int(backend);
             EXPECT_TRUE(error.startsWith("`" + r.runner->calls[0].program + " "))
                 << qPrintable(error);
             EXPECT_TRUE(error.contains(QLatin1String(failure.told))) << qPrintable(error);
