@@ -290,3 +290,73 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("pcmanfm"), QStringLiteral("--desktop"),
                     QStringLiteral("--profile"), QStringLiteral("LXDE")}}),
     [](const ::testing::TestParamInfo<X11Desktop>& info) { return std::string(info.param.what); });
+
+// Xfce's panel is the StatusNotifierItem host there: Parvela's icon goes into
+// it, and the click the panel passes on opens the window.
+TEST(OnXfce, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
+{
+    X11DesktopSession session(QStringLiteral("XFCE"),
+                              {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
+                              QStringLiteral("\"Desktop\": (\"xfdesktop\""));
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+    // One panel along the top with the status tray on it, as a first start
+    // would otherwise ask the user about.
+    const QList<QStringList> panel = {
+        {"-p", "/panels", "-n", "-a", "-t", "int", "-s", "1"},
+        {"-p", "/panels/panel-1/plugin-ids", "-n", "-a", "-t", "int", "-s", "1"},
+        {"-p", "/panels/panel-1/position", "-n", "-t", "string", "-s", "p=6;x=0;y=0"},
+        {"-p", "/panels/panel-1/size", "-n", "-t", "uint", "-s", "30"},
+        {"-p", "/plugins/plugin-1", "-n", "-t", "string", "-s", "systray"},
+    };
+    for (const QStringList& property : panel) {
+        const ProcessResult set =
+            runProcess(QStringLiteral("xfconf-query"),
+                       QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-panel")} + property,
+                       session.environment(), 10000);
+        ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    }
+    ASSERT_TRUE(session.startProgram(
+        {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")}));
+
+    TempFolder dir;
+    ASSERT_TRUE(
+        writeFile(dir.filePath(QStringLiteral("Parvela.ini")), settingsFor(dir.path(), false)));
+    ParvelaOnXvfb parvela(session.environment());
+    parvela.environment().insert(QStringLiteral("PARVELA_HOME"), dir.path());
+    ASSERT_TRUE(parvela.start({QStringLiteral("--session")}));
+    ASSERT_TRUE(parvela.waitForStartUp()) << parvela.log().toStdString();
+
+    auto gdbus = [&](const QStringList& arguments) {
+        return runProcess(QStringLiteral("gdbus"),
+                          QStringList{QStringLiteral("call"), QStringLiteral("--session")} +
+                              arguments,
+                          session.environment(), 10000);
+    };
+    QString item;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const ProcessResult r =
+                gdbus({"-d", "org.kde.StatusNotifierWatcher", "-o", "/StatusNotifierWatcher", "-m",
+                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                       "RegisteredStatusNotifierItems"});
+            static const QRegularExpression listed(QStringLiteral("'([^'/]+)(/[^']*)'"));
+            const QRegularExpressionMatch m = listed.match(r.out);
+            if (m.hasMatch())
+                item = m.captured(1) + u' ' + m.captured(2);
+            return m.hasMatch();
+        },
+        20000))
+        << "the panel lists no StatusNotifierItem\n"
+        << parvela.log().toStdString();
+
+    const QImage before = session.screenshot();
+    ASSERT_FALSE(before.isNull());
+    const ProcessResult clicked =
+        gdbus({"-d", item.section(u' ', 0, 0), "-o", item.section(u' ', 1), "-m",
+               "org.kde.StatusNotifierItem.Activate", "0", "0"});
+    ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
+        << parvela.log().toStdString();
+    EXPECT_TRUE(parvela.terminate());
+}

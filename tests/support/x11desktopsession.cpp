@@ -159,8 +159,24 @@ bool X11DesktopSession::start(QString* error)
     return true;
 }
 
+bool X11DesktopSession::startProgram(const QStringList& command)
+{
+    auto program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(environment());
+    program->setProcessChannelMode(QProcess::MergedChannels);
+    program->setStandardOutputFile(m_root->path() +
+                                   QStringLiteral("/program-%1.log").arg(m_programs.size()));
+    program->start(command.first(), command.mid(1));
+    const bool started = program->waitForStarted(10000);
+    m_programs.push_back(std::move(program));
+    return started;
+}
+
 void X11DesktopSession::stop()
 {
+    for (std::unique_ptr<QProcess>& program : m_programs)
+        endProcess(program);
+    m_programs.clear();
     endProcess(m_shell);
     endProcess(m_bus);
     if (m_root)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QProcess;
 class QTemporaryDir;
@@ -44,6 +45,9 @@ public:
     // Starts the display, the bus and the desktop, and returns once the
     // desktop is drawn. On failure `error` says why.
     bool start(QString* error);
+    // Starts another program of the desktop inside the running session (a
+    // panel, say); it ends with the session. False when it did not start.
+    bool startProgram(const QStringList& command);
     void stop();
 
     // For programs inside: the display's environment with the session bus and
@@ -65,4 +69,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_shell;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
 };
