@@ -5,6 +5,7 @@
 // (the shipped file) and in the built-in Italian, the whole message each time.
 
 #include "core/shell/control.h"
+#include "core/wallpaper/setter/wallpapersetter.h"
 #include "gui/parvela/parvelaapp.h"
 #include "gui/parvela/remotecontrol.h"
 #include "gui/parvela/settingswindow.h"
@@ -24,6 +25,15 @@
 #include <memory>
 
 namespace {
+
+// How a refusal names the way tried: the tests' backend, and the session as
+// this process's environment describes it.
+QString triedWay()
+{
+    return QString(QStringLiteral("none (") +
+                   describeSession(QProcessEnvironment::systemEnvironment()) +
+                   QStringLiteral("): "));
+}
 
 struct Places
 {
@@ -186,13 +196,15 @@ TEST(Failures, EachIsToldInTheUsersLanguageUntilAChangeGoesWell)
          [](const Places&, ParvelaApp&, RecordingDesktop& desktop) {
              desktop.refusal = QStringLiteral("xfconf-query ended with exit status 1");
          },
+         // The way tried and the session it was chosen for come first.
          [](const Places&) {
-             return QStringLiteral("Der Desktop hat den neuen Hintergrund nicht übernommen: "
-                                   "xfconf-query ended with exit status 1");
+             return QString(
+                 QStringLiteral("Der Desktop hat den neuen Hintergrund nicht übernommen: ") +
+                 triedWay() + QStringLiteral("xfconf-query ended with exit status 1"));
          },
          [](const Places&) {
-             return QStringLiteral("Il desktop non ha accettato il nuovo sfondo: xfconf-query "
-                                   "ended with exit status 1");
+             return QString(QStringLiteral("Il desktop non ha accettato il nuovo sfondo: ") +
+                            triedWay() + QStringLiteral("xfconf-query ended with exit status 1"));
          }},
         {"the wallpaper bitmap cannot be written",
          [](const Places& s) {
