@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -181,6 +182,32 @@ QRect MainStatusBar::panelRect(int panel) const
     return r.isValid() ? r : QRect();
 }
 
+QString MainStatusBar::twoLines(const QString& text, const QFont& font, int width)
+{
+    // The first line wraps where the words allow; whatever does not fit in
+    // the second is cut out of its middle, so that both the sentence's start
+    // and the reason at its end stay in view. The whole text is the bar's
+    // tooltip.
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int split = first.textStart() + first.textLength();
+    const QString rest = text.mid(split).trimmed();
+    if (rest.isEmpty())
+        return text;
+    return text.left(split).trimmed() + u'\n' + metrics.elidedText(rest, Qt::ElideMiddle, width);
+}
+
 void MainStatusBar::placeIndicator()
 {
     placeInPanel(this, 2, m_indicator);
@@ -200,13 +227,8 @@ void MainStatusBar::paintEvent(QPaintEvent* event)
         p.setPen(QColor(0x60, 0x00, 0x00));
         const QRect text = row.adjusted(TextPadding + PanelInset, PanelInset,
                                         -(TextPadding + PanelInset), -PanelInset);
-        QString shown = m_failureText;
-        // Whatever does not fit in two lines is cut off with an ellipsis; the
-        // whole text is the bar's tooltip.
-        const QRect needed = fontMetrics().boundingRect(text, Qt::TextWordWrap, shown);
-        if (needed.height() > text.height())
-            shown = fontMetrics().elidedText(shown, Qt::ElideMiddle, 2 * text.width() - 40);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shown);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   twoLines(m_failureText, font(), text.width()));
     }
     p.setPen(line);
     p.drawLine(0, top, width() - 1, top);

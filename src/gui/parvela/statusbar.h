@@ -10,6 +10,7 @@
 #include <QTimer>
 
 class Clock;
+class QFont;
 class QLabel;
 class BusyIndicator;
 
@@ -62,6 +63,10 @@ public:
     // placeInPanel(this, 2, indicator()): called by the window's layout and
     // whenever the status text is rewritten.
     void placeIndicator();
+
+    // `text` as the failure row shows it: at most two lines, each no wider
+    // than `width`.
+    static QString twoLines(const QString& text, const QFont& font, int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

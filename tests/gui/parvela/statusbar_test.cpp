@@ -7,6 +7,7 @@
 #include "support/fixedclock.h"
 #include "support/testfiles.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
@@ -203,4 +204,34 @@ TEST(MainStatusBarTest, ClockWakesOnlyAtTheNextMinuteAndTurnsTheDateAtMidnight)
     EXPECT_TRUE(showsHourAndMinute(bar.timeText(), time.now().time()))
         << "showing brings the clock up to date: " << text(bar.timeText());
     EXPECT_TRUE(clock->isActive());
+}
+
+TEST(MainStatusBarTest, AFailureShowsInTwoLinesThatKeepItsStartAndItsEnd)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int width = 40 * metrics.averageCharWidth();
+    const QString sentence = QStringLiteral("The desktop did not take the new wallpaper: ");
+    const struct
+    {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"short", QStringLiteral("No folder is ticked.")},
+        {"words",
+         sentence + QStringLiteral("the program said so and so and more of it than fits in two "
+                                   "lines of this row, with the reason at its very end")},
+        // Long tokens without a space wrap anywhere rather than spill over.
+        {"tokens",
+         sentence + QStringLiteral("portal (XDG_CURRENT_DESKTOP=Hyprland,XDG_SESSION_TYPE=wayland,"
+                                   "DISPLAY=set):/a/very/long/path/without/any/space/in/it.bmp")},
+    };
+    for (const auto& c : cases) {
+        const QString shown = MainStatusBar::twoLines(c.text, QApplication::font(), width);
+        const QStringList lines = shown.split(u'\n');
+        EXPECT_LE(lines.size(), 2) << c.what;
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << c.what << ": " << text(line);
+        EXPECT_TRUE(shown.startsWith(c.text.left(10))) << c.what << ": " << text(shown);
+        EXPECT_TRUE(shown.endsWith(c.text.right(4))) << c.what << ": " << text(shown);
+    }
 }
