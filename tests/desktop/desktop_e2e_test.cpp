@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // A picture the size of the whole desktop, each output's rectangle in a
@@ -291,33 +294,63 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("--profile"), QStringLiteral("LXDE")}}),
     [](const ::testing::TestParamInfo<X11Desktop>& info) { return std::string(info.param.what); });
 
-// Xfce's panel is the StatusNotifierItem host there: Parvela's icon goes into
-// it, and the click the panel passes on opens the window.
-TEST(OnXfce, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
+namespace {
+
+// An X11 desktop whose panel hosts StatusNotifierItems.
+struct X11Panel
 {
-    X11DesktopSession session(QStringLiteral("XFCE"),
-                              {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
-                              QStringLiteral("\"Desktop\": (\"xfdesktop\""));
-    QString error;
-    ASSERT_TRUE(session.start(&error)) << error.toStdString();
-    // One panel along the top with the status tray on it, as a first start
-    // would otherwise ask the user about.
-    const QList<QStringList> panel = {
+    const char* what;
+    X11Desktop desktop;
+    QStringList panel;
+    // Gives the panel one status tray along the top, as a first start would
+    // otherwise ask the user about; false when that failed.
+    std::function<bool(const X11DesktopSession&)> prepare;
+};
+
+class OnX11Panel : public ::testing::TestWithParam<X11Panel>
+{
+};
+
+bool prepareXfcePanel(const X11DesktopSession& session)
+{
+    const QList<QStringList> properties = {
         {"-p", "/panels", "-n", "-a", "-t", "int", "-s", "1"},
         {"-p", "/panels/panel-1/plugin-ids", "-n", "-a", "-t", "int", "-s", "1"},
         {"-p", "/panels/panel-1/position", "-n", "-t", "string", "-s", "p=6;x=0;y=0"},
         {"-p", "/panels/panel-1/size", "-n", "-t", "uint", "-s", "30"},
         {"-p", "/plugins/plugin-1", "-n", "-t", "string", "-s", "systray"},
     };
-    for (const QStringList& property : panel) {
-        const ProcessResult set =
-            runProcess(QStringLiteral("xfconf-query"),
-                       QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-panel")} + property,
-                       session.environment(), 10000);
-        ASSERT_EQ(set.code, 0) << set.err.toStdString();
-    }
-    ASSERT_TRUE(session.startProgram(
-        {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")}));
+    return std::all_of(properties.cbegin(), properties.cend(), [&](const QStringList& property) {
+        return runProcess(QStringLiteral("xfconf-query"),
+                          QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-panel")} +
+                              property,
+                          session.environment(), 10000)
+                   .code == 0;
+    });
+}
+
+bool prepareLxqtPanel(const X11DesktopSession& session)
+{
+    const QString config = session.environment().value(QStringLiteral("XDG_CONFIG_HOME"));
+    return !config.isEmpty() && QDir().mkpath(config + QStringLiteral("/lxqt")) &&
+           writeFile(config + QStringLiteral("/lxqt/panel.conf"),
+                     "[General]\n__userfile__=true\n\n[panel1]\nplugins=statusnotifier\n"
+                     "position=Top\n\n[statusnotifier]\ntype=statusnotifier\n");
+}
+
+} // namespace
+
+// The panel is the tray's host: Parvela's icon goes into it, and the click the
+// panel passes on opens the window.
+TEST_P(OnX11Panel, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
+{
+    const X11Panel& c = GetParam();
+    X11DesktopSession session(QString::fromLatin1(c.desktop.currentDesktop), c.desktop.command,
+                              c.desktop.readyWindow);
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+    ASSERT_TRUE(c.prepare(session));
+    ASSERT_TRUE(session.startProgram(c.panel));
 
     TempFolder dir;
     ASSERT_TRUE(
@@ -360,3 +393,19 @@ TEST(OnXfce, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
         << parvela.log().toStdString();
     EXPECT_TRUE(parvela.terminate());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OnX11Panel,
+    ::testing::Values(
+        X11Panel{"Xfce",
+                 {"Xfce",
+                  "XFCE",
+                  {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
+                  QStringLiteral("\"Desktop\": (\"xfdesktop\"")},
+                 {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")},
+                 prepareXfcePanel},
+        X11Panel{"LXQt",
+                 {"LXQt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
+                 {QStringLiteral("lxqt-panel")},
+                 prepareLxqtPanel}),
+    [](const ::testing::TestParamInfo<X11Panel>& info) { return std::string(info.param.what); });
