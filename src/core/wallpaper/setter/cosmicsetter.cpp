@@ -6,7 +6,6 @@
 #include "core/wallpaper/setter/outputparts.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -91,11 +90,9 @@ bool CosmicSetter::apply(const Request& request, QString* error)
                                    .arg(m.name));
         names.append(m.name);
     }
-    const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
-                                                          : options().copyFolder;
     OutputParts parts;
-    if (!parts.write(request.picture, monitors, names, folder,
-                     QFileInfo(request.file).completeBaseName(), error))
+    if (!parts.writeBeside(request.file, options().copyFolder, request.picture, monitors, names,
+                           error))
         return false;
     QByteArray list = "[";
     for (qsizetype i = 0; i < names.size(); ++i) {

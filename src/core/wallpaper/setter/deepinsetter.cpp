@@ -5,8 +5,6 @@
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/outputparts.h"
 
-#include <QFileInfo>
-
 namespace {
 
 struct Service
@@ -83,17 +81,12 @@ bool DeepinSetter::apply(const Request& request, QString* error)
         }
         return true;
     }
-    QStringList names;
-    for (const MonitorArea& m : monitors)
-        names.append(m.name);
-    const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
-                                                          : options().copyFolder;
     OutputParts parts;
-    if (!parts.write(request.picture, monitors, names, folder,
-                     QFileInfo(request.file).completeBaseName(), error))
+    if (!parts.writeBeside(request.file, options().copyFolder, request.picture, monitors, {},
+                           error))
         return false;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!setMonitor(names[i], parts.path(i), error)) {
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        if (!setMonitor(monitors[i].name, parts.path(i), error)) {
             // Monitors already set keep showing their part.
             if (i == 0)
                 parts.discard();

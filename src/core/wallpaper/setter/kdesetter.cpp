@@ -5,7 +5,6 @@
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/outputparts.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -173,14 +172,9 @@ bool KdeSetter::runScript(const QString& script, QString* error)
 bool KdeSetter::applyPerScreen(const Request& request, QString* error)
 {
     const QList<MonitorArea>& monitors = options().monitors;
-    QStringList names;
-    for (const MonitorArea& m : monitors)
-        names.append(m.name);
-    const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
-                                                          : options().copyFolder;
     OutputParts parts;
-    if (!parts.write(request.picture, monitors, names, folder,
-                     QFileInfo(request.file).completeBaseName().section(u'-', 0, 0), error))
+    if (!parts.writeBeside(request.file, options().copyFolder, request.picture, monitors, {},
+                           error))
         return false;
     const QList<QRect> rects = OutputParts::partRects(monitors);
     QList<ScreenPart> screens;

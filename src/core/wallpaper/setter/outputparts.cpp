@@ -2,6 +2,8 @@
 
 #include "core/wallpaper/setter/outputparts.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 bool isPlainOutputName(const QString& name)
@@ -52,6 +54,19 @@ bool OutputParts::write(const QImage& canvas, const QList<MonitorArea>& monitors
         }
     }
     return true;
+}
+
+bool OutputParts::writeBeside(const QString& file, const QString& copyFolder, const QImage& canvas,
+                              const QList<MonitorArea>& monitors, QStringList names, QString* error)
+{
+    if (names.isEmpty()) {
+        for (const MonitorArea& m : monitors)
+            names.append(m.name);
+    }
+    const QFileInfo handed(file);
+    // "FromNET-a" when a fresh copy was handed: the parts take the base name.
+    return write(canvas, monitors, names, copyFolder.isEmpty() ? handed.absolutePath() : copyFolder,
+                 handed.completeBaseName().section(u'-', 0, 0), error);
 }
 
 void OutputParts::keep()

@@ -35,6 +35,12 @@ public:
     bool write(const QImage& canvas, const QList<MonitorArea>& monitors, const QStringList& names,
                const QString& folder, const QString& baseName, QString* error);
 
+    // write() into `copyFolder`, or beside `file` when that is empty, named
+    // after `file` (the bitmap the setter was handed); `names` empty means
+    // the monitors' own.
+    bool writeBeside(const QString& file, const QString& copyFolder, const QImage& canvas,
+                     const QList<MonitorArea>& monitors, QStringList names, QString* error);
+
     qsizetype size() const { return qsizetype(m_parts.size()); }
     QString path(qsizetype index) const { return m_parts[size_t(index)].path(); }
 

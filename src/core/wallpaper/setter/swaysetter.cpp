@@ -5,7 +5,6 @@
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/outputparts.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,11 +85,9 @@ bool SwaySetter::applyPerOutput(const Request& request, QString* error)
                 error,
                 QStringLiteral("sway cannot be given the output name \"%1\" safely").arg(name));
     }
-    const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
-                                                          : options().copyFolder;
     OutputParts parts;
-    if (!parts.write(request.picture, monitors, names, folder,
-                     QFileInfo(request.file).completeBaseName().section(u'-', 0, 0), error))
+    if (!parts.writeBeside(request.file, options().copyFolder, request.picture, monitors, names,
+                           error))
         return false;
     QStringList arguments;
     for (qsizetype i = 0; i < parts.size(); ++i) {
