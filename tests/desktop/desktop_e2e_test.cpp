@@ -4,6 +4,7 @@
 // the desktop shows, and its tray icon is one the desktop's host shows and
 // can click. A desktop that does not start fails its test: it never skips.
 
+#include "desktopchecks.h"
 #include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
 #include "support/waylandsession.h"
@@ -43,14 +44,6 @@ QByteArray outputsPicture(const QList<WaylandSession::Output>& outputs,
     return bytes;
 }
 
-// Settings that name one ticked folder; "stretch" fills every output whole.
-QByteArray settingsFor(const QString& folder, bool acrossScreens)
-{
-    return "[Folders]\r\nNumber=1\r\nFolder0001=" + folder.toUtf8() +
-           "\r\nFolder1001=1\r\n[Mode]\r\nDesktopMode=2\r\nDualScreen=" +
-           (acrossScreens ? "1" : "0") + "\r\n";
-}
-
 // Points well inside an output, clear of the bar along its top and of the
 // soft edge a scaled picture has.
 QList<QPoint> probesOf(QSize size)
@@ -71,21 +64,6 @@ struct DesktopCase
 class OnWayland : public ::testing::TestWithParam<DesktopCase>
 {
 };
-
-// The share of pixels in which two pictures of one size differ.
-double changedShare(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    qint64 changed = 0;
-    for (int y = 0; y < a.height(); y += 4) {
-        for (int x = 0; x < a.width(); x += 4) {
-            if (!nearColour(a.pixel(x, y), QColor(b.pixel(x, y)), 16))
-                ++changed;
-        }
-    }
-    return double(changed) / ((a.height() / 4.0) * (a.width() / 4.0));
-}
 
 } // namespace
 
@@ -287,11 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "XFCE",
                    {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
                    QStringLiteral("\"Desktop\": (\"xfdesktop\"")},
-        X11Desktop{"LXQt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
+        X11Desktop{
+            "LXQt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}, QString()},
         X11Desktop{"LXDE",
                    "LXDE",
                    {QStringLiteral("pcmanfm"), QStringLiteral("--desktop"),
-                    QStringLiteral("--profile"), QStringLiteral("LXDE")}}),
+                    QStringLiteral("--profile"), QStringLiteral("LXDE")},
+                   QString()}),
     [](const ::testing::TestParamInfo<X11Desktop>& info) { return std::string(info.param.what); });
 
 namespace {
@@ -360,34 +340,15 @@ TEST_P(OnX11Panel, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
     ASSERT_TRUE(parvela.start({QStringLiteral("--session")}));
     ASSERT_TRUE(parvela.waitForStartUp()) << parvela.log().toStdString();
 
-    auto gdbus = [&](const QStringList& arguments) {
-        return runProcess(QStringLiteral("gdbus"),
-                          QStringList{QStringLiteral("call"), QStringLiteral("--session")} +
-                              arguments,
-                          session.environment(), 10000);
-    };
-    QString item;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const ProcessResult r =
-                gdbus({"-d", "org.kde.StatusNotifierWatcher", "-o", "/StatusNotifierWatcher", "-m",
-                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                       "RegisteredStatusNotifierItems"});
-            static const QRegularExpression listed(QStringLiteral("'([^'/]+)(/[^']*)'"));
-            const QRegularExpressionMatch m = listed.match(r.out);
-            if (m.hasMatch())
-                item = m.captured(1) + u' ' + m.captured(2);
-            return m.hasMatch();
-        },
-        20000))
+    QStringList items;
+    ASSERT_TRUE(
+        waitUntil([&] { return !(items = watcherItems(session.environment())).isEmpty(); }, 20000))
         << "the panel lists no StatusNotifierItem\n"
         << parvela.log().toStdString();
 
     const QImage before = session.screenshot();
     ASSERT_FALSE(before.isNull());
-    const ProcessResult clicked =
-        gdbus({"-d", item.section(u' ', 0, 0), "-o", item.section(u' ', 1), "-m",
-               "org.kde.StatusNotifierItem.Activate", "0", "0"});
+    const ProcessResult clicked = activateItem(session.environment(), items.first());
     ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
     EXPECT_TRUE(waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
         << parvela.log().toStdString();
@@ -396,16 +357,19 @@ TEST_P(OnX11Panel, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OnX11Panel,
-    ::testing::Values(
-        X11Panel{"Xfce",
-                 {"Xfce",
-                  "XFCE",
-                  {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
-                  QStringLiteral("\"Desktop\": (\"xfdesktop\"")},
-                 {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")},
-                 prepareXfcePanel},
-        X11Panel{"LXQt",
-                 {"LXQt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
-                 {QStringLiteral("lxqt-panel")},
-                 prepareLxqtPanel}),
+    ::testing::Values(X11Panel{"Xfce",
+                               {"Xfce",
+                                "XFCE",
+                                {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")},
+                                QStringLiteral("\"Desktop\": (\"xfdesktop\"")},
+                               {QStringLiteral("xfce4-panel"),
+                                QStringLiteral("--disable-wm-check")},
+                               prepareXfcePanel},
+                      X11Panel{"LXQt",
+                               {"LXQt",
+                                "LXQt",
+                                {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")},
+                                QString()},
+                               {QStringLiteral("lxqt-panel")},
+                               prepareLxqtPanel}),
     [](const ::testing::TestParamInfo<X11Panel>& info) { return std::string(info.param.what); });

@@ -8,6 +8,7 @@
 
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/wallpapersetter.h"
+#include "desktopchecks.h"
 #include "support/parvelaonxvfb.h"
 #include "support/testfiles.h"
 #include "support/x11desktopsession.h"
@@ -21,13 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Settings that name one ticked folder; "stretch" fills the screen whole.
-QByteArray settingsFor(const QString& folder)
-{
-    return "[Folders]\r\nNumber=1\r\nFolder0001=" + folder.toUtf8() +
-           "\r\nFolder1001=1\r\n[Mode]\r\nDesktopMode=2\r\nDualScreen=0\r\n";
-}
 
 // Points well inside the screen, clear of Plasma's panel along the bottom.
 QList<QPoint> probesOf(QSize size)
@@ -46,21 +40,7 @@ X11DesktopSession plasmaSession()
 ProcessResult gdbus(const X11DesktopSession& session, const QStringList& arguments,
                     int timeoutSeconds = 5)
 {
-    return runProcess(QStringLiteral("gdbus"),
-                      QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                                  QStringLiteral("--timeout"), QString::number(timeoutSeconds)} +
-                          arguments,
-                      session.environment(), timeoutSeconds * 1000 + 5000);
-}
-
-QString watcherProperty(const X11DesktopSession& session, const QString& property)
-{
-    return gdbus(session,
-                 {QStringLiteral("-d"), QStringLiteral("org.kde.StatusNotifierWatcher"),
-                  QStringLiteral("-o"), QStringLiteral("/StatusNotifierWatcher"),
-                  QStringLiteral("-m"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                  QStringLiteral("org.kde.StatusNotifierWatcher"), property})
-        .out;
+    return sessionCall(session.environment(), arguments, timeoutSeconds);
 }
 
 // Starts Plasma as a session's start-up leaves it: its desktop drawn and
@@ -101,7 +81,8 @@ bool startPlasma(X11DesktopSession& session, QString* error)
     }
     if (!waitUntil(
             [&] {
-                return watcherProperty(session, QStringLiteral("IsStatusNotifierHostRegistered"))
+                return watcherProperty(session.environment(),
+                                       QStringLiteral("IsStatusNotifierHostRegistered"))
                     .contains(u"true");
             },
             15000)) {
@@ -154,37 +135,6 @@ TEST(Plasma, ChangeShowsThePicture)
         << changed.err.toStdString();
 }
 
-namespace {
-
-// The share of pixels in which two pictures of one size differ.
-double changedShare(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    qint64 changed = 0;
-    for (int y = 0; y < a.height(); y += 4) {
-        for (int x = 0; x < a.width(); x += 4) {
-            if (!nearColour(a.pixel(x, y), QColor(b.pixel(x, y)), 16))
-                ++changed;
-        }
-    }
-    return double(changed) / ((a.height() / 4.0) * (a.width() / 4.0));
-}
-
-// The items Plasma's StatusNotifierWatcher knows, as "service/path".
-QStringList trayItems(const X11DesktopSession& session)
-{
-    const QString listed =
-        watcherProperty(session, QStringLiteral("RegisteredStatusNotifierItems"));
-    QStringList items;
-    auto it = QRegularExpression(QStringLiteral("'([^']+)'")).globalMatch(listed);
-    while (it.hasNext())
-        items.append(it.next().captured(1));
-    return items;
-}
-
-} // namespace
-
 TEST(Plasma, TrayIconIsRegisteredAndItsActivationOpensTheWindow)
 {
     X11DesktopSession session = plasmaSession();
@@ -199,20 +149,15 @@ TEST(Plasma, TrayIconIsRegisteredAndItsActivationOpensTheWindow)
     ASSERT_TRUE(parvela.waitForStartUp()) << parvela.log().toStdString();
 
     QStringList items;
-    ASSERT_TRUE(waitUntil([&] { return !(items = trayItems(session)).isEmpty(); }, 15000))
+    ASSERT_TRUE(
+        waitUntil([&] { return !(items = watcherItems(session.environment())).isEmpty(); }, 15000))
         << "no StatusNotifierItem registered with Plasma\n"
         << parvela.log().toStdString();
     const QImage before = session.screenshot();
     ASSERT_FALSE(before.isNull());
 
     // What Plasma's tray sends when the icon is clicked.
-    const QString item = items.first();
-    const qsizetype slash = item.indexOf(u'/');
-    ASSERT_GT(slash, 0) << item.toStdString();
-    const ProcessResult clicked = gdbus(
-        session, {QStringLiteral("-d"), item.left(slash), QStringLiteral("-o"), item.mid(slash),
-                  QStringLiteral("-m"), QStringLiteral("org.kde.StatusNotifierItem.Activate"),
-                  QStringLiteral("0"), QStringLiteral("0")});
+    const ProcessResult clicked = activateItem(session.environment(), items.first());
     ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
     // The window covers a good part of the screen once it shows.
     EXPECT_TRUE(waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
