@@ -6,9 +6,12 @@
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/freshcopy.h"
 #include "core/wallpaper/setter/gsettingssetter.h"
+#include "core/wallpaper/setter/hyprlandsetter.h"
 #include "core/wallpaper/setter/kdesetter.h"
 #include "core/wallpaper/setter/lxqtsetter.h"
+#include "core/wallpaper/setter/swaybgsetter.h"
 #include "core/wallpaper/setter/swaysetter.h"
+#include "core/wallpaper/setter/waylandprobe.h"
 #include "core/wallpaper/setter/x11root.h"
 #include "core/wallpaper/setter/xfcesetter.h"
 
@@ -33,6 +36,7 @@ std::optional<WallpaperBackend> backendNamed(const QString& name)
         {"xfce", WallpaperBackend::Xfce},         {"kde", WallpaperBackend::Kde},
         {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
         {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
+        {"swaybg", WallpaperBackend::Swaybg},     {"hyprland", WallpaperBackend::Hyprland},
     };
     for (const auto& [key, backend] : names) {
         if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -58,6 +62,14 @@ std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
         {"lxqt", WallpaperBackend::Lxqt},
         {"lxde", WallpaperBackend::Lxde},
         {"sway", WallpaperBackend::Sway},
+        // Wayland compositors without a wallpaper setting of their own, by
+        // the names their sessions give.
+        {"river", WallpaperBackend::Swaybg},
+        {"labwc", WallpaperBackend::Swaybg},
+        {"wayfire", WallpaperBackend::Swaybg},
+        {"niri", WallpaperBackend::Swaybg},
+        {"wlroots", WallpaperBackend::Swaybg},
+        {"hyprland", WallpaperBackend::Hyprland},
     };
     for (const auto& [key, backend] : desktops) {
         if (desktop.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -159,7 +171,9 @@ DecodedBitmap decodeBitmapFile(const QByteArray& bytes)
     return out;
 }
 
-WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
+WallpaperBackend
+chooseWallpaperBackend(const QProcessEnvironment& environment,
+                       const std::function<LayerShellSupport(const QProcessEnvironment&)>& probe)
 {
     const QString forced = environment.value(QStringLiteral("PARVELA_WALLPAPER_BACKEND")).trimmed();
     if (!forced.isEmpty()) {
@@ -177,10 +191,22 @@ WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
     // A desktop we do not know: only what answers without guessing its method.
     if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
         return WallpaperBackend::Sway;
-    // Under Wayland the X display is Xwayland, whose root window nobody sees.
+    if (!environment.value(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE")).isEmpty())
+        return WallpaperBackend::Hyprland;
+    // Under Wayland the X display is Xwayland, whose root window nobody sees;
+    // what the compositor offers says whether a background program can draw.
     const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
-    if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
-        return WallpaperBackend::None;
+    const bool wayland = session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+                         (environment.contains(QStringLiteral("WAYLAND_DISPLAY")) &&
+                          environment.value(QStringLiteral("DISPLAY")).isEmpty());
+    if (wayland) {
+        const LayerShellSupport layerShell =
+            probe ? probe(environment) : probeLayerShell(environment);
+        if (layerShell == LayerShellSupport::Offered)
+            return WallpaperBackend::Swaybg;
+        if (session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+            return WallpaperBackend::None;
+    }
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return WallpaperBackend::X11Root;
     return WallpaperBackend::None;
@@ -218,6 +244,10 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
                                             std::move(runner));
     case WallpaperBackend::Sway:
         return std::make_unique<SwaySetter>(std::move(options), std::move(runner));
+    case WallpaperBackend::Swaybg:
+        return std::make_unique<SwaybgSetter>(std::move(options));
+    case WallpaperBackend::Hyprland:
+        return std::make_unique<HyprlandSetter>(std::move(options), std::move(runner));
     }
     return nullptr;
 }
