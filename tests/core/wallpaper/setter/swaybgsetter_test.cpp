@@ -73,7 +73,8 @@ protected:
     qint64 pidInFile()
     {
         QFile file(SwaybgSetter::pidFilePath(copies));
-        const qint64 pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+        const qint64 pid =
+            file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
         if (pid > 0 && !started.contains(pid))
             started.append(pid);
         return pid;
@@ -128,13 +129,15 @@ TEST_F(SwaybgRoad, ANewOneThatEndsAtOnceLeavesThePreviousWallpaperAndSaysWhy)
     const qint64 previous = pidInFile();
 
     QString error;
-    EXPECT_FALSE(setter(program("broken", failsAtOnce))->setDesktopWallpaper(source, 2, false, &error));
+    EXPECT_FALSE(
+        setter(program("broken", failsAtOnce))->setDesktopWallpaper(source, 2, false, &error));
     EXPECT_TRUE(error.contains("ended at once: Failed to load image")) << error.toStdString();
     EXPECT_TRUE(running(previous));
     EXPECT_EQ(pidInFile(), previous);
     EXPECT_EQ(bitmapsIn(copies), QStringList{"FromNET-a.bmp"}) << "the new copy is discarded";
 
-    EXPECT_FALSE(setter(dir.filePath("missing/swaybg"))->setDesktopWallpaper(source, 2, false, &error));
+    EXPECT_FALSE(
+        setter(dir.filePath("missing/swaybg"))->setDesktopWallpaper(source, 2, false, &error));
     EXPECT_TRUE(error.contains("install swaybg")) << error.toStdString();
     EXPECT_TRUE(running(previous));
     EXPECT_EQ(bitmapsIn(copies), QStringList{"FromNET-a.bmp"});
