@@ -90,9 +90,9 @@ bool HyprlandSetter::applyThroughHyprpaper(const Request& request, const QString
 
     // hyprpaper fills each monitor with the picture by default; "contain:"
     // shows it whole, the nearest it has to centring.
-    const QString prefix =
-        !perMonitor && request.style == WallpaperStyle::Centre ? QStringLiteral("contain:")
-                                                               : QString();
+    const QString prefix = !perMonitor && request.style == WallpaperStyle::Centre
+                               ? QStringLiteral("contain:")
+                               : QString();
     for (const auto& [monitor, file] : shown) {
         if (!runCommand(*m_runner, hyprctl,
                         {QStringLiteral("hyprpaper"), QStringLiteral("preload"), file}, error) ||

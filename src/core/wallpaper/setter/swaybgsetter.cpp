@@ -114,18 +114,28 @@ bool SwaybgSetter::replaceRunning(const QString& folder, const QStringList& argu
         return fail(error, QStringLiteral("`%1` could not be started (%2): install swaybg")
                                .arg(m_program.path, process.errorString()));
 
+    // swaybg says when it cannot load a file and then goes on drawing nothing
+    // (or ends, as other versions do): either way the previous one stays.
+    const auto saidFailure = [&] {
+        QFile log(logFilePath(folder));
+        return log.open(QIODevice::ReadOnly) && log.read(65536).contains("Failed to load");
+    };
     const QDeadlineTimer settled(m_program.settleMs);
-    while (!settled.hasExpired()) {
-        if (!isAlive(pid))
-            break;
-        QThread::msleep(20);
+    bool failed = false;
+    while (!settled.hasExpired() && !failed) {
+        failed = !isAlive(pid) || saidFailure();
+        if (!failed)
+            QThread::msleep(20);
     }
-    if (!isAlive(pid)) {
+    failed = failed || !isAlive(pid) || saidFailure();
+    if (failed) {
+        if (isAlive(pid))
+            ::kill(pid_t(pid), SIGTERM);
         QFile log(logFilePath(folder));
         QString said;
         if (log.open(QIODevice::ReadOnly))
             said = QString::fromLocal8Bit(log.read(4096)).trimmed();
-        return fail(error, QStringLiteral("`%1` ended at once%2")
+        return fail(error, QStringLiteral("`%1` failed at once%2")
                                .arg(shownCommand(m_program.path, arguments),
                                     said.isEmpty() ? QString() : QStringLiteral(": ") + said));
     }
@@ -158,7 +168,8 @@ bool SwaybgSetter::apply(const Request& request, QString* error)
                                                           : options().copyFolder;
     if (!handsOutParts(request.spanned))
         return replaceRunning(
-            folder, {QStringLiteral("-i"), request.file, QStringLiteral("-m"), modeWord(request.style)},
+            folder,
+            {QStringLiteral("-i"), request.file, QStringLiteral("-m"), modeWord(request.style)},
             error);
 
     // swaybg scales what it is given to each output: a picture across the

@@ -7,8 +7,9 @@
 // (a one-shot change, "change and quit"), so it is started detached and found
 // again at the next change through "swaybg.pid" in the folder the copies go
 // to. At most one of ours runs: the previous one ends only once the new one
-// has shown it can load its files, so nothing flickers and a failed change
-// leaves the old wallpaper up.
+// has shown it can load its files (it neither ended nor said it could not
+// load one), so nothing flickers and a failed change leaves the old
+// wallpaper up.
 
 #include "core/wallpaper/setter/wallpapersetter.h"
 
@@ -16,8 +17,9 @@
 struct SwaybgProgram
 {
     QString path = QStringLiteral("swaybg");
-    // How long a new swaybg must keep running to count as started: one that
-    // cannot load its file or reach the compositor ends well within.
+    // How long a new swaybg must keep running without a word of failure to
+    // count as started: one that cannot load its file or reach the compositor
+    // says so or ends well within.
     int settleMs = 400;
 };
 

@@ -26,10 +26,16 @@ const QByteArray keepsRunning = "#!/bin/sh\n"
                                 "printf '%s\\n' \"$@\" > \"$0.$$.args\"\n"
                                 "trap 'exit 0' TERM\n"
                                 "while :; do sleep 0.05; done\n";
-// What swaybg does with a file it cannot load.
-const QByteArray failsAtOnce = "#!/bin/sh\n"
-                               "echo 'Failed to load image' >&2\n"
-                               "exit 1\n";
+// What swaybg does with a file it cannot load: some versions end, others
+// say so and go on running, drawing nothing.
+const QByteArray endsAtOnce = "#!/bin/sh\n"
+                              "echo 'Failed to load image: /x.bmp' >&2\n"
+                              "exit 1\n";
+const QByteArray failsAndRuns = "#!/bin/sh\n"
+                                "printf '%s\\n' \"$$\" > \"$0.pid\"\n"
+                                "echo 'Failed to load image: /x.bmp' >&2\n"
+                                "trap 'exit 0' TERM\n"
+                                "while :; do sleep 0.05; done\n";
 
 bool running(qint64 pid)
 {
@@ -123,24 +129,37 @@ TEST_F(SwaybgRoad, OutlivesTheSetterAndTheNextChangeEndsOnlyThePreviousOne)
     EXPECT_EQ(bitmapsIn(copies), QStringList{"FromNET-b.bmp"});
 }
 
-TEST_F(SwaybgRoad, ANewOneThatEndsAtOnceLeavesThePreviousWallpaperAndSaysWhy)
+TEST_F(SwaybgRoad, ANewOneThatFailsLeavesThePreviousWallpaperAndSaysWhy)
 {
     ASSERT_TRUE(setter(program("bin", keepsRunning))->setDesktopWallpaper(source, 2));
     const qint64 previous = pidInFile();
 
-    QString error;
-    EXPECT_FALSE(
-        setter(program("broken", failsAtOnce))->setDesktopWallpaper(source, 2, false, &error));
-    EXPECT_TRUE(error.contains("ended at once: Failed to load image")) << error.toStdString();
-    EXPECT_TRUE(running(previous));
-    EXPECT_EQ(pidInFile(), previous);
-    EXPECT_EQ(bitmapsIn(copies), QStringList{"FromNET-a.bmp"}) << "the new copy is discarded";
-
-    EXPECT_FALSE(
-        setter(dir.filePath("missing/swaybg"))->setDesktopWallpaper(source, 2, false, &error));
-    EXPECT_TRUE(error.contains("install swaybg")) << error.toStdString();
-    EXPECT_TRUE(running(previous));
-    EXPECT_EQ(bitmapsIn(copies), QStringList{"FromNET-a.bmp"});
+    const struct
+    {
+        const char* what;
+        QString program;
+        const char* said;
+    } cases[] = {
+        {"ends at once", program("ends", endsAtOnce), "failed at once: Failed to load image"},
+        {"says so and runs on", program("runs", failsAndRuns),
+         "failed at once: Failed to load image"},
+        {"missing", dir.filePath("missing/swaybg"), "install swaybg"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(setter(c.program)->setDesktopWallpaper(source, 2, false, &error)) << c.what;
+        EXPECT_TRUE(error.contains(c.said)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(running(previous)) << c.what;
+        EXPECT_EQ(pidInFile(), previous) << c.what;
+        EXPECT_EQ(bitmapsIn(copies), QStringList{"FromNET-a.bmp"})
+            << c.what << ": the new copy is discarded";
+    }
+    // The one that failed but ran on is ours and draws nothing: it is ended.
+    QFile failedPid(dir.filePath("runs/swaybg.pid"));
+    ASSERT_TRUE(failedPid.open(QIODevice::ReadOnly));
+    const qint64 failed = failedPid.readAll().trimmed().toLongLong();
+    started.append(failed);
+    EXPECT_TRUE(waitUntil([&] { return !running(failed); }, 5000));
 }
 
 TEST_F(SwaybgRoad, APidFileNamingAnotherProcessOrNoneIsLeftAlone)
