@@ -10,6 +10,7 @@
 # The photos alternate between a red and a blue one so that each change can
 # be seen. Prints each run, the medians and each road's ratio to the hand.
 #   bench/wayland_wallpaper_bench.sh [build-dir] [runs]
+# BENCH_ROADS="ROAD ..." times only those; KEEP_BENCH_DIR=1 keeps the work folder.
 # sway refuses to run as root: as root the session runs as "nobody".
 set -euo pipefail
 build=${1:-build}
@@ -150,3 +151,7 @@ for road in "${roads[@]}"; do
   m=$(median "${times[$road]}")
   printf 'median %-15s %5d ms  ratio to swaybg by hand %.2f\n' "$road" "$m" "$(echo "$m / $hand" | bc -l)"
 done
+if [ -n "${times[parvela-swaybg]:-}" ] && [ -n "${times[parvela-sway]:-}" ]; then
+  printf 'ratio parvela-swaybg / parvela-sway %.2f\n' \
+    "$(echo "$(median "${times[parvela-swaybg]}") / $(median "${times[parvela-sway]}")" | bc -l)"
+fi
