@@ -913,10 +913,10 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
     ASSERT_FALSE(source.isEmpty());
     const QByteArray sourceBytes = readFile(source);
 
-    const WallpaperBackend backends[] = {WallpaperBackend::Gnome, WallpaperBackend::Cinnamon,
-                                         WallpaperBackend::Mate,  WallpaperBackend::Xfce,
-                                         WallpaperBackend::Kde,   WallpaperBackend::Lxqt,
-                                         WallpaperBackend::Lxde,  WallpaperBackend::Sway};
+    const WallpaperBackend backends[] = {
+        WallpaperBackend::Gnome, WallpaperBackend::Cinnamon, WallpaperBackend::Mate,
+        WallpaperBackend::Xfce,  WallpaperBackend::Kde,      WallpaperBackend::Lxqt,
+        WallpaperBackend::Lxde,  WallpaperBackend::Sway,     WallpaperBackend::Hyprland};
     // Handed over as it is, and as a fresh copy in a folder as hostile.
     for (const QString& copies : {QString(), dir.filePath(name + "/copies " + name)}) {
         for (const WallpaperBackend backend : backends) {
@@ -945,6 +945,13 @@ TEST(HostileInputs, PicturePathsReachEveryDesktopUnchangedAndUninterpreted)
             if (backend == WallpaperBackend::Sway) {
                 EXPECT_FALSE(set);
                 EXPECT_TRUE(runner->calls.isEmpty());
+                continue;
+            }
+            // hyprpaper would split the name at its blanks and ",": only the
+            // question whether it runs was asked.
+            if (backend == WallpaperBackend::Hyprland) {
+                EXPECT_FALSE(set);
+                EXPECT_EQ(runner->calls.size(), 1);
                 continue;
             }
             ASSERT_TRUE(set) << error.toStdString();

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -65,6 +66,39 @@ class OnWayland : public ::testing::TestWithParam<DesktopCase>
 {
 };
 
+// Whether `output` comes to show `expected` all over within a while; what it
+// shows instead when not.
+::testing::AssertionResult showsColour(const WaylandSession& session,
+                                       const WaylandSession::Output& o, const QColor& expected)
+{
+    QImage shot;
+    const bool shown = waitUntil(
+        [&] {
+            shot = session.screenshot(o.name);
+            if (shot.size() != o.size)
+                return false;
+            for (const QPoint& at : probesOf(o.size)) {
+                if (!nearColour(shot.pixel(at), expected, 24))
+                    return false;
+            }
+            return true;
+        },
+        20000);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    std::string seen;
+    for (const QPoint& at : probesOf(o.size)) {
+        if (!shot.isNull() && shot.rect().contains(at))
+            seen += " " + QColor(shot.pixel(at)).name().toStdString();
+    }
+    return ::testing::AssertionFailure()
+           << o.name.toStdString() << " shows" << seen << ", centre "
+           << (shot.isNull() ? std::string("nothing")
+                             : QColor(shot.pixel(o.size.width() / 2, o.size.height() / 2))
+                                   .name()
+                                   .toStdString());
+}
+
 } // namespace
 
 TEST_P(OnWayland, ChangeShowsThePictureOnEveryOutput)
@@ -91,35 +125,8 @@ TEST_P(OnWayland, ChangeShowsThePictureOnEveryOutput)
     ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
 
     // The desktop loads the picture on its own time: look until it shows.
-    for (int i = 0; i < c.outputs.size(); ++i) {
-        const WaylandSession::Output& o = c.outputs[i];
-        const QColor expected = colours[i];
-        QImage shot;
-        const bool shown = waitUntil(
-            [&] {
-                shot = session.screenshot(o.name);
-                if (shot.size() != o.size)
-                    return false;
-                for (const QPoint& at : probesOf(o.size)) {
-                    if (!nearColour(shot.pixel(at), expected, 24))
-                        return false;
-                }
-                return true;
-            },
-            20000);
-        std::string seen;
-        for (const QPoint& at : probesOf(o.size)) {
-            if (!shot.isNull() && shot.rect().contains(at))
-                seen += " " + QColor(shot.pixel(at)).name().toStdString();
-        }
-        EXPECT_TRUE(shown) << c.what << ": " << o.name.toStdString() << " shows" << seen
-                           << ", centre "
-                           << (shot.isNull()
-                                   ? std::string("nothing")
-                                   : QColor(shot.pixel(o.size.width() / 2, o.size.height() / 2))
-                                         .name()
-                                         .toStdString());
-    }
+    for (int i = 0; i < c.outputs.size(); ++i)
+        EXPECT_TRUE(showsColour(session, c.outputs[i], colours[i])) << c.what;
 }
 
 TEST_P(OnWayland, TrayIconIsHostedAndItsActivationOpensTheWindow)
@@ -318,6 +325,32 @@ bool prepareLxqtPanel(const X11DesktopSession& session)
                      "position=Top\n\n[statusnotifier]\ntype=statusnotifier\n");
 }
 
+// The processes whose command line is swaybg showing a file in `folder`.
+QList<qint64> swaybgsShowing(const QString& folder)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!isPid || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> words = cmdline.readAll().split('\0');
+        if (words.isEmpty() || !words.first().endsWith("swaybg"))
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            continue;
+        for (const QByteArray& word : words) {
+            if (word.startsWith(QByteArray(folder.toLocal8Bit() + '/'))) {
+                found.append(pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 // The panel is the tray's host: Parvela's icon goes into it, and the click the
@@ -373,3 +406,45 @@ INSTANTIATE_TEST_SUITE_P(
                                {QStringLiteral("lxqt-panel")},
                                prepareLxqtPanel}),
     [](const ::testing::TestParamInfo<X11Panel>& info) { return std::string(info.param.what); });
+
+// A Wayland session that names no desktop: the compositor's protocols show
+// that a swaybg of Parvela's can draw. It stays after Parvela has ended, and
+// the next change replaces it rather than adding another.
+TEST(OnLayerShellCompositor, OwnSwaybgShowsEachOutputsPartAndStaysAfterParvela)
+{
+    const QList<WaylandSession::Output> outputs = {
+        {QStringLiteral("HEADLESS-1"), {1920, 1080}, {0, 0}},
+        {QStringLiteral("HEADLESS-2"), {1280, 720}, {1920, 0}}};
+    WaylandSession session(WaylandSession::Compositor::Sway, outputs);
+    QString error;
+    ASSERT_TRUE(session.start(&error)) << error.toStdString();
+
+    const QList<QColor> colours = {QColor(220, 30, 30), QColor(30, 60, 220)};
+    const QString pictures = session.folder() + QStringLiteral("/pictures");
+    const QString home = session.folder() + QStringLiteral("/parvela");
+    ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(home));
+    ASSERT_TRUE(
+        writeFile(pictures + QStringLiteral("/desktop.jpg"), outputsPicture(outputs, colours)));
+    ASSERT_TRUE(writeFile(home + QStringLiteral("/Parvela.ini"), settingsFor(pictures, true)));
+    session.handOver(session.folder());
+
+    QProcessEnvironment environment = session.environment();
+    environment.remove(QStringLiteral("SWAYSOCK"));
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    const QString copies = home + QStringLiteral("/desktop");
+    for (int change = 1; change <= 2; ++change) {
+        ParvelaOnXvfb parvela(environment);
+        parvela.environment().insert(QStringLiteral("PARVELA_HOME"), home);
+        parvela.setLauncher(session.runAs());
+        const ProcessResult changed = parvela.run({QStringLiteral("--change")}, 60000);
+        ASSERT_EQ(changed.code, 0) << "change " << change << ": " << changed.err.toStdString();
+        // Parvela has ended: what shows now is drawn by the swaybg it left.
+        for (int i = 0; i < outputs.size(); ++i)
+            EXPECT_TRUE(showsColour(session, outputs[i], colours[i])) << "change " << change;
+        QList<qint64> ours;
+        EXPECT_TRUE(waitUntil([&] { return (ours = swaybgsShowing(copies)).size() == 1; }, 5000))
+            << "change " << change << ": " << ours.size() << " swaybg of ours run\n"
+            << changed.err.toStdString();
+    }
+}

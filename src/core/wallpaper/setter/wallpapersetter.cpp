@@ -8,10 +8,13 @@
 #include "core/wallpaper/setter/deepinsetter.h"
 #include "core/wallpaper/setter/freshcopy.h"
 #include "core/wallpaper/setter/gsettingssetter.h"
+#include "core/wallpaper/setter/hyprlandsetter.h"
 #include "core/wallpaper/setter/kdesetter.h"
 #include "core/wallpaper/setter/lxqtsetter.h"
 #include "core/wallpaper/setter/portalsetter.h"
+#include "core/wallpaper/setter/swaybgsetter.h"
 #include "core/wallpaper/setter/swaysetter.h"
+#include "core/wallpaper/setter/waylandprobe.h"
 #include "core/wallpaper/setter/x11root.h"
 #include "core/wallpaper/setter/xfcesetter.h"
 
@@ -35,7 +38,8 @@ const std::pair<const char*, WallpaperBackend> kBackendNames[] = {
     {"lxqt", WallpaperBackend::Lxqt},         {"lxde", WallpaperBackend::Lxde},
     {"sway", WallpaperBackend::Sway},         {"none", WallpaperBackend::None},
     {"cosmic", WallpaperBackend::Cosmic},     {"deepin", WallpaperBackend::Deepin},
-    {"portal", WallpaperBackend::Portal},
+    {"portal", WallpaperBackend::Portal},     {"swaybg", WallpaperBackend::Swaybg},
+    {"hyprland", WallpaperBackend::Hyprland},
 };
 
 std::optional<WallpaperBackend> backendNamed(const QString& name)
@@ -67,6 +71,14 @@ std::optional<WallpaperBackend> backendOfDesktop(const QString& desktop)
         {"cosmic", WallpaperBackend::Cosmic},
         {"deepin", WallpaperBackend::Deepin},
         {"dde", WallpaperBackend::Deepin},
+        // Wayland compositors without a wallpaper setting of their own, by
+        // the names their sessions give.
+        {"river", WallpaperBackend::Swaybg},
+        {"labwc", WallpaperBackend::Swaybg},
+        {"wayfire", WallpaperBackend::Swaybg},
+        {"niri", WallpaperBackend::Swaybg},
+        {"wlroots", WallpaperBackend::Swaybg},
+        {"hyprland", WallpaperBackend::Hyprland},
     };
     for (const auto& [key, backend] : desktops) {
         if (desktop.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -180,7 +192,9 @@ DecodedBitmap decodeBitmapFile(const QByteArray& bytes)
     return out;
 }
 
-WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
+WallpaperBackend
+chooseWallpaperBackend(const QProcessEnvironment& environment,
+                       const std::function<LayerShellSupport(const QProcessEnvironment&)>& probe)
 {
     const QString forced = environment.value(QStringLiteral("PARVELA_WALLPAPER_BACKEND")).trimmed();
     if (!forced.isEmpty()) {
@@ -198,10 +212,17 @@ WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment)
     // A desktop we do not know: only what answers without guessing its method.
     if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
         return WallpaperBackend::Sway;
-    // Under Wayland the X display is Xwayland, whose root window nobody sees:
-    // a desktop with no way of its own is left to the desktop portal.
-    if (isWaylandSession(environment))
-        return WallpaperBackend::Portal;
+    if (!environment.value(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE")).isEmpty())
+        return WallpaperBackend::Hyprland;
+    // Under Wayland the X display is Xwayland, whose root window nobody sees.
+    // What the compositor offers says whether a background program of ours
+    // can draw; the desktop portal is the last way.
+    if (isWaylandSession(environment)) {
+        const LayerShellSupport layerShell =
+            probe ? probe(environment) : probeLayerShell(environment);
+        return layerShell == LayerShellSupport::Offered ? WallpaperBackend::Swaybg
+                                                        : WallpaperBackend::Portal;
+    }
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return WallpaperBackend::X11Root;
     return WallpaperBackend::None;
@@ -245,6 +266,10 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(WallpaperBackend backend,
         return std::make_unique<DeepinSetter>(std::move(options), std::move(runner));
     case WallpaperBackend::Portal:
         return std::make_unique<PortalSetter>(std::move(options));
+    case WallpaperBackend::Swaybg:
+        return std::make_unique<SwaybgSetter>(std::move(options));
+    case WallpaperBackend::Hyprland:
+        return std::make_unique<HyprlandSetter>(std::move(options), std::move(runner));
     }
     return nullptr;
 }

@@ -13,7 +13,10 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+enum class LayerShellSupport;
 
 class CommandRunner;
 
@@ -38,7 +41,9 @@ enum class WallpaperBackend
     Sway,
     Cosmic,
     Deepin,
-    Portal
+    Portal,
+    Swaybg,
+    Hyprland
 };
 
 // One monitor as the desktop names it (the RandR output name, e.g. "HDMI-1") and
@@ -132,10 +137,14 @@ DecodedBitmap decodeBitmapFile(const QByteArray& bytes);
 
 // Picks the backend for the session described by `environment`:
 // PARVELA_WALLPAPER_BACKEND when set, else the first desktop of
-// XDG_CURRENT_DESKTOP that has a backend, else sway when its socket answers,
-// else the X11 root window when there is an X display that is the desktop.
-// None when nothing fits.
-WallpaperBackend chooseWallpaperBackend(const QProcessEnvironment& environment);
+// XDG_CURRENT_DESKTOP that has a backend, else sway or Hyprland when their
+// sockets are named, else swaybg on a Wayland compositor that `probe` finds
+// offering the layer-shell protocol (probeLayerShell when empty), else the
+// X11 root window when there is an X display that is the desktop. None when
+// nothing fits.
+WallpaperBackend chooseWallpaperBackend(
+    const QProcessEnvironment& environment,
+    const std::function<LayerShellSupport(const QProcessEnvironment&)>& probe = {});
 
 // A setter for `backend` (null for None). Backends that run programs use
 // `runner`, or run them for real when it is null.

@@ -4,6 +4,7 @@
 // commands they would run.
 
 #include "core/wallpaper/setter/commandrunner.h"
+#include "core/wallpaper/setter/hyprlandsetter.h"
 #include "core/wallpaper/setter/kdesetter.h"
 #include "core/wallpaper/setter/swaysetter.h"
 #include "core/wallpaper/setter/wallpapersetter.h"
@@ -391,4 +392,103 @@ TEST(CommandBackends, AFailedCommandIsAFailedChangeThatSaysWhy)
             EXPECT_TRUE(error.contains(QLatin1String(failure.told))) << qPrintable(error);
         }
     }
+}
+
+namespace {
+
+// A Hyprland setter whose hyprpaper answers `listloaded` with `loaded`, or
+// does not run when it is null.
+struct RecordedHyprland
+{
+    RecordedHyprland(const QString& copyFolder, const QList<MonitorArea>& monitors,
+                     const char* loaded)
+        : runner(std::make_shared<RecordingCommandRunner>()),
+          setter(
+              makeWallpaperSetter(WallpaperBackend::Hyprland, {copyFolder, monitors, {}}, runner))
+    {
+        runner->answer = [loaded](const Call& call) {
+            if (call.arguments.value(1) == "listloaded")
+                return loaded ? CommandResult{true, 0, loaded, {}, {}}
+                              : CommandResult{true, 1, {}, "Couldn't connect to hyprpaper", {}};
+            return CommandResult{true, 0, "ok", {}, {}};
+        };
+    }
+    std::shared_ptr<RecordingCommandRunner> runner;
+    std::unique_ptr<WallpaperSetter> setter;
+};
+
+Call hyprpaper(const QString& command, const QString& argument)
+{
+    return {"hyprctl", {"hyprpaper", command, argument}};
+}
+
+} // namespace
+
+TEST(CommandBackends, HyprlandPreloadsShowsThenUnloadsOnlyItsOwnPreviousFile)
+{
+    TempFolder dir;
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
+    const QString copies = dir.filePath("desktop");
+    const QByteArray loaded = (copies + "/FromNET-b.bmp\n/home/anna/own.png\n").toUtf8();
+    const struct
+    {
+        int style;
+        const char* shown; // the file as hyprpaper's "wallpaper" takes it
+    } cases[] = {{2, ""}, {1, ""}, {0, "contain:"}};
+    for (const auto& c : cases) {
+        RecordedHyprland h(copies, {}, loaded.constData());
+        ASSERT_TRUE(h.setter->setDesktopWallpaper(source, c.style)) << c.style;
+        const QString file = copies + "/FromNET-a.bmp";
+        EXPECT_EQ(h.runner->calls,
+                  (QList<Call>{{"hyprctl", {"hyprpaper", "listloaded"}},
+                               hyprpaper("preload", file),
+                               hyprpaper("wallpaper", "," + QString(c.shown) + file),
+                               hyprpaper("unload", copies + "/FromNET-b.bmp")}))
+            << c.style;
+        QFile::remove(file);
+    }
+}
+
+TEST(CommandBackends, HyprlandGivesEachMonitorItsPartAndRefusesNamesHyprpaperWouldSplit)
+{
+    TempFolder dir;
+    const QList<MonitorArea> monitors = {{"DP-1", QRect(0, 0, 10, 8)},
+                                         {"HDMI-A-1", QRect(10, 0, 6, 4)}};
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(16, 8));
+    const QString copies = dir.filePath("desktop");
+    RecordedHyprland h(copies, monitors, "");
+    ASSERT_TRUE(h.setter->setDesktopWallpaper(source, 2, true));
+    const QString left = copies + "/FromNET-DP-1-a.bmp";
+    const QString right = copies + "/FromNET-HDMI-A-1-a.bmp";
+    EXPECT_EQ(h.runner->calls, (QList<Call>{{"hyprctl", {"hyprpaper", "listloaded"}},
+                                            hyprpaper("preload", left),
+                                            hyprpaper("wallpaper", "DP-1," + left),
+                                            hyprpaper("preload", right),
+                                            hyprpaper("wallpaper", "HDMI-A-1," + right)}));
+
+    // A "," would split hyprpaper's "MONITOR,FILE" pair; a blank, its words.
+    for (const char* folder : {"a,b", "my pictures"}) {
+        const QString odd =
+            writeBitmap(dir.filePath(folder) + "/FromNET.bmp", patternPicture(8, 8));
+        RecordedHyprland refused({}, {}, "");
+        QString error;
+        EXPECT_FALSE(refused.setter->setDesktopWallpaper(odd, 2, false, &error)) << folder;
+        EXPECT_TRUE(error.contains("hyprpaper cannot be given")) << error.toStdString();
+        EXPECT_EQ(refused.runner->calls.size(), 1) << folder << ": only the question was asked";
+    }
+}
+
+TEST(CommandBackends, HyprlandWithoutHyprpaperTakesTheSwaybgRoad)
+{
+    TempFolder dir;
+    const QString source = writeBitmap(dir.filePath("FromNET.bmp"), patternPicture(8, 8));
+    auto runner = std::make_shared<RecordingCommandRunner>();
+    runner->answer = [](const Call&) { return CommandResult{true, 1, {}, {}, {}}; };
+    // A swaybg that is not there: what the change reports shows the road taken.
+    HyprlandSetter setter({dir.filePath("desktop"), {}, {}}, runner,
+                          SwaybgProgram{dir.filePath("missing/swaybg"), 100});
+    QString error;
+    EXPECT_FALSE(setter.setDesktopWallpaper(source, 2, false, &error));
+    EXPECT_EQ(runner->calls, (QList<Call>{{"hyprctl", {"hyprpaper", "listloaded"}}}));
+    EXPECT_TRUE(error.contains("install swaybg")) << error.toStdString();
 }

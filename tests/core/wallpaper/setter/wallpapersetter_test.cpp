@@ -2,6 +2,7 @@
 
 #include "core/wallpaper/setter/commandrunner.h"
 #include "core/wallpaper/setter/wallpapersetter.h"
+#include "core/wallpaper/setter/waylandprobe.h"
 
 #include "bitmaps.h"
 #include "printers.h"
@@ -188,10 +189,12 @@ TEST(WallpaperSetter, WithoutACopyFolderHandsOverTheFileItself)
 TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
 {
     using B = WallpaperBackend;
+    using L = LayerShellSupport;
     const struct
     {
         QStringList environment;
         B backend;
+        L layerShell = L::Unknown; // what the compositor is found to offer
     } cases[] = {
         {{"XDG_CURRENT_DESKTOP=GNOME", "DISPLAY=:0"}, B::Gnome},
         {{"XDG_CURRENT_DESKTOP=ubuntu:GNOME", "XDG_SESSION_TYPE=wayland"}, B::Gnome},
@@ -205,21 +208,40 @@ TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
         {{"XDG_CURRENT_DESKTOP=LXQt"}, B::Lxqt},
         {{"XDG_CURRENT_DESKTOP=LXDE", "DISPLAY=:0"}, B::Lxde},
         {{"XDG_CURRENT_DESKTOP=sway"}, B::Sway},
+        {{"XDG_CURRENT_DESKTOP=river", "XDG_SESSION_TYPE=wayland"}, B::Swaybg},
+        {{"XDG_CURRENT_DESKTOP=labwc:wlroots", "DISPLAY=:1"}, B::Swaybg},
+        {{"XDG_CURRENT_DESKTOP=Wayfire"}, B::Swaybg},
+        {{"XDG_CURRENT_DESKTOP=niri"}, B::Swaybg},
+        {{"XDG_CURRENT_DESKTOP=Hyprland", "SWAYSOCK=/run/user/1/sway.sock"}, B::Hyprland},
+        {{"HYPRLAND_INSTANCE_SIGNATURE=abc_1", "XDG_SESSION_TYPE=wayland"}, B::Hyprland},
         // Unknown desktops: only what answers.
         {{"XDG_CURRENT_DESKTOP=i3", "DISPLAY=:1"}, B::X11Root},
         {{"DISPLAY=:1", "XDG_SESSION_TYPE=x11"}, B::X11Root},
-        {{"XDG_CURRENT_DESKTOP=Hyprland", "SWAYSOCK=/run/user/1/sway.sock"}, B::Sway},
-        // Wayland without a desktop we know: the desktop portal, never the
-        // root window of Xwayland beside it.
-        {{"XDG_CURRENT_DESKTOP=Hyprland", "XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}, B::Portal},
-        {{"XDG_SESSION_TYPE=wayland"}, B::Portal},
-        {{"XDG_CURRENT_DESKTOP=river", "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1"}, B::Portal},
-        {{"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1", "XDG_SESSION_TYPE=x11"}, B::X11Root},
+        {{"XDG_CURRENT_DESKTOP=Pantheon", "SWAYSOCK=/run/user/1/sway.sock"}, B::Sway},
         {{"XDG_SESSION_TYPE=wayland", "SWAYSOCK=/run/user/1/sway.sock"}, B::Sway},
+        // Wayland without a desktop we know: a background program where the
+        // compositor offers the layer shell, else the desktop portal; never
+        // the root window of Xwayland beside it.
+        {{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1"},
+         B::Swaybg,
+         L::Offered},
+        {{"WAYLAND_DISPLAY=wayland-1"}, B::Swaybg, L::Offered},
+        {{"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1"}, B::Swaybg, L::Offered},
+        {{"XDG_CURRENT_DESKTOP=Pantheon", "XDG_SESSION_TYPE=wayland", "DISPLAY=:1"},
+         B::Portal,
+         L::Missing},
+        {{"XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}, B::Portal},
+        {{"XDG_SESSION_TYPE=wayland"}, B::Portal},
+        // A session that says it is X11: its root window is the desktop,
+        // whatever Wayland display its environment names too.
+        {{"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:1", "XDG_SESSION_TYPE=x11"},
+         B::X11Root,
+         L::Offered},
         {{}, B::None},
         // The override wins, and a name it does not know sets nothing.
         {{"PARVELA_WALLPAPER_BACKEND=x11", "XDG_CURRENT_DESKTOP=KDE"}, B::X11Root},
         {{"PARVELA_WALLPAPER_BACKEND=XFCE", "XDG_CURRENT_DESKTOP=GNOME"}, B::Xfce},
+        {{"PARVELA_WALLPAPER_BACKEND=swaybg", "XDG_CURRENT_DESKTOP=GNOME"}, B::Swaybg},
         {{"PARVELA_WALLPAPER_BACKEND=windows", "DISPLAY=:0"}, B::None},
         {{"PARVELA_WALLPAPER_BACKEND=portal", "DISPLAY=:0"}, B::Portal},
     };
@@ -228,7 +250,13 @@ TEST(WallpaperSetter, ChoosesTheBackendOfTheRunningDesktop)
         for (const QString& entry : c.environment)
             env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         const QString name = c.environment.join(u' ');
-        EXPECT_EQ(chooseWallpaperBackend(env), c.backend) << qPrintable(name);
+        EXPECT_EQ(
+            chooseWallpaperBackend(env, [&](const QProcessEnvironment&) { return c.layerShell; }),
+            c.backend)
+            << qPrintable(name);
+        // Without a runtime folder the real probe finds no compositor.
+        if (c.layerShell != L::Unknown)
+            continue;
         const auto setter = chooseWallpaperSetter({}, env);
         if (c.backend == B::None)
             EXPECT_EQ(setter, nullptr) << qPrintable(name);
