@@ -66,37 +66,13 @@ class OnWayland : public ::testing::TestWithParam<DesktopCase>
 {
 };
 
-// Whether `output` comes to show `expected` all over within a while; what it
-// shows instead when not.
+// Whether `output` comes to show `expected` all over within a while.
 ::testing::AssertionResult showsColour(const WaylandSession& session,
                                        const WaylandSession::Output& o, const QColor& expected)
 {
-    QImage shot;
-    const bool shown = waitUntil(
-        [&] {
-            shot = session.screenshot(o.name);
-            if (shot.size() != o.size)
-                return false;
-            for (const QPoint& at : probesOf(o.size)) {
-                if (!nearColour(shot.pixel(at), expected, 24))
-                    return false;
-            }
-            return true;
-        },
-        20000);
-    if (shown)
-        return ::testing::AssertionSuccess();
-    std::string seen;
-    for (const QPoint& at : probesOf(o.size)) {
-        if (!shot.isNull() && shot.rect().contains(at))
-            seen += " " + QColor(shot.pixel(at)).name().toStdString();
-    }
-    return ::testing::AssertionFailure()
-           << o.name.toStdString() << " shows" << seen << ", centre "
-           << (shot.isNull() ? std::string("nothing")
-                             : QColor(shot.pixel(o.size.width() / 2, o.size.height() / 2))
-                                   .name()
-                                   .toStdString());
+    return comesToShow([&] { return session.screenshot(o.name); }, o.size, probesOf(o.size),
+                       expected)
+           << " (" << o.name.toStdString() << ")";
 }
 
 } // namespace
@@ -243,25 +219,9 @@ TEST_P(OnX11Desktop, ChangeShowsThePicture)
     const ProcessResult changed = parvela.run({QStringLiteral("--change")}, 60000);
     ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
 
-    QImage shot;
-    const bool shown = waitUntil(
-        [&] {
-            shot = session.screenshot();
-            if (shot.size() != session.screenSize())
-                return false;
-            for (const QPoint& at : probesOf(shot.size())) {
-                if (!nearColour(shot.pixel(at), colour, 24))
-                    return false;
-            }
-            return true;
-        },
-        20000);
-    EXPECT_TRUE(shown)
-        << d.what << " shows "
-        << (shot.isNull()
-                ? std::string("nothing")
-                : QColor(shot.pixel(shot.width() / 2, shot.height() / 2)).name().toStdString())
-        << "\n"
+    EXPECT_TRUE(comesToShow([&] { return session.screenshot(); }, session.screenSize(),
+                            probesOf(session.screenSize()), colour))
+        << d.what << "\n"
         << changed.err.toStdString();
 }
 
@@ -373,18 +333,9 @@ TEST_P(OnX11Panel, TrayIconIsHostedByThePanelAndItsActivationOpensTheWindow)
     ASSERT_TRUE(parvela.start({QStringLiteral("--session")}));
     ASSERT_TRUE(parvela.waitForStartUp()) << parvela.log().toStdString();
 
-    QStringList items;
-    ASSERT_TRUE(
-        waitUntil([&] { return !(items = watcherItems(session.environment())).isEmpty(); }, 20000))
-        << "the panel lists no StatusNotifierItem\n"
-        << parvela.log().toStdString();
-
-    const QImage before = session.screenshot();
-    ASSERT_FALSE(before.isNull());
-    const ProcessResult clicked = activateItem(session.environment(), items.first());
-    ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
-        << parvela.log().toStdString();
+    EXPECT_TRUE(clickingTheIconOpensAWindow(session.environment(), [&] {
+        return session.screenshot();
+    })) << parvela.log().toStdString();
     EXPECT_TRUE(parvela.terminate());
 }
 

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 QByteArray settingsFor(const QString& folder, bool acrossScreens)
 {
     return "[Folders]\r\nNumber=1\r\nFolder0001=" + folder.toUtf8() +
@@ -67,4 +69,48 @@ ProcessResult activateItem(const QProcessEnvironment& environment, const QString
                                      item.mid(slash), QStringLiteral("-m"),
                                      QStringLiteral("org.kde.StatusNotifierItem.Activate"),
                                      QStringLiteral("0"), QStringLiteral("0")});
+}
+
+::testing::AssertionResult comesToShow(const std::function<QImage()>& shot, QSize size,
+                                       const QList<QPoint>& probes, const QColor& colour)
+{
+    QImage last;
+    const bool shown = waitUntil(
+        [&] {
+            last = shot();
+            return last.size() == size &&
+                   std::all_of(probes.cbegin(), probes.cend(), [&](const QPoint& at) {
+                       return nearColour(last.pixel(at), colour, 24);
+                   });
+        },
+        20000);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failed = ::testing::AssertionFailure();
+    if (last.isNull())
+        return failed << "nothing could be seen";
+    failed << "the screen shows";
+    for (const QPoint& at : probes) {
+        if (last.rect().contains(at))
+            failed << ' ' << QColor(last.pixel(at)).name().toStdString();
+    }
+    return failed << " where " << colour.name().toStdString() << " was expected";
+}
+
+::testing::AssertionResult clickingTheIconOpensAWindow(const QProcessEnvironment& environment,
+                                                       const std::function<QImage()>& shot)
+{
+    QStringList items;
+    if (!waitUntil([&] { return !(items = watcherItems(environment)).isEmpty(); }, 20000))
+        return ::testing::AssertionFailure() << "no StatusNotifierItem is registered";
+    const QImage before = shot();
+    if (before.isNull())
+        return ::testing::AssertionFailure() << "no screenshot";
+    const ProcessResult clicked = activateItem(environment, items.first());
+    if (clicked.code != 0)
+        return ::testing::AssertionFailure() << "Activate failed: " << clicked.err.toStdString();
+    // The window covers a good part of the screen once it shows.
+    if (!waitUntil([&] { return changedShare(shot(), before) > 0.05; }, 10000))
+        return ::testing::AssertionFailure() << "the screen did not change after the click";
+    return ::testing::AssertionSuccess();
 }

@@ -8,10 +8,15 @@
 #include "support/processresult.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 // Settings that name one ticked folder; "stretch" fills every screen whole.
 QByteArray settingsFor(const QString& folder, bool acrossScreens = false);
@@ -31,3 +36,14 @@ QStringList watcherItems(const QProcessEnvironment& environment);
 
 // What a panel sends when the icon of `item` ("service/path") is clicked.
 ProcessResult activateItem(const QProcessEnvironment& environment, const QString& item);
+
+// Whether the screenshots `shot` takes come to show `colour` at every point
+// of `probes` within 20 s (desktops load a picture on their own time); what
+// the last one showed when not.
+::testing::AssertionResult comesToShow(const std::function<QImage()>& shot, QSize size,
+                                       const QList<QPoint>& probes, const QColor& colour);
+
+// Waits until the session's watcher lists an icon, clicks it as a panel
+// would, and whether the screen then changes by a window's worth.
+::testing::AssertionResult clickingTheIconOpensAWindow(const QProcessEnvironment& environment,
+                                                       const std::function<QImage()>& shot);

@@ -113,25 +113,8 @@ TEST(Plasma, ChangeShowsThePicture)
     const ProcessResult changed = parvela.run({QStringLiteral("--change")}, 60000);
     ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
 
-    QImage shot;
-    const bool shown = waitUntil(
-        [&] {
-            shot = session.screenshot();
-            if (shot.size() != session.screenSize())
-                return false;
-            for (const QPoint& at : probesOf(shot.size())) {
-                if (!nearColour(shot.pixel(at), colour, 24))
-                    return false;
-            }
-            return true;
-        },
-        20000);
-    EXPECT_TRUE(shown)
-        << "Plasma shows "
-        << (shot.isNull()
-                ? std::string("nothing")
-                : QColor(shot.pixel(shot.width() / 2, shot.height() / 2)).name().toStdString())
-        << "\n"
+    EXPECT_TRUE(comesToShow([&] { return session.screenshot(); }, session.screenSize(),
+                            probesOf(session.screenSize()), colour))
         << changed.err.toStdString();
 }
 
@@ -148,20 +131,10 @@ TEST(Plasma, TrayIconIsRegisteredAndItsActivationOpensTheWindow)
     ASSERT_TRUE(parvela.start({QStringLiteral("--session")}));
     ASSERT_TRUE(parvela.waitForStartUp()) << parvela.log().toStdString();
 
-    QStringList items;
-    ASSERT_TRUE(
-        waitUntil([&] { return !(items = watcherItems(session.environment())).isEmpty(); }, 15000))
-        << "no StatusNotifierItem registered with Plasma\n"
-        << parvela.log().toStdString();
-    const QImage before = session.screenshot();
-    ASSERT_FALSE(before.isNull());
-
     // What Plasma's tray sends when the icon is clicked.
-    const ProcessResult clicked = activateItem(session.environment(), items.first());
-    ASSERT_EQ(clicked.code, 0) << clicked.err.toStdString();
-    // The window covers a good part of the screen once it shows.
-    EXPECT_TRUE(waitUntil([&] { return changedShare(session.screenshot(), before) > 0.05; }, 10000))
-        << parvela.log().toStdString();
+    EXPECT_TRUE(clickingTheIconOpensAWindow(session.environment(), [&] {
+        return session.screenshot();
+    })) << parvela.log().toStdString();
     EXPECT_TRUE(parvela.terminate());
 }
 
