@@ -71,8 +71,8 @@ bool HyprlandSetter::applyThroughHyprpaper(const Request& request, const QString
                                 .arg(m.name));
             names.append(m.name);
         }
-        if (!parts.write(request.picture, monitors, names, folder,
-                         QFileInfo(request.file).completeBaseName().section(u'-', 0, 0), error))
+        if (!parts.writeBeside(request.file, options().copyFolder, request.picture, monitors, names,
+                               error))
             return false;
         for (qsizetype i = 0; i < parts.size(); ++i)
             shown.append({names[i], parts.path(i)});

@@ -183,8 +183,8 @@ bool SwaybgSetter::apply(const Request& request, QString* error)
         names.append(m.name);
     }
     OutputParts parts;
-    if (!parts.write(request.picture, monitors, names, folder,
-                     QFileInfo(request.file).completeBaseName().section(u'-', 0, 0), error))
+    if (!parts.writeBeside(request.file, options().copyFolder, request.picture, monitors, names,
+                           error))
         return false;
     QStringList arguments;
     for (qsizetype i = 0; i < parts.size(); ++i)
