@@ -29,15 +29,11 @@ public:
     // the monitors' common top-left corner.
     static QList<QRect> partRects(const QList<MonitorArea>& monitors);
 
-    // Writes the parts of `canvas` into `folder`, named after `baseName` and
-    // each monitor's name in `names` (its index where the name is not plain).
-    // On failure nothing written stays and `error` says why.
-    bool write(const QImage& canvas, const QList<MonitorArea>& monitors, const QStringList& names,
-               const QString& folder, const QString& baseName, QString* error);
-
-    // write() into `copyFolder`, or beside `file` when that is empty, named
-    // after `file` (the bitmap the setter was handed); `names` empty means
-    // the monitors' own.
+    // Writes each monitor's part of `canvas` into `copyFolder`, or beside
+    // `file` when that is empty, named after `file` (the bitmap the setter
+    // was handed) and the monitor's name in `names` (its index where the name
+    // is not plain; `names` empty means the monitors' own). On failure
+    // nothing written stays and `error` says why.
     bool writeBeside(const QString& file, const QString& copyFolder, const QImage& canvas,
                      const QList<MonitorArea>& monitors, QStringList names, QString* error);
 
@@ -50,5 +46,8 @@ public:
     void discard();
 
 private:
+    bool write(const QImage& canvas, const QList<MonitorArea>& monitors, const QStringList& names,
+               const QString& folder, const QString& baseName, QString* error);
+
     std::vector<FreshCopy> m_parts;
 };
