@@ -54,11 +54,6 @@ QByteArray CosmicSetter::entry(const QString& output, const QString& file, Wallp
            scalingMode(style) + ",\n    sampling_method: Alphanumeric,\n)";
 }
 
-bool CosmicSetter::handsOutParts(bool spanned) const
-{
-    return spanned && options().monitors.size() > 1;
-}
-
 bool CosmicSetter::wantsFreshName(bool spanned) const
 {
     return !handsOutParts(spanned);

@@ -27,7 +27,6 @@ protected:
     bool wantsFreshName(bool spanned) const override;
 
 private:
-    bool handsOutParts(bool spanned) const;
     bool write(const QString& key, const QByteArray& value, QString* error) const;
 
     QString m_configFolder;

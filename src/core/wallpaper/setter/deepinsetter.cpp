@@ -33,11 +33,6 @@ DeepinSetter::DeepinSetter(WallpaperSetterOptions options, std::shared_ptr<Comma
 
 DeepinSetter::~DeepinSetter() = default;
 
-bool DeepinSetter::handsOutParts(bool spanned) const
-{
-    return spanned && options().monitors.size() > 1;
-}
-
 bool DeepinSetter::wantsFreshName(bool spanned) const
 {
     return !handsOutParts(spanned);

@@ -21,7 +21,6 @@ protected:
     bool wantsFreshName(bool spanned) const override;
 
 private:
-    bool handsOutParts(bool spanned) const;
     // Sets one monitor's picture through whichever name of the service
     // answers; the first that answers is kept for the other monitors.
     bool setMonitor(const QString& monitor, const QString& file, QString* error);

@@ -57,7 +57,7 @@ bool HyprlandSetter::applyThroughHyprpaper(const Request& request, const QString
     const QString folder = options().copyFolder.isEmpty() ? QFileInfo(request.file).absolutePath()
                                                           : options().copyFolder;
     const QList<MonitorArea>& monitors = options().monitors;
-    const bool perMonitor = request.spanned && monitors.size() > 1;
+    const bool perMonitor = handsOutParts(request.spanned);
 
     // Each monitor's name with its file; an empty name is every monitor.
     QList<std::pair<QString, QString>> shown;

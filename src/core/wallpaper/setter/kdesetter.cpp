@@ -138,11 +138,6 @@ QString KdeSetter::perScreenScript(const QList<ScreenPart>& parts)
                .arg(Stretch);
 }
 
-bool KdeSetter::handsOutParts(bool spanned) const
-{
-    return spanned && options().monitors.size() > 1;
-}
-
 bool KdeSetter::wantsFreshName(bool spanned) const
 {
     return !handsOutParts(spanned);

@@ -32,7 +32,6 @@ protected:
     bool wantsFreshName(bool spanned) const override;
 
 private:
-    bool handsOutParts(bool spanned) const;
     bool applyPerScreen(const Request& request, QString* error);
     static QStringList scriptArguments(const QString& script);
     bool runScript(const QString& script, QString* error);

@@ -152,11 +152,6 @@ bool SwaybgSetter::replaceRunning(const QString& folder, const QStringList& argu
     return true;
 }
 
-bool SwaybgSetter::handsOutParts(bool spanned) const
-{
-    return spanned && options().monitors.size() > 1;
-}
-
 bool SwaybgSetter::wantsFreshName(bool spanned) const
 {
     return !handsOutParts(spanned);

@@ -44,7 +44,6 @@ protected:
     bool wantsFreshName(bool spanned) const override;
 
 private:
-    bool handsOutParts(bool spanned) const;
     // Starts swaybg with `arguments`, and once it keeps running ends the one
     // started before it.
     bool replaceRunning(const QString& folder, const QStringList& arguments, QString* error);

@@ -110,11 +110,6 @@ bool SwaySetter::applyPerOutput(const Request& request, QString* error)
     return true;
 }
 
-bool SwaySetter::handsOutParts(bool spanned) const
-{
-    return spanned && options().monitors.size() > 1;
-}
-
 bool SwaySetter::wantsFreshName(bool spanned) const
 {
     return !handsOutParts(spanned);

@@ -22,7 +22,6 @@ protected:
     bool wantsFreshName(bool spanned) const override;
 
 private:
-    bool handsOutParts(bool spanned) const;
     bool applyPerOutput(const Request& request, QString* error);
     // sway's name for each monitor: the monitor's own where sway knows it
     // (Parvela on Wayland), else the output at the same place (through

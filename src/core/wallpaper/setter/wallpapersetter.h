@@ -109,6 +109,9 @@ protected:
     }
 
     const WallpaperSetterOptions& options() const { return m_options; }
+    // Whether a picture across the screens goes out as each monitor's own
+    // part: what backends that take one picture per monitor do with it.
+    bool handsOutParts(bool spanned) const { return spanned && m_options.monitors.size() > 1; }
 
     // Puts `why` in `error` and returns false: the end of every refusal.
     static bool fail(QString* error, const QString& why);

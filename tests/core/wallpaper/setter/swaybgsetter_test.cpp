@@ -200,9 +200,10 @@ TEST_F(SwaybgRoad, APidFileNamingAnotherProcessOrNoneIsLeftAlone)
         EXPECT_NE(ours, stranger) << c.what;
         EXPECT_TRUE(running(ours)) << c.what;
         // A signal takes a moment to end a process: look for a while.
-        if (!c.program.isEmpty())
+        if (!c.program.isEmpty()) {
             EXPECT_FALSE(waitUntil([&] { return !running(stranger); }, 300))
                 << c.what << " was ended";
+        }
         EXPECT_TRUE(SwaybgSetter::isOurs(ours, swaybg, copies)) << c.what;
         ::kill(pid_t(ours), SIGKILL);
     }
